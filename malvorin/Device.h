@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Connection.h"
+#include "Element.h"
+#include "Reply.h"
+#include "SerialNumber.h"
+
+namespace malvorin {
+
+class DeviceDuplicate;
+
+inline constexpr int defaultTcpPort = 8888;
+inline constexpr int defaultDiscoveryPort = 8889;
+inline constexpr const char* defaultBroadcastAddress = "255.255.255.255";
+
+// Options of one invocation.
+struct CallOptions {
+    // Pause before the command is written; nullopt means no pause.
+    std::optional<double> sleep_time = 0.001;
+    // Whether a reply is awaited and parsed.
+    bool response = true;
+    // When set, the exchange runs on a new thread and the parsed reply is
+    // handed to this function there; implies that a reply is awaited.
+    std::function<void(const Reply&)> callback = {};
+    // Formatter name; nullopt means the reply text unparsed.
+    std::optional<std::string> format = std::string("auto");
+    // Called on the exchange's thread when an asynchronous exchange fails.
+    std::function<void(const std::exception_ptr&)> on_error = {};
+};
+
+struct DiscoveryOptions {
+    std::string broadcast_address; // empty: the limited broadcast address
+    double timeout = 0.1;          // seconds of quiet that end the collection
+    int discovery_port = defaultDiscoveryPort;
+    int tcp_port = defaultTcpPort;
+};
+
+// One source measure unit. Selections build a command path that an
+// invocation sends:
+//     dev["smu1"]["set"]["voltage"](0.5, {.response = false});   // "smu1 set voltage 0.5"
+//     double v = std::get<double>(dev["smu1"]["get"]["range"]());
+// Leaving the device's scope closes all its connections, also on an exception.
+class Device {
+public:
+    Device();
+    // port non-zero: TCP to (addr, port); otherwise non-empty addr: serial
+    // port addr; otherwise no connection. Throws ConnectionError.
+    explicit Device(const std::string& addr, int port = 0, double serial_timeout = 1.0,
+                    double write_timeout = 1.0);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    static std::unique_ptr<Device> USB(const std::string& port, double serial_timeout = 1.0,
+                                       double write_timeout = 1.0);
+    // Waits until a serial port can be listed, then opens the first one.
+    static std::unique_ptr<Device> USB();
+    static std::unique_ptr<Device> COM(int number, double serial_timeout = 1.0,
+                                       double write_timeout = 1.0);
+    // address is "IPv4" (port `port`) or "IPv4:PORT".
+    static std::unique_ptr<Device> Network(const std::string& address, int port = defaultTcpPort);
+    static std::vector<std::unique_ptr<Device>> discover(const DiscoveryOptions& options = {});
+    // Waits for the first instrument on a serial port or, failing that, the network.
+    static std::unique_ptr<Device> first(const DiscoveryOptions& options = {});
+
+    // The first connection; std::out_of_range when there is none.
+    Connection& connection();
+    void add_connection(std::unique_ptr<Connection> connection);
+    std::size_t connection_count() const;
+    void close();
+
+    // Raw exchange: optional pause, write, read with wait = returns.
+    // nullopt when the device has no connection (logged as an error).
+    std::optional<std::string> command(const std::string& command, bool returns = false,
+                                       std::optional<double> sleep_time = 0.001);
+
+    // Selection by name or index: appends to the pending path.
+    Device& operator[](Element element);
+
+    // Invocation with positional arguments.
+    Reply operator()(CallOptions options = {});
+    Reply operator()(Element a, CallOptions options = {});
+    Reply operator()(Element a, Element b, CallOptions options = {});
+    Reply operator()(Element a, Element b, Element c, CallOptions options = {});
+    Reply invoke(std::vector<Element> args, CallOptions options = {});
+
+    std::unique_ptr<DeviceDuplicate> dup();
+
+    SerialNumber serial();
+    SerialNumber serial(const SerialNumberUpdate& update);
+
+    bool in_progress() const { return inProgress_.load(); }
+    std::string toString() const; // "<Device connection=.../>"
+
+private:
+    friend class DeviceDuplicate;
+    Reply exchange(const std::string& text, bool awaited, const std::optional<std::string>& format,
+                   std::optional<double> sleep_time);
+
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<Element> current_selection_;
+    std::mutex exchangeLock_;
+    std::atomic<bool> inProgress_{false};
+    std::vector<std::shared_ptr<struct AsyncCall>> asyncCalls_;
+    int uncaughtAtConstruction_;
+};
+
+using R740 = Device;
+
+// A reusable command prefix: the path that the device had pending when dup()
+// was called goes in front of every command sent through it.
+class DeviceDuplicate {
+public:
+    DeviceDuplicate(Device& device, std::vector<Element> command_base);
+
+    DeviceDuplicate& operator[](Element element);
+    Reply operator()(CallOptions options = {});
+    Reply operator()(Element a, CallOptions options = {});
+    Reply operator()(Element a, Element b, CallOptions options = {});
+    Reply invoke(std::vector<Element> args, CallOptions options = {});
+
+private:
+    Device& device_;
+    std::vector<Element> command_base_;
+    std::vector<Element> current_selection_;
+};
+
+} // namespace malvorin

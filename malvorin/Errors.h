@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace malvorin {
+
+// Every failure the library raises derives from Error, so a caller can catch
+// the library's failures as one kind.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A connection could not be opened (refused, unreachable, missing port, busy port).
+class ConnectionError : public Error {
+public:
+    using Error::Error;
+};
+
+// The peer closed the stream or the stream broke while reading or writing.
+class ConnectionClosedError : public Error {
+public:
+    using Error::Error;
+};
+
+// No first byte of an awaited reply arrived within the reply bound.
+class TimeoutError : public Error {
+public:
+    using Error::Error;
+};
+
+// The serial port did not accept the bytes within its write time-out.
+class WriteTimeoutError : public Error {
+public:
+    using Error::Error;
+};
+
+// Received bytes are not valid UTF-8.
+class DecodeError : public Error {
+public:
+    using Error::Error;
+};
+
+// A reply does not have the form its formatter needs.
+class ParseError : public Error {
+public:
+    using Error::Error;
+};
+
+// The platform has no serial-port listing ("Unsupported platform").
+class EnvironmentError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace malvorin

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "Connection.h"
+
+namespace malvorin {
+
+// Serial transport (the instrument's USB virtual port): 9600 8N1, no flow
+// control, DTR and RTS asserted, input flushed on opening. A reply is one line.
+class SerialConnection : public Connection {
+public:
+    // Opens at once; throws ConnectionError on failure.
+    SerialConnection(std::string port, double timeout = 0.1, double write_timeout = 0.1);
+    ~SerialConnection() override;
+
+    std::string read(bool wait = true) override;
+    void write(std::string_view cmd) override;
+    void close() override;
+    std::string toString() const override; // "<Serial/USB {port} />"
+
+    const std::string& port() const { return port_; }
+
+private:
+    struct Impl;
+    std::string port_;
+    double timeout_;
+    double writeTimeout_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace malvorin

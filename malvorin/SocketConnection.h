@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "Connection.h"
+
+namespace malvorin {
+
+// TCP transport: a reply ends when the line has been quiet for `timeout`.
+class SocketConnection : public Connection {
+public:
+    // Connects at once; throws ConnectionError on failure.
+    SocketConnection(std::string host, int port, double timeout = 0.07);
+    ~SocketConnection() override;
+
+    std::string read(bool wait = true) override;
+    void write(std::string_view cmd) override;
+    void close() override;
+    std::string toString() const override; // "<Socket {host}:{port} />"
+
+    const std::string& host() const { return host_; }
+    int port() const { return port_; }
+
+private:
+    struct Impl;
+    std::string host_;
+    int port_;
+    double timeout_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace malvorin

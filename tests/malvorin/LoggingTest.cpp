@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "malvorin/Logging.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Logging, RecordsHaveTheHouseFormatAndTheFileIsTruncated) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("run.log").toStdString();
+    {
+        std::ofstream old(path);
+        old << "left over from an earlier run\n";
+    }
+    ASSERT_TRUE(malvorin::logging::useFileLog(path));
+    auto lib = malvorin::logging::libraryLogger();
+    lib->set_level(spdlog::level::warn);
+    lib->error("Can't send command 'x'");
+    lib->info("below the library threshold");
+    malvorin::logging::rootLogger()->warn("careful");
+    malvorin::logging::rootLogger()->debug("below the file threshold");
+
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.find("left over"), std::string::npos);
+    EXPECT_EQ(text.find("below"), std::string::npos);
+    const std::regex line(
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - Malvorin - ERROR - Can't send command 'x'\n)"
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - root - WARNING - careful\n)");
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
+}
+
+TEST(Logging, ThresholdFromTheLogVariable) {
+    using malvorin::logging::thresholdFromEnv;
+    EXPECT_EQ(thresholdFromEnv(nullptr), spdlog::level::warn);
+    EXPECT_EQ(thresholdFromEnv("DEBUG"), spdlog::level::debug);
+    EXPECT_EQ(thresholdFromEnv("info"), spdlog::level::info);
+    EXPECT_EQ(thresholdFromEnv("Error"), spdlog::level::err);
+    EXPECT_EQ(thresholdFromEnv("verbose"), spdlog::level::warn);
+}
+
+} // namespace
