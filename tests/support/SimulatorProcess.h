@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace fpp::test {
+
+// Runs the simulated instrument (malvorin-sim) as a child process for the
+// length of a test.
+//
+//   SimulatorProcess sim({"--model", "R-860"});
+//   Device dev(sim.tcpAddress());  ...  EXPECT_EQ(sim.commands().back(), "smu1 measure");
+//
+// The constructor adds "--tcp-port 0 --udp-port 0 --log <temporary file>" unless
+// the caller gives those options, starts the simulator and waits up to 10 s for
+// its "ready" line; on failure it throws std::runtime_error carrying the
+// simulator's standard error. It needs no Qt event loop (it polls files and
+// the child's state), so it works in plain GoogleTest programs as well as in
+// widget tests. The child is asked to end when the test process dies.
+class SimulatorProcess {
+public:
+    explicit SimulatorProcess(const QStringList& extraArgs = {});
+    ~SimulatorProcess(); // SIGTERM, waits for the exit (SIGKILL after 5 s)
+
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    QString tcpAddress() const; // "127.0.0.1:PORT"; empty with --no-tcp
+    int tcpPort() const;        // -1 with --no-tcp
+    int udpPort() const;        // -1 with --no-udp
+    QString ptyPath() const;    // "/dev/pts/N"; empty with --no-serial
+
+    // The logged command texts in arrival order, without the link word. Empty
+    // when the caller directed the log elsewhere than a file with --log.
+    QStringList commands() const;
+    // Only the commands that arrived on one link: "tcp" or "serial".
+    QStringList commandsOn(const QString& link) const;
+    // Forgets the commands logged so far (later calls see only newer ones).
+    void clearLog();
+
+    // The simulator's standard error so far (diagnostics, for failure messages).
+    QString standardError() const;
+    // True while the child runs.
+    bool isRunning() const;
+    pid_t pid() const { return pid_; }
+
+private:
+    struct LogLine {
+        QString link;
+        QString text;
+    };
+    QList<LogLine> logLines() const;
+    void start(const QStringList& args);
+    void waitForReady();
+    void parseStartupLine(const QString& line);
+    void stop();
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString logPath_;
+    QString stdoutPath_;
+    QString stderrPath_;
+    qint64 logOffset_ = 0; // bytes of the log that clearLog() skipped
+    pid_t pid_ = -1;
+    int tcpPort_ = -1;
+    int udpPort_ = -1;
+    QString ptyPath_;
+};
+
+} // namespace fpp::test
