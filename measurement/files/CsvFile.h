@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/files/Table.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTextCodec>
+#include <vector>
+
+// Outcome of a CSV write; message is empty when ok.
+struct CsvWriteResult {
+    bool ok = false;
+    QString message;
+};
+
+// Outcome of a CSV read: every row as its fields (an empty line is a row with
+// no fields); message is empty when ok.
+struct CsvReadResult {
+    bool ok = false;
+    QString message;
+    std::vector<QStringList> rows;
+};
+
+// The system's CSV dialect: comma-separated, a field quoted only when it holds
+// a comma, double quote, CR or LF (inner quotes doubled), every row ending in
+// CR LF; the system's 8-bit code page on Windows, UTF-8 elsewhere.
+class CsvFile {
+public:
+    // Writes whole or not at all: a temporary file in the same folder is
+    // renamed over the target only after everything was written.
+    static CsvWriteResult write(const QString& path, const Table& table);
+    static CsvReadResult read(const QString& path);
+
+    // The file's bytes for a table, in the file encoding.
+    static QByteArray encode(const Table& table);
+    // One field as written: quoted only where needed.
+    static QString fieldText(const QString& text);
+    // Rows of an already decoded text; CR LF, LF or CR end a row outside quotes.
+    static std::vector<QStringList> parse(const QString& text);
+
+    static QTextCodec* codec();
+};

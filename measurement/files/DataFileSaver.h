@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/files/SaveOutcome.h"
+#include "measurement/files/Table.h"
+
+#include <QString>
+
+// Writes the three data files of a measurement: B + " Current-voltage-sweep.csv"
+// in D/I-V, B + " Sheet-resistance.csv" in D, B + " Settings.csv" in
+// D/Settings. When the sheet-resistance file exists, all three take the
+// smallest counter " (i)", i >= 2, free for the sheet-resistance file.
+// All three files are written or none: each goes to a temporary file first,
+// and the temporaries are renamed only when all three were written.
+class DataFileSaver {
+public:
+    static SaveOutcome save(const QString& directory, const QString& baseName, const Table& iv,
+                            const Table& results, const Table& settings);
+
+    // The counter for base name B in D: 0 for the plain names, else 2, 3, ...
+    static int chooseCounter(const QString& directory, const QString& baseName);
+    // File name of one kind ("Current-voltage-sweep", "Sheet-resistance",
+    // "Settings") with counter i (0 = none).
+    static QString fileName(const QString& baseName, const QString& kind, int counter);
+
+    static constexpr char noDirectoryWarning[] = "No directory specified";
+    static constexpr char noFileNameWarning[] = "No file name specified";
+    static constexpr char noSuchDirectoryWarning[] = "Directory does not exist";
+    static constexpr char foldersWarning[] = "Unable to create save data folders, saving cancelled";
+    static constexpr char writeWarning[] = "Unable to write data files, saving cancelled";
+};
