@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+#include "measurement/files/SettingsProfile.h"
+
+#include "malvorin/NumberText.h"
+#include "measurement/files/CsvFile.h"
+#include "measurement/files/SettingsKeys.h"
+#include "measurement/submodules/ValidPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cmath>
+#include <optional>
+
+namespace SettingsProfile {
+namespace {
+
+const QString usb = QString::fromLatin1(SettingsKeys::usb);
+const QString ethernet = QString::fromLatin1(SettingsKeys::ethernet);
+const QString rectangular = QString::fromLatin1(SettingsKeys::rectangular);
+const QString circular = QString::fromLatin1(SettingsKeys::circular);
+
+#ifdef Q_OS_WIN
+const QChar separator = QLatin1Char('\\');
+#else
+const QChar separator = QLatin1Char('/');
+#endif
+
+Row keyValue(const char* key, Cell value) {
+    return Row{QString::fromLatin1(key), std::move(value)};
+}
+
+// The target current is entered in mA on ranges 1 and 2 and in uA on 3 to 5.
+double inputUnit(int rangeNumber) {
+    return rangeNumber < 3 ? 0.001 : 1e-06;
+}
+
+long long samplesPerPoint(int rateIndex) {
+    const int exponent = rateIndex + 7;
+    if (exponent < 0 || exponent > 62)
+        return 0; // no entry of the rate selector; never written by the window
+    return 1LL << exponent;
+}
+
+std::optional<double> readReal(const QString& text) {
+    const QByteArray latin = text.toLatin1();
+    return malvorin::parseReal(std::string_view(latin.constData(), latin.size()));
+}
+
+// A whole number: optional sign and decimal digits, blanks around allowed.
+std::optional<int> readWhole(const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const int value = trimmed.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+// Reads the value column of a profile by row position, recording each field
+// it sets in order. Every step returns false when the file cannot give what
+// that row needs; the load then ends with "Error loading file".
+class ProfileReader {
+public:
+    ProfileReader(QStringList values, ProfileLoad& out) : values_(std::move(values)), out_(out) {}
+
+    void run() {
+        if (!row(2)) {
+            fail(ProfileLoadStatus::ErrorLoading);
+            return;
+        }
+        const bool older = olderChannelIndex(*row(2)).has_value();
+        if (!connection())
+            return;
+        if (!(older ? olderLayout() : currentLayout()))
+            fail(ProfileLoadStatus::ErrorLoading);
+        else
+            out_.status = ProfileLoadStatus::Loaded;
+    }
+
+private:
+    static std::optional<int> olderChannelIndex(const QString& text) {
+        if (text == QLatin1String("smu1") || text == QLatin1String("SMU 1"))
+            return 0;
+        if (text == QLatin1String("smu2") || text == QLatin1String("SMU 2"))
+            return 1;
+        return std::nullopt;
+    }
+
+    static std::optional<int> voltmeterIndex(const QString& text) {
+        if (text == QLatin1String("vsense1") || text == QLatin1String("Vsense 1"))
+            return 0;
+        if (text == QLatin1String("vsense2") || text == QLatin1String("Vsense 2"))
+            return 1;
+        return std::nullopt;
+    }
+
+    std::optional<QString> row(int number) const {
+        if (number < 1 || number > values_.size())
+            return std::nullopt;
+        return values_.at(number - 1);
+    }
+
+    void set(ProfileField field) { out_.order.push_back(field); }
+
+    void fail(ProfileLoadStatus status) {
+        out_.status = status;
+        out_.warning = QString::fromLatin1(status == ProfileLoadStatus::NotSettingsFile
+                                               ? notSettingsFileWarning
+                                               : errorLoadingWarning);
+    }
+
+    bool connection() {
+        const QString type = *row(1);
+        if (type != usb && type != ethernet) {
+            fail(ProfileLoadStatus::NotSettingsFile);
+            return false;
+        }
+        out_.values.connectionType = type;
+        set(ProfileField::ConnectionType);
+        return true;
+    }
+
+    bool real(int number, ProfileField field, double ProfileSettings::*member,
+              double divisor = 1.0) {
+        const auto text = row(number);
+        const auto value = text ? readReal(*text) : std::nullopt;
+        if (!value)
+            return false;
+        out_.values.*member = divisor == 1.0 ? *value : *value / divisor;
+        set(field);
+        return true;
+    }
+
+    bool whole(int number, ProfileField field, int ProfileSettings::*member) {
+        const auto text = row(number);
+        const auto value = text ? readWhole(*text) : std::nullopt;
+        if (!value)
+            return false;
+        out_.values.*member = *value;
+        set(field);
+        return true;
+    }
+
+    // The range is the first character of its row ("1" or "1 - Max 200 mA").
+    bool range(int number) {
+        const auto text = row(number);
+        if (!text || text->isEmpty() || !text->at(0).isDigit() || text->at(0).unicode() > 0x7f)
+            return false;
+        rangeNumber_ = text->at(0).unicode() - '0';
+        out_.values.rangeIndex = rangeNumber_ - 1;
+        set(ProfileField::RangeIndex);
+        return true;
+    }
+
+    // Samples per point 2^(7 + index): 128 -> 0, 2048 -> 4.
+    bool rate(int number) {
+        const auto text = row(number);
+        const auto samples = text ? readReal(*text) : std::nullopt;
+        if (!samples || !(*samples > 0.0) || !std::isfinite(*samples))
+            return false;
+        out_.values.rateIndex = static_cast<int>(std::floor(std::log2(*samples))) - 7;
+        set(ProfileField::RateIndex);
+        return true;
+    }
+
+    bool target(int number) {
+        return real(number, ProfileField::TargetCurrent, &ProfileSettings::targetCurrent,
+                    inputUnit(rangeNumber_));
+    }
+
+    bool limitsAndRepeats(int first) {
+        return real(first, ProfileField::MaxVoltage, &ProfileSettings::maxVoltage) &&
+               real(first + 1, ProfileField::VoltageIncrement,
+                    &ProfileSettings::voltageIncrement) &&
+               whole(first + 2, ProfileField::Repeats, &ProfileSettings::repeats);
+    }
+
+    // Geometry, sizes and thickness from row `first`; the directory when the
+    // file has exactly `directoryRows` rows for a rectangle (one less for a
+    // circle), which a settings record saved with data never has.
+    bool sample(int first, std::optional<int> rectangleRows) {
+        const auto geometry = row(first);
+        if (!geometry || (*geometry != rectangular && *geometry != circular))
+            return false;
+        out_.values.geometry = *geometry;
+        set(ProfileField::Geometry);
+        const bool isRectangle = *geometry == rectangular;
+        int next = first + 1;
+        if (isRectangle) {
+            if (!real(next, ProfileField::LongSide, &ProfileSettings::longSide) ||
+                !real(next + 1, ProfileField::ShortSide, &ProfileSettings::shortSide))
+                return false;
+            next += 2;
+        } else {
+            if (!real(next, ProfileField::Diameter, &ProfileSettings::diameter))
+                return false;
+            next += 1;
+        }
+        if (!real(next, ProfileField::ThicknessUm, &ProfileSettings::thicknessUm, 1e-06))
+            return false;
+        if (rectangleRows) {
+            const int rows = isRectangle ? *rectangleRows : *rectangleRows - 1;
+            if (values_.size() == rows) {
+                out_.values.directory = *row(rows);
+                set(ProfileField::Directory);
+            }
+        }
+        return true;
+    }
+
+    bool olderLayout() {
+        out_.values.smuIndex = *olderChannelIndex(*row(2));
+        set(ProfileField::SmuIndex);
+        const auto voltmeter = row(3) ? voltmeterIndex(*row(3)) : std::nullopt;
+        if (!voltmeter)
+            return false;
+        out_.values.vsenseIndex = *voltmeter;
+        set(ProfileField::VsenseIndex);
+        return range(4) && rate(5) && target(6) && limitsAndRepeats(7) && sample(10, std::nullopt);
+    }
+
+    bool currentLayout() {
+        return range(2) && rate(3) &&
+               real(4, ProfileField::ProbeSpacing, &ProfileSettings::probeSpacing) && target(5) &&
+               limitsAndRepeats(6) && sample(9, 13);
+    }
+
+    QStringList values_;
+    ProfileLoad& out_;
+    int rangeNumber_ = 0;
+};
+
+bool writeRows(const QString& path, const ProfileSettings& settings) {
+    return CsvFile::write(path, profileRows(settings)).ok;
+}
+
+QString lastUsedPath() {
+    return profilePath(QString::fromLatin1(lastUsedName));
+}
+
+QString homeDirectory() {
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+} // namespace
+
+Table profileRows(const ProfileSettings& s) {
+    using namespace SettingsKeys;
+    Table rows{
+        keyValue(connectionType, s.connectionType),
+        keyValue(range, static_cast<long long>(s.rangeIndex) + 1),
+        keyValue(samplePerPoint, samplesPerPoint(s.rateIndex)),
+        keyValue(probeSpacing, s.probeSpacing),
+        keyValue(targetCurrent, s.targetCurrent * inputUnit(s.rangeIndex + 1)),
+        keyValue(maximumVoltage, s.maxVoltage),
+        keyValue(voltageIncrement, s.voltageIncrement),
+        keyValue(repeats, static_cast<long long>(s.repeats)),
+        keyValue(geometry, s.geometry),
+    };
+    if (s.geometry == circular) {
+        rows.push_back(keyValue(diameter, s.diameter));
+    } else {
+        rows.push_back(keyValue(longSide, s.longSide));
+        rows.push_back(keyValue(shortSide, s.shortSide));
+    }
+    rows.push_back(keyValue(thickness, s.thicknessUm * 1e-06));
+    rows.push_back(keyValue(directory, s.directory));
+    return rows;
+}
+
+ProfileSettings defaultLastUsed(const QString& homeDir) {
+    ProfileSettings s;
+    s.connectionType = usb;
+    s.rangeIndex = 0;
+    s.rateIndex = 4; // 2048 samples per point
+    s.probeSpacing = 1.27;
+    s.targetCurrent = 100.0; // mA, written as 0.1 A
+    s.maxVoltage = 10.0;
+    s.voltageIncrement = 0.01;
+    s.repeats = 25;
+    s.geometry = rectangular;
+    s.diameter = 25.0;
+    s.longSide = 20.0;
+    s.shortSide = 15.0;
+    s.thicknessUm = 0.0;
+    s.directory = homeDir;
+    return s;
+}
+
+ProfileLoad readProfile(const QString& path) {
+    ProfileLoad load;
+    if (!QFileInfo::exists(path)) {
+        load.status = ProfileLoadStatus::FileNotFound;
+        load.warning = QString::fromLatin1(fileNotFoundWarning);
+        return load;
+    }
+    const CsvReadResult file = CsvFile::read(path);
+    QStringList values;
+    bool complete = file.ok;
+    for (const QStringList& fields : file.rows) {
+        if (fields.size() < 2) {
+            complete = false;
+            break;
+        }
+        values.append(fields.at(1));
+    }
+    if (!complete) {
+        load.status = ProfileLoadStatus::ErrorLoading;
+        load.warning = QString::fromLatin1(errorLoadingWarning);
+        return load;
+    }
+    ProfileReader(values, load).run();
+    return load;
+}
+
+QString profileFolder() {
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("LOCALAPPDATA") +
+           QStringLiteral("\\Teskor\\Teskor Roror Uzezazezud");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
+#endif
+}
+
+QString profilePath(const QString& name) {
+    return profileFolder() + separator + name + QStringLiteral(".csv");
+}
+
+QStringList listProfiles() {
+    const QString folder = profileFolder();
+    QDir().mkpath(folder);
+    if (!QFileInfo(lastUsedPath()).isFile())
+        writeRows(lastUsedPath(), defaultLastUsed(homeDirectory()));
+    QStringList names;
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& entry : entries) {
+        if (entry.endsWith(QLatin1String(".csv"), Qt::CaseSensitive))
+            names.append(entry.chopped(4));
+    }
+    return names;
+}
+
+std::pair<bool, QString> writeProfile(const QString& name, const ProfileSettings& settings) {
+    const QString path = profilePath(name);
+    const auto check = ValidPath::validSaveCheck(path);
+    if (!check.first)
+        return check;
+    const CsvWriteResult written = CsvFile::write(path, profileRows(settings));
+    if (!written.ok)
+        return {false, QStringLiteral("Unable to save settings: ") + written.message};
+    return {true, QString()};
+}
+
+bool quarantineBrokenLastUsed() {
+    QDir().mkpath(profileFolder());
+    const QString broken = profilePath(QStringLiteral("Last Used.broken"));
+    if (QFileInfo::exists(lastUsedPath())) {
+        QFile::remove(broken);
+        QFile::rename(lastUsedPath(), broken);
+    }
+    return writeRows(lastUsedPath(), defaultLastUsed(homeDirectory()));
+}
+
+} // namespace SettingsProfile

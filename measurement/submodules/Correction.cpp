@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+#include "measurement/submodules/Correction.h"
+
+#include "measurement/submodules/NotAKnotSpline.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Correction {
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// One cell of the rectangle tables: absent, a constant b, or a * r + b with
+// the sample's aspect ratio r.
+struct Entry {
+    bool present;
+    double a;
+    double b;
+};
+constexpr Entry none{false, 0.0, 0.0};
+constexpr Entry value(double b) {
+    return {true, 0.0, b};
+}
+constexpr Entry linear(double a, double b) {
+    return {true, a, b};
+}
+
+// Columns, in the order the aspect ratio is tested: r = 1; 1 < r < 2; r = 2;
+// 2 < r < 3; r = 3; 3 < r < 4; r >= 4. The linear columns are taken as
+// published, not reconciled with their neighbours.
+constexpr std::size_t columnCount = 7;
+struct TableRow {
+    double w;
+    std::array<Entry, columnCount> columns;
+};
+
+// clang-format off
+constexpr std::array<TableRow, 14> rectangleTable{{
+    {1.0,  {none, none, none, none, value(0.2204), linear(0.0001, 0.2201), value(0.2205)}},
+    {1.25, {none, none, none, none, value(0.2751), value(0.2751), value(0.2751)}},
+    {1.5,  {none, none, value(0.3263), linear(0.0023, 0.3217), value(0.3286), value(0.3286), value(0.3286)}},
+    {1.75, {none, none, value(0.3794), linear(0.0009, 0.3776), value(0.3803), value(0.3803), value(0.3803)}},
+    {2.0,  {none, none, value(0.4292), linear(0.0005, 0.4282), value(0.4297), value(0.4297), value(0.4297)}},
+    {2.5,  {none, none, value(0.5192), linear(0.0002, 0.5188), value(0.5194), value(0.5194), value(0.5194)}},
+    {3.0,  {value(0.5422), linear(0.0535, 0.4887), value(0.5957), linear(0.0001, 0.5955), value(0.5958), value(0.5958), value(0.5958)}},
+    {4.0,  {value(0.687), linear(0.0245, 0.6625), value(0.7115), value(0.7115), value(0.7115), value(0.7115), value(0.7115)}},
+    {5.0,  {value(0.7744), linear(0.0147, 0.7593), value(0.7887), value(0.7887), value(0.7887), value(0.7887), value(0.7887)}},
+    {7.5,  {value(0.8846), linear(0.0059, 0.8787), value(0.8905), value(0.8905), value(0.8905), value(0.8905), value(0.8905)}},
+    {10.0, {value(0.9313), linear(0.0032, 0.9281), value(0.9345), value(0.9345), value(0.9345), value(0.9345), value(0.9345)}},
+    {15.0, {value(0.9682), linear(0.0014, 0.9668), value(0.9696), value(0.9696), value(0.9696), value(0.9696), value(0.9696)}},
+    {20.0, {value(0.9822), linear(0.0008, 0.9814), value(0.983), value(0.983), value(0.983), value(0.983), value(0.983)}},
+    {40.0, {value(0.9955), linear(0.0002, 0.9953), value(0.9957), value(0.9957), value(0.9957), value(0.9957), value(0.9957)}},
+}};
+
+// Thickness correction against k = thickness / spacing.
+constexpr std::array<std::array<double, 2>, 16> thicknessTable{{
+    {0.4, 0.9995},    {0.5, 0.9974},    {0.5555, 0.9948}, {0.625, 0.9898},
+    {0.7143, 0.9798}, {0.8333, 0.96},   {1.0, 0.9214},    {1.1111, 0.8907},
+    {1.25, 0.849},    {1.4286, 0.7938}, {1.6666, 0.7225}, {2.0, 0.6336},
+    {2.5, 0.5276},    {3.3333, 0.4067}, {5, 0.2753},      {10, 0.1385},
+}};
+// clang-format on
+
+// The column for an aspect ratio, or -1 when none applies (only NaN). Exact
+// comparisons: 6.6 / 2.2 = 2.9999999999999996 belongs to 2 < r < 3.
+int columnFor(double r) {
+    if (r == 1.0)
+        return 0;
+    if (1.0 < r && r < 2.0)
+        return 1;
+    if (r == 2.0)
+        return 2;
+    if (2.0 < r && r < 3.0)
+        return 3;
+    if (r == 3.0)
+        return 4;
+    if (3.0 < r && r < 4.0)
+        return 5;
+    if (r >= 4.0)
+        return 6;
+    return -1;
+}
+
+double entryValue(const Entry& entry, double r) {
+    return entry.a == 0.0 ? entry.b : entry.a * r + entry.b;
+}
+
+double rectangleFactor(double r, double w) {
+    const int column = columnFor(r);
+    if (column < 0)
+        return notANumber;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (const TableRow& row : rectangleTable) {
+        const Entry& entry = row.columns[static_cast<std::size_t>(column)];
+        if (!entry.present)
+            continue;
+        xs.push_back(row.w);
+        ys.push_back(entryValue(entry, r));
+    }
+    return NotAKnotSpline(std::move(xs), std::move(ys))(w);
+}
+
+double circleFactor(double q) {
+    const double ln2 = std::log(2.0);
+    return ln2 / (ln2 + std::log(q + 3.0) - std::log(q - 3.0));
+}
+
+} // namespace
+
+CorrectionValue factorDetailed(double separation, const QString& geometry, double diameter,
+                               double length, double width) {
+    if (geometry == QLatin1String("Circular")) {
+        const double q = (diameter * diameter) / (separation * separation);
+        return {circleFactor(q), false};
+    }
+    if (geometry != QLatin1String("Rectangular"))
+        return {notANumber, false};
+    const double r = length / width;
+    const double w = width / separation;
+    // More than 40 spacings wide counts as infinite; at exactly 40 the table
+    // still applies and gives its last value.
+    if (w > 40.0)
+        return {1.0, true};
+    return {rectangleFactor(r, w), false};
+}
+
+double factor(double separation, const QString& geometry, double diameter, double length,
+              double width) {
+    return factorDetailed(separation, geometry, diameter, length, width).value;
+}
+
+CorrectionValue thickFactorDetailed(double spacing, double thickness) {
+    const double k = thickness / (spacing * 0.001);
+    if (k < 0.4)
+        return {1.0, true};
+    // At k == 0.4 exactly the table is used: its first point is (0.4, 0.9995),
+    // so the factor is continuous from the table side there. The thin-film
+    // rule (factor 1) applies only strictly below 0.4.
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (const auto& point : thicknessTable) {
+        xs.push_back(point[0]);
+        ys.push_back(point[1]);
+    }
+    return {NotAKnotSpline(std::move(xs), std::move(ys))(k), false};
+}
+
+double thickFactor(double spacing, double thickness) {
+    return thickFactorDetailed(spacing, thickness).value;
+}
+
+} // namespace Correction
