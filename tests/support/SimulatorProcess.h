@@ -3,9 +3,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <sys/types.h>
-
 #include <memory>
+#include <sys/types.h>
 
 class QTemporaryDir;
 
@@ -22,7 +21,8 @@ namespace fpp::test {
 // its "ready" line; on failure it throws std::runtime_error carrying the
 // simulator's standard error. It needs no Qt event loop (it polls files and
 // the child's state), so it works in plain GoogleTest programs as well as in
-// widget tests. The child is asked to end when the test process dies.
+// widget tests. The child gets SIGTERM if the thread that started it dies
+// (so a crashed test leaves no simulator behind): start it on a long-lived thread.
 class SimulatorProcess {
 public:
     explicit SimulatorProcess(const QStringList& extraArgs = {});

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "tests/support/SimulatorProcess.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fpp::test {
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 10000;
+constexpr int kStopTimeoutMs = 5000;
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+bool hasOption(const QStringList& args, const QString& option) {
+    return args.contains(option);
+}
+
+// The log escapes control characters and the backslash as \xNN so that every
+// command stays on one line; this undoes it.
+QString unescape(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            bool ok = false;
+            const int value = text.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+SimulatorProcess::SimulatorProcess(const QStringList& extraArgs)
+    : dir_(std::make_unique<QTemporaryDir>()) {
+    if (!dir_->isValid()) {
+        throw std::runtime_error("SimulatorProcess: cannot create a temporary folder");
+    }
+    logPath_ = dir_->filePath("commands.log");
+    stdoutPath_ = dir_->filePath("stdout.txt");
+    stderrPath_ = dir_->filePath("stderr.txt");
+
+    QStringList args = extraArgs;
+    if (!hasOption(args, "--tcp-port")) {
+        args << "--tcp-port"
+             << "0";
+    }
+    if (!hasOption(args, "--udp-port")) {
+        args << "--udp-port"
+             << "0";
+    }
+    if (!hasOption(args, "--log")) {
+        args << "--log" << logPath_;
+    } else {
+        const int at = args.indexOf("--log");
+        logPath_ = at + 1 < args.size() ? args[at + 1] : QString();
+    }
+    start(args);
+    try {
+        waitForReady();
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+SimulatorProcess::~SimulatorProcess() {
+    stop();
+}
+
+void SimulatorProcess::start(const QStringList& args) {
+    std::vector<QByteArray> storage;
+    storage.push_back(QByteArray(MALVORIN_SIM_PATH));
+    for (const QString& arg : args) {
+        storage.push_back(arg.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& item : storage) {
+        argv.push_back(item.data());
+    }
+    argv.push_back(nullptr);
+    const QByteArray outPath = stdoutPath_.toLocal8Bit();
+    const QByteArray errPath = stderrPath_.toLocal8Bit();
+    const pid_t parent = getpid();
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("SimulatorProcess: fork failed");
+    }
+    if (pid_ == 0) {
+        // Child: only async-signal-safe calls until exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        const int out = open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) {
+            _exit(127);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+void SimulatorProcess::waitForReady() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const QList<QByteArray> lines = readWhole(stdoutPath_).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line == "ready") {
+                for (const QByteArray& l : lines) {
+                    parseStartupLine(QString::fromUtf8(l));
+                }
+                return;
+            }
+        }
+        if (!isRunning()) {
+            throw std::runtime_error("malvorin-sim ended before it was ready: " +
+                                     standardError().toStdString());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    throw std::runtime_error("malvorin-sim was not ready within 10 s: " +
+                             standardError().toStdString());
+}
+
+void SimulatorProcess::parseStartupLine(const QString& line) {
+    const QString kind = line.section(' ', 0, 0);
+    const QString value = line.section(' ', 1);
+    if (kind == "tcp") {
+        tcpPort_ = value.section(':', -1).toInt();
+    } else if (kind == "udp") {
+        udpPort_ = value.section(':', -1).toInt();
+    } else if (kind == "pty") {
+        ptyPath_ = value;
+    }
+}
+
+void SimulatorProcess::stop() {
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(pid_, SIGTERM);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = -1;
+}
+
+bool SimulatorProcess::isRunning() const {
+    if (pid_ <= 0) {
+        return false;
+    }
+    // WNOWAIT leaves a finished child reapable by stop().
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return false;
+    }
+    return info.si_pid == 0;
+}
+
+QString SimulatorProcess::tcpAddress() const {
+    return tcpPort_ < 0 ? QString() : QStringLiteral("127.0.0.1:%1").arg(tcpPort_);
+}
+
+int SimulatorProcess::tcpPort() const {
+    return tcpPort_;
+}
+
+int SimulatorProcess::udpPort() const {
+    return udpPort_;
+}
+
+QString SimulatorProcess::ptyPath() const {
+    return ptyPath_;
+}
+
+QString SimulatorProcess::standardError() const {
+    return QString::fromUtf8(readWhole(stderrPath_));
+}
+
+QList<SimulatorProcess::LogLine> SimulatorProcess::logLines() const {
+    QList<LogLine> result;
+    if (logPath_.isEmpty()) {
+        return result;
+    }
+    const QByteArray text = readWhole(logPath_).mid(static_cast<int>(logOffset_));
+    // Only whole lines: the simulator may be writing the next one right now.
+    const int end = text.lastIndexOf('\n');
+    if (end < 0) {
+        return result;
+    }
+    for (const QByteArray& line : text.left(end).split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space <= 0) {
+            continue;
+        }
+        result.append({QString::fromUtf8(line.left(space)), unescape(line.mid(space + 1))});
+    }
+    return result;
+}
+
+QStringList SimulatorProcess::commands() const {
+    QStringList result;
+    for (const LogLine& line : logLines()) {
+        result << line.text;
+    }
+    return result;
+}
+
+QStringList SimulatorProcess::commandsOn(const QString& link) const {
+    QStringList result;
+    for (const LogLine& line : logLines()) {
+        if (line.link == link) {
+            result << line.text;
+        }
+    }
+    return result;
+}
+
+void SimulatorProcess::clearLog() {
+    const QByteArray text = readWhole(logPath_);
+    logOffset_ = text.lastIndexOf('\n') + 1;
+}
+
+} // namespace fpp::test

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "tools/malvorin-sim/Instrument.h"
+
+#include "malvorin/NumberText.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace malvorin::sim {
+
+namespace {
+
+// Numbers as the instrument writes them: lower-case "e" and no plus sign in
+// the exponent, which is what the host's reply pattern accepts.
+QString replyNumber(double value) {
+    QString text = QString::fromStdString(numberText(value));
+    text.replace("e+", "e");
+    return text;
+}
+
+std::optional<double> argument(const QString& word) {
+    const auto value = parseReal(word.toStdString());
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> intArgument(const QString& word, int minimum, int maximum) {
+    bool ok = false;
+    const int value = word.toInt(&ok);
+    if (!ok || value < minimum || value > maximum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int channelIndex(const QString& word, const char* kind) {
+    for (int i = 0; i < 2; ++i) {
+        if (word == QString::fromLatin1(kind) + QString::number(i + 1)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+constexpr std::uint64_t kEepromSerialLow = 16383; // least significant byte
+
+} // namespace
+
+Instrument::Instrument(const SimOptions& options)
+    : options_(options), serial_(options.serialNumber), random_(options.seed), gauss_(0.0, 1.0) {
+    const bool switchedOn = !options.isNewModel() || options.powerOnEnabled;
+    for (Source& s : sources_) {
+        s.enabled = switchedOn;
+    }
+    for (Voltmeter& v : voltmeters_) {
+        v.enabled = switchedOn;
+    }
+}
+
+std::optional<Instrument::Reply> Instrument::execute(const QString& command) {
+    const Words w = command.split(' ', Qt::SkipEmptyParts);
+    if (w.isEmpty()) {
+        return std::nullopt;
+    }
+    if (const int smu = channelIndex(w[0], "smu"); smu >= 0) {
+        return sourceCommand(smu, w);
+    }
+    if (const int vs = channelIndex(w[0], "vsense"); vs >= 0) {
+        return voltmeterCommand(vs, w);
+    }
+    return systemCommand(w);
+}
+
+std::optional<Instrument::Reply> Instrument::sourceCommand(int smu, const Words& w) {
+    Source& s = sources_[static_cast<std::size_t>(smu)];
+    const bool r860 = options_.isNewModel();
+    if (w.size() == 2 && w[1] == "measure") {
+        const Output out = output(smu);
+        return text("[" + replyNumber(noisy(out.voltage)) + "," + replyNumber(out.current) + "]",
+                    readingSeconds(s.osr));
+    }
+    if (w.size() == 3 && w[1] == "oneshot") {
+        const auto volts = argument(w[2]);
+        if (!volts) {
+            return std::nullopt;
+        }
+        s.setVoltage = *volts;
+        const Output out = output(smu);
+        return text("[" + replyNumber(noisy(out.voltage)) + "," + replyNumber(out.current) + "]",
+                    readingSeconds(s.osr));
+    }
+    if (w.size() == 3 && w[1] == "get") {
+        if (w[2] == "range") {
+            return text(QString::number(s.range));
+        }
+        if (w[2] == "osr") {
+            return text(QString::number(s.osr));
+        }
+        if (w[2] == "error" && r860) {
+            // The instrument's own firmware ends "true" with a NUL character.
+            return output(smu).compliance ? text(QString("true") + QChar(0)) : text("false");
+        }
+        return std::nullopt;
+    }
+    if (w.size() != 4 || w[1] != "set") {
+        return std::nullopt;
+    }
+    const QString& what = w[2];
+    if (what == "voltage") {
+        s.setVoltage = argument(w[3]).value_or(s.setVoltage);
+    } else if (what == "limiti") {
+        s.limit = std::fabs(argument(w[3]).value_or(s.limit));
+    } else if (what == "range") {
+        s.range = intArgument(w[3], 1, 5).value_or(s.range);
+    } else if (what == "osr") {
+        s.osr = intArgument(w[3], 1, 9).value_or(s.osr);
+    } else if (what == "enabled" && r860) {
+        s.enabled = intArgument(w[3], 0, 1).value_or(s.enabled) != 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<Instrument::Reply> Instrument::voltmeterCommand(int vs, const Words& w) {
+    Voltmeter& v = voltmeters_[static_cast<std::size_t>(vs)];
+    if (w.size() == 2 && w[1] == "measure") {
+        const double volts = v.enabled ? innerVoltage() : 0.0;
+        return text("[" + replyNumber(noisy(volts)) + "]", readingSeconds(v.osr));
+    }
+    if (w.size() == 3 && w[1] == "get" && w[2] == "osr") {
+        return text(QString::number(v.osr));
+    }
+    if (w.size() == 4 && w[1] == "set" && w[2] == "osr") {
+        v.osr = intArgument(w[3], 1, 9).value_or(v.osr);
+    } else if (w.size() == 4 && w[1] == "set" && w[2] == "enabled" && options_.isNewModel()) {
+        v.enabled = intArgument(w[3], 0, 1).value_or(v.enabled) != 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<Instrument::Reply> Instrument::systemCommand(const Words& w) {
+    const QString joined = w.join(' ');
+    if (joined == "product id") {
+        return text(options_.model);
+    }
+    if (joined == "serial") {
+        return text(QStringLiteral("%1").arg(serial_, 12, 16, QChar('0')).toUpper());
+    }
+    if (joined == "zize hello") {
+        return text("Hello World");
+    }
+    if (w[0] == "eeprom") {
+        return eepromCommand(w);
+    }
+    if (w.size() == 5 && w[0] == "io" && w[1] == "digital" && w[2] == "write") {
+        const auto line = intArgument(w[3], 0, 255);
+        const auto level = intArgument(w[4], 0, 1);
+        if (line && level) {
+            digitalLines_[*line] = *level;
+        }
+    }
+    return std::nullopt;
+}
+
+// The serial number lives in the last six EEPROM bytes, most significant
+// first, so "eeprom set 16383 B" changes its lowest byte.
+std::optional<Instrument::Reply> Instrument::eepromCommand(const Words& w) {
+    const auto address = w.size() >= 3 ? intArgument(w[2], 0, 16383) : std::nullopt;
+    if (!address) {
+        return std::nullopt;
+    }
+    const int shift = 8 * static_cast<int>(kEepromSerialLow - static_cast<std::uint64_t>(*address));
+    const bool inSerial = shift >= 0 && shift < 48;
+    if (w.size() == 4 && w[1] == "set") {
+        const auto byte = intArgument(w[3], 0, 255);
+        if (!byte) {
+            return std::nullopt;
+        }
+        if (inSerial) {
+            serial_ =
+                (serial_ & ~(0xFFULL << shift)) | (static_cast<std::uint64_t>(*byte) << shift);
+        } else {
+            eeprom_[*address] = *byte;
+        }
+        return std::nullopt;
+    }
+    if (w.size() == 3 && w[1] == "get") {
+        const int byte =
+            inSerial ? static_cast<int>((serial_ >> shift) & 0xFF) : eeprom_.value(*address, 0xFF);
+        return text(QString::number(byte));
+    }
+    return std::nullopt;
+}
+
+Instrument::Output Instrument::output(int smu) const {
+    const Source& s = sources_[static_cast<std::size_t>(smu)];
+    if (!s.enabled) {
+        return {};
+    }
+    const double loop = options_.outerResistance + 2.0 * options_.contactResistance;
+    Output out{s.setVoltage, s.setVoltage / loop, false};
+    if (std::fabs(out.current) > s.limit) {
+        out.current = std::copysign(s.limit, out.current);
+        out.voltage = out.current * loop;
+        out.compliance = true;
+    }
+    return out;
+}
+
+double Instrument::current(int smu) const {
+    return output(smu).current;
+}
+
+double Instrument::innerVoltage() const {
+    const double total = output(0).current + output(1).current;
+    return total * options_.sheetResistance * std::numbers::ln2 /
+           (std::numbers::pi * options_.geometryFactor);
+}
+
+double Instrument::noisy(double volts) {
+    const double draw = gauss_(random_);
+    return options_.noise > 0 ? volts + options_.noise * draw : volts;
+}
+
+double Instrument::readingSeconds(int osr) const {
+    return options_.readingTime * std::ldexp(1.0, osr - 5);
+}
+
+Instrument::Reply Instrument::text(const QString& value, double busy) {
+    return {value.toUtf8() + '\n', busy};
+}
+
+} // namespace malvorin::sim

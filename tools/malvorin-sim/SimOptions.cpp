@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "tools/malvorin-sim/SimOptions.h"
+
+#include "malvorin/NumberText.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace malvorin::sim {
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // nullptr: a flag
+    const char* description;
+};
+
+const std::vector<OptionSpec> kOptions{
+    {"listen", "ADDR",
+     "TCP and UDP listen address (default 127.0.0.1; 0.0.0.0 to be found by broadcast)"},
+    {"tcp-port", "P", "command port (default 8888; 0 = any free port)"},
+    {"udp-port", "P", "discovery port (default 8889; 0 = any free port)"},
+    {"no-tcp", nullptr, "no TCP command port"},
+    {"no-udp", nullptr, "no discovery responder"},
+    {"no-serial", nullptr, "no pseudo-terminal"},
+    {"link", "PATH", "also make PATH a symlink to the pseudo-terminal (removed on exit)"},
+    {"model", "R740|R-860", "what \"product id\" answers (default R740)"},
+    {"serial", "HEX", "48-bit serial number"},
+    {"power-on-enabled", nullptr,
+     "R-860: channels start enabled (default: off until \"set enabled 1\")"},
+    {"seed", "N", "noise seed (default 1)"},
+    {"sheet-resistance", "OHM", "true sheet resistance of the sample (default 100)"},
+    {"geometry-factor", "F", "geometric x thickness correction the sample presents (default 1)"},
+    {"outer-resistance", "OHM", "sample resistance between the outer probes (default 50)"},
+    {"contact-resistance", "OHM", "resistance of each outer contact (default 5)"},
+    {"noise", "V", "standard deviation of gaussian noise on each voltage reading (default 0)"},
+    {"reading-time", "S", "time per reading at oversampling code 5 (default 0)"},
+    {"drop-after", "N", "close TCP (and ignore the serial line) after N commands"},
+    {"garbage", "PREFIX", "answer commands starting with PREFIX with garbage (repeatable)"},
+    {"silent", "PREFIX", "never answer commands starting with PREFIX (repeatable)"},
+    {"answer-twice", nullptr, "answer each discovery datagram twice"},
+    {"reply-delay-ms", "N", "delay before each reply"},
+    {"split-reply-ms", "N", "send each TCP reply in two pieces N ms apart"},
+    {"log", "FILE", "command log file (default: standard error)"},
+};
+
+// Each numeric option: how to read it and where it goes. Errors name the option.
+class Reader {
+public:
+    Reader(const QCommandLineParser& parser, QString& error) : parser_(parser), error_(error) {}
+
+    void real(const char* name, double& target, double minimum, bool strictlyAbove = false) {
+        if (!parser_.isSet(name)) {
+            return;
+        }
+        const auto value = parseReal(parser_.value(name).toStdString());
+        if (!value || !std::isfinite(*value) || *value < minimum ||
+            (strictlyAbove && *value == minimum)) {
+            fail(name);
+            return;
+        }
+        target = *value;
+    }
+
+    void integer(const char* name, int& target, int minimum, int maximum) {
+        if (!parser_.isSet(name)) {
+            return;
+        }
+        bool ok = false;
+        const int value = parser_.value(name).toInt(&ok);
+        if (!ok || value < minimum || value > maximum) {
+            fail(name);
+            return;
+        }
+        target = value;
+    }
+
+    void unsignedValue(const char* name, std::uint64_t& target, int base, std::uint64_t maximum) {
+        if (!parser_.isSet(name)) {
+            return;
+        }
+        bool ok = false;
+        const std::uint64_t value = parser_.value(name).toULongLong(&ok, base);
+        if (!ok || value > maximum) {
+            fail(name);
+            return;
+        }
+        target = value;
+    }
+
+    void fail(const char* name) {
+        if (error_.isEmpty()) {
+            error_ = QStringLiteral("invalid value for --%1: \"%2\"")
+                         .arg(QString::fromLatin1(name), parser_.value(name));
+        }
+    }
+
+private:
+    const QCommandLineParser& parser_;
+    QString& error_;
+};
+
+void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error) {
+    Reader r(parser, error);
+    r.integer("tcp-port", o.tcpPort, 0, 65535);
+    r.integer("udp-port", o.udpPort, 0, 65535);
+    r.unsignedValue("serial", o.serialNumber, 16, (1ULL << 48) - 1);
+    r.unsignedValue("seed", o.seed, 10, UINT64_MAX);
+    r.real("sheet-resistance", o.sheetResistance, 0.0);
+    r.real("geometry-factor", o.geometryFactor, 0.0, true);
+    r.real("outer-resistance", o.outerResistance, 0.0);
+    r.real("contact-resistance", o.contactResistance, 0.0);
+    r.real("noise", o.noise, 0.0);
+    r.real("reading-time", o.readingTime, 0.0);
+    r.integer("drop-after", o.dropAfter, 0, INT32_MAX);
+    r.integer("reply-delay-ms", o.replyDelayMs, 0, 3600000);
+    r.integer("split-reply-ms", o.splitReplyMs, 0, 3600000);
+    if (error.isEmpty() && o.outerResistance + 2 * o.contactResistance <= 0.0) {
+        error = "the outer and contact resistances must not both be 0";
+    }
+}
+
+void readText(const QCommandLineParser& parser, SimOptions& o, QString& error) {
+    if (parser.isSet("listen")) {
+        o.listenText = parser.value("listen");
+        if (!o.listen.setAddress(o.listenText) ||
+            o.listen.protocol() != QAbstractSocket::IPv4Protocol) {
+            error = QStringLiteral("invalid value for --listen: \"%1\"").arg(o.listenText);
+        }
+    }
+    if (parser.isSet("model")) {
+        o.model = parser.value("model");
+        if (o.model != "R740" && o.model != "R-860") {
+            error = QStringLiteral("invalid value for --model: \"%1\"").arg(o.model);
+        }
+    }
+    o.tcp = !parser.isSet("no-tcp");
+    o.udp = !parser.isSet("no-udp");
+    o.serial = !parser.isSet("no-serial");
+    o.powerOnEnabled = parser.isSet("power-on-enabled");
+    o.answerTwice = parser.isSet("answer-twice");
+    o.link = parser.value("link");
+    o.logPath = parser.value("log");
+    o.garbagePrefixes = parser.values("garbage");
+    o.silentPrefixes = parser.values("silent");
+}
+
+} // namespace
+
+std::optional<SimOptions> SimOptions::parse(const QStringList& arguments, QString& error,
+                                            QString& help) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "A simulated source measure unit with a four-point-probe sample attached.");
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    for (const OptionSpec& spec : kOptions) {
+        parser.addOption(spec.valueName == nullptr
+                             ? QCommandLineOption(spec.name, spec.description)
+                             : QCommandLineOption(spec.name, spec.description, spec.valueName));
+    }
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(helpOption)) {
+        help = parser.helpText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = "unexpected argument: " + parser.positionalArguments().first();
+        return std::nullopt;
+    }
+    SimOptions options;
+    readText(parser, options, error);
+    readNumbers(parser, options, error);
+    if (!error.isEmpty()) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace malvorin::sim

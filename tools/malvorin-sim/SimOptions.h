@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace malvorin::sim {
+
+// Everything the command line of malvorin-sim can set (see --help).
+struct SimOptions {
+    QHostAddress listen{QHostAddress::LocalHost};
+    QString listenText = "127.0.0.1";
+    int tcpPort = 8888;
+    int udpPort = 8889;
+    bool tcp = true;
+    bool udp = true;
+    bool serial = true;
+    QString link;
+
+    QString model = "R740";
+    // product 740, model 1, made in week 7 of 2026, board 42 (bit layout of
+    // the serial-number record).
+    std::uint64_t serialNumber =
+        (740ULL << 38) | (1ULL << 30) | (26ULL << 22) | (7ULL << 16) | 42ULL;
+    bool powerOnEnabled = false;
+
+    std::uint64_t seed = 1;
+    double sheetResistance = 100.0;
+    double geometryFactor = 1.0;
+    double outerResistance = 50.0;
+    double contactResistance = 5.0;
+    double noise = 0.0;
+    double readingTime = 0.0;
+
+    int dropAfter = -1; // -1: never
+    QStringList garbagePrefixes;
+    QStringList silentPrefixes;
+    bool answerTwice = false;
+    int replyDelayMs = 0;
+    int splitReplyMs = 0;
+    QString logPath; // empty: standard error
+
+    bool isNewModel() const { return model == "R-860"; }
+
+    // Reads the program's arguments (arguments[0] is the program). On bad
+    // input yields nullopt and puts a message in error; "--help" yields
+    // nullopt with the help text in help.
+    static std::optional<SimOptions> parse(const QStringList& arguments, QString& error,
+                                           QString& help);
+};
+
+} // namespace malvorin::sim
