@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLineEdit>
+
+class QAction;
+
+// A folder path that can be typed or chosen: the folder icon at the trailing
+// end is the action `open`, which the owner connects to a directory chooser.
+class DirectoryLine : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit DirectoryLine(const QString& text = QString(), QWidget* parent = nullptr);
+
+    QAction* open;
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "gui/TeskorWidgets/Logo.h"
+
+#include <QPainter>
+
+Logo::Logo(const QString& imagePath, QWidget* parent) : QLabel(parent), pixmap(imagePath) {
+    setFrameStyle(QFrame::StyledPanel);
+}
+
+QRect Logo::targetRect(const QSize& areaSize, const QSize& imageSize) {
+    if (areaSize.isEmpty() || imageSize.isEmpty())
+        return {};
+    const QSize scaled = imageSize.scaled(areaSize, Qt::KeepAspectRatio);
+    // Both differences are non-negative, so integer division floors them.
+    const int x = (areaSize.width() - scaled.width()) / 2;
+    const int y = (areaSize.height() - scaled.height()) / 2;
+    return {QPoint(x, y), scaled};
+}
+
+void Logo::paintEvent(QPaintEvent*) {
+    const QRect target = targetRect(size(), pixmap.size());
+    if (target.isEmpty())
+        return;
+    const QPixmap scaled =
+        pixmap.scaled(target.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(this);
+    painter.drawPixmap(target.topLeft(), scaled);
+}

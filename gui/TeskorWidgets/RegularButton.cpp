@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+#include "gui/TeskorWidgets/RegularButton.h"
+
+RegularButton::RegularButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+}

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "gui/TeskorWidgets/WhitePlot.h"
+
+#include "gui/TeskorWidgets/SiAxisTicker.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextDocumentFragment>
+#include <QTextStream>
+
+namespace {
+
+constexpr int axisTitlePointSize = 12;
+constexpr int tickLabelPointSize = 10;
+constexpr int plotTitlePointSize = 12;
+constexpr int tickLabelPadding = 5;
+
+QString csvCell(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString shortest(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+WhitePlot::WhitePlot(const QString& xLabel, const QString& xUnit, const QString& yLabel,
+                     const QString& yUnit, QWidget* parent)
+    : QCustomPlot(parent), m_x{xAxis, xLabel, plainUnit(xUnit), {}}, m_y{yAxis,
+                                                                         yLabel,
+                                                                         plainUnit(yUnit),
+                                                                         {}},
+      m_title(new QCPTextElement(this, QString(), QFont(font().family(), plotTitlePointSize))) {
+    setBackground(Qt::white);
+    m_title->setTextColor(Qt::black);
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, m_title);
+
+    setupAxis(m_x);
+    setupAxis(m_y);
+    // Box the plot: top and right axes as lines with ticks but no values,
+    // following the bottom and left ranges.
+    axisRect()->setupFullAxesBox(true);
+    for (QCPAxis* axis : {xAxis2, yAxis2}) {
+        axis->setBasePen(QPen(Qt::black));
+        axis->setTickPen(QPen(Qt::black));
+        axis->setSubTickPen(QPen(Qt::black));
+    }
+    xAxis->grid()->setVisible(true);
+    yAxis->grid()->setVisible(true);
+
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setNoAntialiasingOnDrag(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &WhitePlot::showContextMenu);
+}
+
+WhitePlot::~WhitePlot() = default;
+
+void WhitePlot::setupAxis(AxisUnit& axisUnit) {
+    QCPAxis* axis = axisUnit.axis;
+    axisUnit.ticker.reset(new SiAxisTicker);
+    axis->setTicker(axisUnit.ticker);
+    axis->setLabel(axisTitle(axisUnit.label, axisUnit.unit));
+    axis->setLabelFont(QFont(font().family(), axisTitlePointSize));
+    axis->setTickLabelFont(QFont(font().family(), tickLabelPointSize));
+    axis->setTickLabelPadding(tickLabelPadding);
+    axis->setBasePen(QPen(Qt::black));
+    axis->setTickPen(QPen(Qt::black));
+    axis->setSubTickPen(QPen(Qt::black));
+    axis->setLabelColor(Qt::black);
+    axis->setTickLabelColor(Qt::black);
+    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this, &axisUnit](const QCPRange&) { updatePrefix(axisUnit); });
+}
+
+void WhitePlot::updatePrefix(AxisUnit& axisUnit) {
+    // Unitless axes (the repeat counter) keep plain numbers.
+    if (axisUnit.unit.isEmpty())
+        return;
+    if (axisUnit.ticker->updateFor(axisUnit.axis->range()))
+        axisUnit.axis->setLabel(
+            axisTitle(axisUnit.label, axisUnit.unit, axisUnit.ticker->prefix()));
+}
+
+void WhitePlot::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QString WhitePlot::title() const {
+    return m_title->text();
+}
+
+QString WhitePlot::axisTitle(const QString& label, const QString& unit, const QString& prefix) {
+    if (unit.isEmpty())
+        return label;
+    const QString units = QLatin1Char('(') + prefix + unit + QLatin1Char(')');
+    return label.isEmpty() ? units : label + QLatin1Char(' ') + units;
+}
+
+QString WhitePlot::plainUnit(const QString& unit) {
+    return QTextDocumentFragment::fromHtml(unit).toPlainText();
+}
+
+void WhitePlot::viewAll() {
+    rescaleAxes();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString WhitePlot::csvText() const {
+    QString text = csvCell(axisTitle(m_x.label, m_x.unit)) + QLatin1Char(',') +
+                   csvCell(axisTitle(m_y.label, m_y.unit)) + QLatin1String("\r\n");
+    if (graphCount() == 0)
+        return text;
+    const auto data = graph(0)->data();
+    for (auto point = data->constBegin(); point != data->constEnd(); ++point)
+        text += shortest(point->key) + QLatin1Char(',') + shortest(point->value) +
+                QLatin1String("\r\n");
+    return text;
+}
+
+void WhitePlot::showContextMenu(const QPoint& position) {
+    QMenu menu(this);
+    menu.addAction(tr("View All"), this, &WhitePlot::viewAll);
+    menu.addSeparator();
+    menu.addAction(tr("Export PNG\u2026"), this, [this] { exportImage(QStringLiteral("png")); });
+    menu.addAction(tr("Export PDF\u2026"), this, [this] { exportImage(QStringLiteral("pdf")); });
+    menu.addAction(tr("Export CSV\u2026"), this, &WhitePlot::exportCsv);
+    menu.exec(mapToGlobal(position));
+}
+
+QString WhitePlot::askSavePath(const QString& caption, const QString& suffix,
+                               const QString& filter) {
+    const QString name = (title().isEmpty() ? QStringLiteral("plot") : title()) + suffix;
+    return QFileDialog::getSaveFileName(this, caption, QDir::home().filePath(name), filter);
+}
+
+void WhitePlot::exportImage(const QString& format) {
+    const bool png = format == QLatin1String("png");
+    const QString path =
+        png ? askSavePath(tr("Export PNG"), QStringLiteral(".png"), tr("PNG image (*.png)"))
+            : askSavePath(tr("Export PDF"), QStringLiteral(".pdf"), tr("PDF document (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const bool written = png ? savePng(path) : savePdf(path);
+    if (!written)
+        QMessageBox::warning(this, tr("Export"), tr("Could not write %1").arg(path));
+}
+
+void WhitePlot::exportCsv() {
+    const QString path =
+        askSavePath(tr("Export CSV"), QStringLiteral(".csv"), tr("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.write(csvText().toUtf8());
+        written = file.commit();
+    }
+    if (!written)
+        QMessageBox::warning(this, tr("Export"), tr("Could not write %1").arg(path));
+}
