@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+// The questions and choosers the window puts to the user. The window asks
+// through this interface so that tests can answer in place of a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A Yes/No question with No as the default; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+    // A line of text; nothing when cancelled.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label);
+    // An existing file; nothing when cancelled.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
+                                            const QString& startDir, const QString& filter);
+    // An existing folder; nothing when cancelled.
+    virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                                   const QString& startDir);
+};

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: MIT
+// The window frame: construction and wiring, the message log and the timed
+// warning line, the range and geometry adaptations, persisted state, closing.
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+
+#include "app/Dialogs.h"
+#include "app/_version.h"
+#include "gui/MainLayout.h"
+#include "gui/infoboxes.h"
+#include "measurement/InputLimits.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/files/SettingsKeys.h"
+#include "presenters/MenuBarPresenter.h"
+#include "views/MenuBar.h"
+
+namespace {
+const QString windowGroup = QStringLiteral("MainWindow");
+constexpr int warningMilliseconds = 10000;
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<Dialogs>()) {
+    initUI();
+}
+
+MainWindow::~MainWindow() {
+    // A run still going (a close accepted during a measurement) is asked to
+    // stop and waited for, so the instrument is back at idle before the
+    // program ends. Its remaining messages have nowhere to go.
+    QObject::disconnect(sr, nullptr, this, nullptr);
+    sr->set_stop();
+    sr->wait();
+}
+
+void MainWindow::initUI() {
+    gui = new MainLayout();
+    sr = new SheetResistivity(this);
+    menu_bar = new MenuBar();
+    menu_bar_presenter = new MenuBarPresenter(menu_bar, this);
+
+    setWindowTitle(QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version));
+    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setCentralWidget(gui);
+    setMenuBar(menu_bar);
+
+    messagereset = new QTimer(this);
+    messagereset->setInterval(warningMilliseconds);
+    connect(messagereset, &QTimer::timeout, this, &MainWindow::messageTimeout);
+
+    populate_settings(QStringLiteral("Last Used"));
+    loadLastUsedAtStart();
+    connectSignals();
+    readWindowConfig();
+}
+
+void MainWindow::connectSignals() {
+    connect(sr, qOverload<const QString&>(&SheetResistivity::text), this,
+            [this](const QString& text) { print_message(text); });
+    connect(sr, qOverload<const QString&, const QString&>(&SheetResistivity::text), this,
+            &MainWindow::print_message);
+    connect(sr, &SheetResistivity::warnsend, this, &MainWindow::print_warning);
+    connect(gui->connbox, qOverload<const QString&>(&QComboBox::activated), this,
+            &MainWindow::connection);
+    connect(gui->rangebox, qOverload<const QString&>(&QComboBox::activated), this,
+            &MainWindow::set_range_values);
+    connect(gui->geombox, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { geometry_change(); });
+    connect(gui->addrrefresh, &QPushButton::clicked, this,
+            [this] { connection(gui->connbox->currentText()); });
+    connect(gui->gobtn, &QPushButton::clicked, this, &MainWindow::start_measurement);
+    // Direct: the stop request is an atomic flag the run polls on its own thread.
+    connect(gui->stopbtn, &QPushButton::clicked, sr, &SheetResistivity::set_stop,
+            Qt::DirectConnection);
+    connect(gui->loadbtn, &QPushButton::clicked, this, &MainWindow::load_dialog);
+    connect(gui->directline->open, &QAction::triggered, this, &MainWindow::choose_directory);
+    connect(gui->savebtn, &QPushButton::clicked, sr, &SheetResistivity::create_save_data,
+            Qt::DirectConnection);
+    connect(gui->setbtn, &QPushButton::clicked, this, &MainWindow::get_settings_filename);
+    connect(gui->setbox, qOverload<const QString&>(&QComboBox::activated), this,
+            &MainWindow::load_box_settings);
+    connect(gui->delbtn, &QPushButton::clicked, this,
+            [this] { delete_settings(gui->setbox->currentText()); });
+    connect(sr, &SheetResistivity::resetgui, this, &MainWindow::clear_results);
+    connect(sr, &SheetResistivity::disable, this, &MainWindow::enable_fields);
+    connect(sr, &SheetResistivity::resultsend, this, &MainWindow::display_results);
+    connect(sr, &SheetResistivity::plotdata, this, &MainWindow::plot_results);
+    connect(sr, &SheetResistivity::savedata, this, &MainWindow::save_data);
+    connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
+    connectHelp();
+    connect(menu_bar_presenter, &MenuBarPresenter::search_signal, this,
+            [this] { connection(gui->connbox->currentText()); });
+    connect(menu_bar_presenter, &MenuBarPresenter::update_signal, this,
+            &MainWindow::checkForUpdates);
+    connect(menu_bar_presenter, &MenuBarPresenter::exit_signal, this, &QWidget::close);
+}
+
+void MainWindow::connectHelp() {
+    const std::pair<QPushButton*, void (*)()> help[] = {
+        {gui->conninfo, infoboxes::Conn_Info},       {gui->smuinfo, infoboxes::SMU_Info},
+        {gui->vsenseinfo, infoboxes::Volt_Info},     {gui->rangeinfo, infoboxes::Range_Info},
+        {gui->rateinfo, infoboxes::Samples_Info},    {gui->itargetinfo, infoboxes::Target_Info},
+        {gui->vmaxinfo, infoboxes::Max_Info},        {gui->vincinfo, infoboxes::Inc_Info},
+        {gui->repeatinfo, infoboxes::Repeat_Info},   {gui->geominfo, infoboxes::Geom_Info},
+        {gui->lengthinfo, infoboxes::Length_Info},   {gui->widthinfo, infoboxes::Width_Info},
+        {gui->diaminfo, infoboxes::Diam_Info},       {gui->thickinfo, infoboxes::Thick_Info},
+        {gui->probeinfo, infoboxes::Probe_Info},
+    };
+    for (const auto& [button, show] : help)
+        connect(button, &QPushButton::clicked, this, [show = show] { show(); });
+}
+
+// Serves pending window events so a line shows at once and input is served
+// while a long action runs on this thread. Not nested: a handler reached
+// from inside the flush does not flush again.
+void MainWindow::flushEvents() {
+    static int depth = 0;
+    if (depth > 0)
+        return;
+    ++depth;
+    QCoreApplication::processEvents();
+    --depth;
+}
+
+void MainWindow::print_message(const QString& text, const QString& colour) {
+    gui->status->addText(text, colour);
+    flushEvents();
+}
+
+void MainWindow::print_warning(const QString& text) {
+    gui->warningbox->setText(text);
+    messagereset->stop();
+    if (!text.isEmpty()) {
+        messagereset->start();
+        print_message(text, QStringLiteral("r"));
+    }
+}
+
+void MainWindow::messageTimeout() {
+    print_warning(QString());
+    messagereset->stop();
+}
+
+void MainWindow::set_range_values(const QString& text) {
+    for (const auto& range : InputLimits::targetRanges) {
+        if (text != QString::fromUtf8(range.entryText))
+            continue;
+        gui->setTargetUnitLabel(QStringLiteral("Target Current <b>(%1)</b>")
+                                    .arg(QString::fromUtf8(range.unit)));
+        gui->itargetspin->setDecimals(range.decimals);
+        gui->itargetspin->setMinimum(range.minimum);
+        gui->itargetspin->setMaximum(range.maximum);
+        gui->itargetspin->setSingleStep(range.step);
+        gui->itargetspin->setValue(range.value);
+        return;
+    }
+}
+
+void MainWindow::geometry_change() {
+    const bool circular = gui->geombox->currentText() == QLatin1String(SettingsKeys::circular);
+    gui->diamspin->setEnabled(circular);
+    gui->lengthspin->setEnabled(!circular);
+    gui->widthspin->setEnabled(!circular);
+}
+
+void MainWindow::centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(QPoint(area.width() / 2, area.height() / 2));
+    move(frame.topLeft());
+}
+
+void MainWindow::readWindowConfig() {
+    QSettings settings;
+    settings.beginGroup(windowGroup);
+    const bool autoSave = settings.value(QStringLiteral("auto_save"), 1).toInt() != 0;
+    (autoSave ? gui->autoyes : gui->autono)->setChecked(true);
+    if (settings.value(QStringLiteral("maximised"), QStringLiteral("true")).toString() ==
+        QLatin1String("true")) {
+        showMaximized();
+    } else {
+        centre();
+        // The program writes all four values together; without them the
+        // centred window is the best guess.
+        if (settings.contains(QStringLiteral("pos")))
+            move(settings.value(QStringLiteral("pos")).toPoint());
+        if (settings.contains(QStringLiteral("geometry")))
+            setGeometry(settings.value(QStringLiteral("geometry")).toRect());
+        showNormal();
+    }
+    settings.endGroup();
+    if (menu_bar_presenter->readMenuConfig())
+        checkForUpdates();
+}
+
+void MainWindow::writeWindowConfig() {
+    QSettings settings;
+    settings.beginGroup(windowGroup);
+    settings.setValue(QStringLiteral("maximised"),
+                      isMaximized() ? QStringLiteral("true") : QStringLiteral("false"));
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("geometry"), geometry());
+    settings.setValue(QStringLiteral("auto_save"), gui->autoyes->isChecked() ? 1 : 0);
+    settings.endGroup();
+    menu_bar_presenter->writeMenuConfig();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (sr->running) {
+        if (!dialogs_->askYesNo(this, QStringLiteral("Close?"),
+                                QStringLiteral("Measurement is still running, close anyway?"))) {
+            event->ignore();
+            return;
+        }
+        sr->set_stop();
+    }
+    writeWindowConfig();
+    menu_bar_presenter->closeChildWindows();
+    event->accept();
+}

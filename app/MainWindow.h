@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <exception>
+#include <memory>
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include "measurement/files/ProfileLoad.h"
+#include "measurement/files/ProfileSettings.h"
+#include "measurement/files/Table.h"
+
+class Dialogs;
+class MainLayout;
+class MenuBar;
+class MenuBarPresenter;
+class SheetResistivity;
+
+// The application's only top-level window: the layout with every control,
+// the menus, and the one measurement object of the whole run. Its handlers
+// are split by concern over MainWindow_*.cpp.
+//
+// The measurement runs on a thread of its own; its signals arrive queued, in
+// the order they were emitted, so the window stays responsive during every
+// exchange with the instrument.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    MainLayout* gui = nullptr;
+    SheetResistivity* sr = nullptr;
+    MenuBar* menu_bar = nullptr;
+    MenuBarPresenter* menu_bar_presenter = nullptr;
+    QTimer* messagereset = nullptr;
+    QStringList addresses; // found by the latest device search
+
+    void centre();
+    void writeWindowConfig();
+    void readWindowConfig();
+
+    // The controls' current values, as a profile holds them.
+    ProfileSettings currentSettings() const;
+
+public slots:
+    void print_message(const QString& text, const QString& colour = QString());
+    void print_warning(const QString& text);
+    void messageTimeout();
+    void set_range_values(const QString& text);
+    void geometry_change();
+
+    // Measurement control and results (MainWindow_Measurement.cpp)
+    void start_measurement();
+    void enable_fields(bool enable = true);
+    void display_results(const QVector<double>& sheetResistances, double thickness);
+    void clear_results();
+    void plot_results(const QVector<double>& x, const QVector<double>& y, int index);
+    void measurement_failed(const std::exception_ptr& error);
+
+    // Device search (MainWindow_Search.cpp)
+    void connection(const QString& connectionType);
+
+    // Settings profiles (MainWindow_Profiles.cpp)
+    void populate_settings(const QString& name);
+    void load_box_settings(const QString& name);
+    void load_dialog();
+    bool load_settings(const QString& path);
+    void get_settings_filename();
+    void save_settings(const QString& name);
+    void delete_settings(const QString& name);
+
+    // Data files (MainWindow_Files.cpp)
+    void choose_directory();
+    void save_data(const Table& iv, const Table& results, const Table& settings);
+
+    // Update check (MainWindow_Update.cpp)
+    void checkForUpdates();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void initUI();
+    void connectSignals();
+    void connectHelp();
+    void loadLastUsedAtStart();
+    void applyProfileField(ProfileField field, const ProfileSettings& values);
+    static void flushEvents();
+
+    std::unique_ptr<Dialogs> dialogs_;
+};

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Data files: the save directory and writing the three files of a measurement.
+#include <cstdio>
+
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "gui/MainLayout.h"
+#include "measurement/files/DataFileSaver.h"
+
+void MainWindow::choose_directory() {
+    print_message(QStringLiteral("Select save directory"));
+    const auto dir = dialogs_->chooseDirectory(this, QStringLiteral("Select Directory"),
+                                               gui->directline->text());
+    if (!dir) {
+        print_message(QStringLiteral("Selection cancelled"));
+        return;
+    }
+    gui->directline->setText(*dir);
+    print_message(QStringLiteral("Save directory set to: ") + *dir);
+}
+
+void MainWindow::save_data(const Table& iv, const Table& results, const Table& settings) {
+    print_message(QStringLiteral("Saving..."));
+    const SaveOutcome outcome =
+        DataFileSaver::save(gui->directline->text(), gui->subline->text(), iv, results, settings);
+    if (!outcome.errorReport.isEmpty()) {
+        std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
+    }
+    if (outcome.saved)
+        print_message(QStringLiteral("Saved to: ") + outcome.savedDirectory, QStringLiteral("g"));
+    else
+        print_warning(outcome.warning);
+    enable_fields(true);
+}

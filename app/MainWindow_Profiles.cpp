@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// Settings profiles: the list, loading by list, by dialog and at start,
+// saving under a name, deleting.
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QSpinBox>
+
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "gui/MainLayout.h"
+#include "measurement/files/SettingsKeys.h"
+#include "measurement/files/SettingsProfile.h"
+
+namespace {
+const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
+}
+
+ProfileSettings MainWindow::currentSettings() const {
+    ProfileSettings s;
+    s.connectionType = gui->connbox->currentText();
+    s.smuIndex = gui->smubox->currentIndex();
+    s.vsenseIndex = gui->vsensebox->currentIndex();
+    s.rangeIndex = gui->rangebox->currentIndex();
+    s.rateIndex = gui->ratebox->currentIndex();
+    s.probeSpacing = gui->probespin->value();
+    s.targetCurrent = gui->itargetspin->value();
+    s.maxVoltage = gui->vmaxspin->value();
+    s.voltageIncrement = gui->vincspin->value();
+    s.repeats = gui->repeatspin->value();
+    s.geometry = gui->geombox->currentText();
+    s.diameter = gui->diamspin->value();
+    s.longSide = gui->lengthspin->value();
+    s.shortSide = gui->widthspin->value();
+    s.thicknessUm = gui->thickspin->value();
+    s.directory = gui->directline->text();
+    return s;
+}
+
+void MainWindow::populate_settings(const QString& name) {
+    gui->setbox->clear();
+    gui->setbox->addItems(SettingsProfile::listProfiles());
+    gui->setbox->setCurrentIndex(gui->setbox->findText(name, Qt::MatchExactly));
+}
+
+void MainWindow::load_box_settings(const QString& name) {
+    load_settings(SettingsProfile::profilePath(name));
+}
+
+void MainWindow::load_dialog() {
+    print_message(QStringLiteral("Select settings file"));
+    const auto path = dialogs_->openFile(this, QStringLiteral("Select settings file"), QDir::homePath(),
+                                         QStringLiteral("csv Files (*.csv)"));
+    if (!path) {
+        print_message(QStringLiteral("Load cancelled"));
+        return;
+    }
+    load_settings(*path);
+}
+
+// Setting a value into a spin box clamps it to the box's limits and rounds it
+// to its decimals; setting an index is no user pick, so no handler runs.
+void MainWindow::applyProfileField(ProfileField field, const ProfileSettings& v) {
+    switch (field) {
+    case ProfileField::ConnectionType:
+        gui->connbox->setCurrentIndex(v.connectionType == QLatin1String(SettingsKeys::ethernet) ? 1 : 0);
+        break;
+    case ProfileField::SmuIndex: gui->smubox->setCurrentIndex(v.smuIndex); break;
+    case ProfileField::VsenseIndex: gui->vsensebox->setCurrentIndex(v.vsenseIndex); break;
+    case ProfileField::RangeIndex:
+        gui->rangebox->setCurrentIndex(v.rangeIndex);
+        set_range_values(gui->rangebox->currentText());
+        break;
+    case ProfileField::RateIndex: gui->ratebox->setCurrentIndex(v.rateIndex); break;
+    case ProfileField::ProbeSpacing: gui->probespin->setValue(v.probeSpacing); break;
+    case ProfileField::TargetCurrent: gui->itargetspin->setValue(v.targetCurrent); break;
+    case ProfileField::MaxVoltage: gui->vmaxspin->setValue(v.maxVoltage); break;
+    case ProfileField::VoltageIncrement: gui->vincspin->setValue(v.voltageIncrement); break;
+    case ProfileField::Repeats: gui->repeatspin->setValue(v.repeats); break;
+    case ProfileField::Geometry:
+        gui->geombox->setCurrentIndex(v.geometry == QLatin1String(SettingsKeys::circular) ? 1 : 0);
+        geometry_change();
+        break;
+    case ProfileField::Diameter: gui->diamspin->setValue(v.diameter); break;
+    case ProfileField::LongSide: gui->lengthspin->setValue(v.longSide); break;
+    case ProfileField::ShortSide: gui->widthspin->setValue(v.shortSide); break;
+    case ProfileField::ThicknessUm: gui->thickspin->setValue(v.thicknessUm); break;
+    case ProfileField::Directory: gui->directline->setText(v.directory); break;
+    }
+}
+
+bool MainWindow::load_settings(const QString& path) {
+    const ProfileLoad load = SettingsProfile::readProfile(path);
+    for (ProfileField field : load.order)
+        applyProfileField(field, load.values);
+    if (load.status == ProfileLoadStatus::FileNotFound) {
+        print_warning(*load.warning);
+        populate_settings(lastUsed);
+        return false;
+    }
+    if (!load.loaded()) {
+        print_warning(load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
+        return false;
+    }
+    connection(gui->connbox->currentText());
+    print_message(QStringLiteral("Settings successfully loaded"), QStringLiteral("g"));
+    return true;
+}
+
+// A "Last Used" that cannot be read must not stop the program: it is kept
+// aside for inspection and the defaults take its place.
+void MainWindow::loadLastUsedAtStart() {
+    if (load_settings(SettingsProfile::profilePath(lastUsed)))
+        return;
+    if (!SettingsProfile::quarantineBrokenLastUsed())
+        return;
+    print_message(QStringLiteral("The last used settings could not be read; they were kept as "
+                                 "\"Last Used.broken.csv\" and the defaults restored"),
+                  QStringLiteral("r"));
+    populate_settings(lastUsed);
+    load_settings(SettingsProfile::profilePath(lastUsed));
+}
+
+void MainWindow::get_settings_filename() {
+    const auto name = dialogs_->askText(this, QStringLiteral("Set Filename"),
+                                        QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):"));
+    if (!name)
+        return;
+    if (name->isEmpty()) {
+        print_warning(QStringLiteral("No name filename given"));
+        return;
+    }
+    if (QFile::exists(SettingsProfile::profilePath(*name)) &&
+        !dialogs_->askYesNo(this, QStringLiteral("Overwrite Settings?"),
+                            QStringLiteral("Settings with this name already exist, do you want to "
+                                           "overwrite the previous settings?")))
+        return;
+    save_settings(*name);
+}
+
+void MainWindow::save_settings(const QString& name) {
+    const auto [ok, message] = SettingsProfile::writeProfile(name, currentSettings());
+    if (!ok) {
+        print_warning(message);
+        return;
+    }
+    populate_settings(name);
+}
+
+void MainWindow::delete_settings(const QString& name) {
+    if (name == lastUsed) {
+        print_warning(QStringLiteral("Cannot delete last used settings profile"));
+        return;
+    }
+    if (!dialogs_->askYesNo(this, QStringLiteral("Delete Settings?"),
+                            QStringLiteral("Are you sure you want to delete the settings profile: ") + name))
+        return;
+    const QString path = SettingsProfile::profilePath(name);
+    if (name.isEmpty() || !QFile::remove(path))
+        throw std::runtime_error("Could not delete the settings profile " + path.toStdString());
+    populate_settings(lastUsed);
+}

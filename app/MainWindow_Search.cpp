@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The device search: fills the address box with the instruments found over
+// the chosen connection and enables "Measure" when there is one.
+#include <QComboBox>
+
+#include "app/MainWindow.h"
+#include "gui/MainLayout.h"
+#include "gui/util/Defaults.h"
+#include "measurement/DeviceSearch.h"
+#include "measurement/SheetResistivity.h"
+
+void MainWindow::connection(const QString& connectionType) {
+    // A search asked for during a run (the menu stays usable) must not touch
+    // the instrument's port or the "Measure" button.
+    if (sr->running)
+        return;
+    gui->addrbox->clear();
+    addresses.clear();
+
+    malvorin::DiscoveryOptions options;
+    options.broadcast_address = Defaults::broadcastAddress().toStdString();
+    options.discovery_port = Defaults::discoveryPort();
+    options.tcp_port = Defaults::tcpPort();
+
+    DeviceSearch search([this](const QString& text, const QString& colour) { print_message(text, colour); });
+    const DeviceSearch::Result found = search.search(connectionType, options);
+    if (connectionType != QLatin1String("USB") && connectionType != QLatin1String("Ethernet"))
+        return;
+    if (!found.warning.isEmpty())
+        print_warning(found.warning);
+    addresses = found.addresses;
+    // The instrument listens on its standard port; a different one (a
+    // simulator, a forwarded port) travels with the address.
+    if (connectionType == QLatin1String("Ethernet") && options.tcp_port != malvorin::defaultTcpPort)
+        for (QString& a : addresses)
+            a += QStringLiteral(":%1").arg(options.tcp_port);
+    gui->enable_measure(!addresses.isEmpty());
+    gui->addrbox->addItems(addresses);
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "malvorin/Device.h"
+
+// Finds the source measure units reachable over one kind of link: serial
+// ports that answer the identification exchange, or network instruments that
+// answer the discovery broadcast. Progress goes to a log callback as the
+// window's message lines (text, colour code); nothing here touches a widget.
+class DeviceSearch {
+public:
+    using Log = std::function<void(const QString& text, const QString& colour)>;
+
+    struct Result {
+        QStringList addresses; // in the order found, duplicates kept
+        QString warning;       // set when the search found nothing and wants a warning
+    };
+
+    explicit DeviceSearch(Log log);
+
+    Result searchUsb() const;
+    Result searchEthernet(const malvorin::DiscoveryOptions& options = {}) const;
+    // Either of the two by connection type; any other type finds nothing.
+    Result search(const QString& connectionType, const malvorin::DiscoveryOptions& options = {}) const;
+
+    // The identification exchange on one port: writes "zize hello" and
+    // expects exactly "Hello World" and one line feed within 0.1 s.
+    enum class Probe { Instrument, Other, Unreachable };
+    static Probe probePort(const QString& port, QString* error = nullptr);
+
+    // Sends the discovery datagram and gathers the responders' IPv4
+    // addresses; no connection is opened to any of them.
+    static QStringList discoverAddresses(const malvorin::DiscoveryOptions& options);
+
+private:
+    Log log_;
+};

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "MeasurementSetup.h"
+
+#include <cmath>
+
+#include "measurement/SheetResistivity.h"
+#include "measurement/files/SettingsKeys.h"
+
+namespace MeasurementSetup {
+
+std::optional<QString> inputProblem(const ProfileSettings& s, const QString& address) {
+    if (address.isEmpty())
+        return QStringLiteral("No system address, check the connection and try again");
+    if (s.voltageIncrement > std::fabs(s.maxVoltage))
+        return QStringLiteral("Voltage increment cannot be greater than the maximum voltage");
+    if (s.geometry == QLatin1String(SettingsKeys::rectangular)) {
+        if (s.longSide < s.shortSide)
+            return QStringLiteral("Long edge must be greater than or equal to short edge");
+        if (s.longSide < s.probeSpacing)
+            return QStringLiteral("Long edge must be greater than probe spacing");
+    } else if (s.geometry == QLatin1String(SettingsKeys::circular)) {
+        if (s.diameter < s.probeSpacing)
+            return QStringLiteral("Diameter must be greater than probe spacing");
+    }
+    return std::nullopt;
+}
+
+void handOver(SheetResistivity& sr, const ProfileSettings& s, const QString& address,
+              bool saveAfterMeasurement) {
+    sr.set_conn(s.connectionType, address);
+    sr.set_smu(s.smuIndex);
+    sr.set_vsense(s.vsenseIndex);
+    sr.set_range(s.rangeIndex);
+    sr.set_osr(s.rateIndex);
+    sr.set_spacing(s.probeSpacing);
+    sr.set_i_target(s.targetCurrent);
+    sr.set_v_max(s.maxVoltage);
+    sr.set_v_inc(s.voltageIncrement);
+    sr.set_repeats(s.repeats);
+    sr.set_thickness(s.thicknessUm);
+    sr.set_geometry(s.geometry);
+    sr.set_diameter(s.diameter);
+    sr.set_length(s.longSide);
+    sr.set_width(s.shortSide);
+    sr.set_save(saveAfterMeasurement);
+}
+
+} // namespace MeasurementSetup

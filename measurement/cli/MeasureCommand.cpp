@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+#include "MeasureCommand.h"
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+#include <QDir>
+
+#include "malvorin/NumberText.h"
+#include "measurement/DeviceSearch.h"
+#include "measurement/InputLimits.h"
+#include "measurement/MeasurementSetup.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/files/DataFileSaver.h"
+#include "measurement/files/SettingsKeys.h"
+#include "measurement/files/SettingsProfile.h"
+#include "measurement/results/ResultFigures.h"
+
+namespace {
+
+std::atomic<SheetResistivity*> activeRun{nullptr};
+
+// Ctrl-C is the stop request: the run stops at its next stop point and
+// returns the instrument to idle. A second Ctrl-C ends the program at once.
+void onInterrupt(int) {
+    if (SheetResistivity* sr = activeRun.load())
+        sr->stop = true;
+}
+
+void installInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void writeLine(std::FILE* stream, const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+struct NumericOption {
+    const char* name;
+    const char* unit;
+    InputLimits::Limit limit;
+    double ProfileSettings::*field;
+};
+
+const NumericOption numericOptions[] = {
+    {"--spacing", "mm", InputLimits::probeSpacing, &ProfileSettings::probeSpacing},
+    {"--vmax", "V", InputLimits::maxVoltage, &ProfileSettings::maxVoltage},
+    {"--vinc", "V", InputLimits::voltageIncrement, &ProfileSettings::voltageIncrement},
+    {"--length", "mm", InputLimits::sampleSize, &ProfileSettings::longSide},
+    {"--width", "mm", InputLimits::sampleSize, &ProfileSettings::shortSide},
+    {"--diameter", "mm", InputLimits::sampleSize, &ProfileSettings::diameter},
+    {"--thickness", "\u00B5m", InputLimits::thickness, &ProfileSettings::thicknessUm},
+};
+
+const char* const valueOptions[] = {"--settings", "--connection", "--address", "--range",
+                                    "--samples", "--spacing", "--target", "--vmax", "--vinc",
+                                    "--repeats", "--geometry", "--length", "--width",
+                                    "--diameter", "--thickness", "--save-dir", "--name",
+                                    "--broadcast", "--discovery-port"};
+
+QString limitText(double v) { return QString::fromStdString(malvorin::numberText(v)); }
+
+std::optional<double> number(const QString& text) {
+    return malvorin::parseReal(text.toStdString());
+}
+
+double clampToLimit(double v, const InputLimits::Limit& l) {
+    return InputLimits::rounded(std::clamp(v, l.minimum, l.maximum), l.decimals);
+}
+
+// A loaded profile sets fields as the window's controls would: a range
+// resets the target to that range's value, spin boxes clamp and round.
+void applyLoad(ProfileSettings& s, const ProfileLoad& load) {
+    const ProfileSettings& v = load.values;
+    for (ProfileField f : load.order) {
+        switch (f) {
+        case ProfileField::ConnectionType: s.connectionType = v.connectionType; break;
+        case ProfileField::SmuIndex: s.smuIndex = v.smuIndex; break;
+        case ProfileField::VsenseIndex: s.vsenseIndex = v.vsenseIndex; break;
+        case ProfileField::RangeIndex:
+            s.rangeIndex = std::clamp(v.rangeIndex, 0, 4);
+            s.targetCurrent = InputLimits::targetRanges[s.rangeIndex].value;
+            break;
+        case ProfileField::RateIndex: s.rateIndex = std::clamp(v.rateIndex, 0, 8); break;
+        case ProfileField::ProbeSpacing:
+            s.probeSpacing = clampToLimit(v.probeSpacing, InputLimits::probeSpacing);
+            break;
+        case ProfileField::TargetCurrent: {
+            const auto& r = InputLimits::targetRanges[s.rangeIndex];
+            s.targetCurrent = InputLimits::rounded(std::clamp(v.targetCurrent, r.minimum, r.maximum), r.decimals);
+            break;
+        }
+        case ProfileField::MaxVoltage: s.maxVoltage = clampToLimit(v.maxVoltage, InputLimits::maxVoltage); break;
+        case ProfileField::VoltageIncrement:
+            s.voltageIncrement = clampToLimit(v.voltageIncrement, InputLimits::voltageIncrement);
+            break;
+        case ProfileField::Repeats: s.repeats = std::clamp(v.repeats, 1, 500); break;
+        case ProfileField::Geometry: s.geometry = v.geometry; break;
+        case ProfileField::Diameter: s.diameter = clampToLimit(v.diameter, InputLimits::sampleSize); break;
+        case ProfileField::LongSide: s.longSide = clampToLimit(v.longSide, InputLimits::sampleSize); break;
+        case ProfileField::ShortSide: s.shortSide = clampToLimit(v.shortSide, InputLimits::sampleSize); break;
+        case ProfileField::ThicknessUm: s.thicknessUm = clampToLimit(v.thicknessUm, InputLimits::thickness); break;
+        case ProfileField::Directory: s.directory = v.directory; break;
+        }
+    }
+}
+
+} // namespace
+
+QString MeasureCommand::usage() {
+    return QStringLiteral(
+        "usage: fpp-measure [--settings FILE] [--connection USB|Ethernet] [--address ADDR | --search]\n"
+        "                   [--range 1..5] [--samples 128..32768] [--spacing MM] [--target VALUE]\n"
+        "                   [--vmax V] [--vinc V] [--repeats N] [--geometry Rectangular|Circular]\n"
+        "                   [--length MM] [--width MM] [--diameter MM] [--thickness UM]\n"
+        "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
+        "                   [--broadcast ADDR] [--discovery-port P]\n"
+        "\n"
+        "Measures the sheet resistance of one sample. Settings start from the default\n"
+        "\"Last Used\" values, then FILE (a settings profile or a settings record saved with\n"
+        "data), then the options. --target is in mA for ranges 1 and 2 and in \u00B5A for\n"
+        "ranges 3 to 5. Without --address the instrument is searched for over the\n"
+        "connection. Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
+        "1 unexpected error. Ctrl-C stops the measurement and returns the instrument to idle.\n");
+}
+
+std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
+    settings_ = SettingsProfile::defaultLastUsed(QDir::homePath());
+    std::map<QString, QString> values;
+    bool noSave = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return usage();
+        if (arg == QLatin1String("--search")) {
+            search_ = true;
+            continue;
+        }
+        if (arg == QLatin1String("--no-save")) {
+            noSave = true;
+            continue;
+        }
+        const bool known = std::any_of(std::begin(valueOptions), std::end(valueOptions),
+                                       [&](const char* o) { return arg == QLatin1String(o); });
+        if (!known)
+            return QStringLiteral("unknown option %1\n%2").arg(arg, usage());
+        if (i + 1 >= arguments.size())
+            return QStringLiteral("%1 needs a value").arg(arg);
+        values[arg] = arguments[++i];
+    }
+    auto given = [&](const char* name) { return values.count(QLatin1String(name)) > 0; };
+    auto value = [&](const char* name) { return values[QLatin1String(name)]; };
+    if (given("--address") && search_)
+        return QStringLiteral("--address and --search exclude each other");
+
+    if (given("--settings")) {
+        const ProfileLoad load = SettingsProfile::readProfile(value("--settings"));
+        if (!load.loaded())
+            return QStringLiteral("cannot use %1: %2").arg(value("--settings"), load.warning.value_or(QString()));
+        applyLoad(settings_, load);
+    }
+    if (given("--connection")) {
+        const QString c = value("--connection");
+        if (c != QLatin1String(SettingsKeys::usb) && c != QLatin1String(SettingsKeys::ethernet))
+            return QStringLiteral("--connection must be USB or Ethernet");
+        settings_.connectionType = c;
+    }
+    if (given("--range")) {
+        bool ok = false;
+        const int r = value("--range").toInt(&ok);
+        if (!ok || r < 1 || r > 5)
+            return QStringLiteral("--range must be a whole number from 1 to 5");
+        if (r - 1 != settings_.rangeIndex) {
+            settings_.rangeIndex = r - 1;
+            settings_.targetCurrent = InputLimits::targetRanges[r - 1].value;
+        }
+    }
+    if (given("--samples")) {
+        bool ok = false;
+        const int n = value("--samples").toInt(&ok);
+        const int index = ok && n > 0 ? int(std::log2(n)) - 7 : -1;
+        if (index < 0 || index > 8 || (1 << (index + 7)) != n)
+            return QStringLiteral("--samples must be a power of two from 128 to 32768");
+        settings_.rateIndex = index;
+    }
+    for (const auto& o : numericOptions) {
+        if (!given(o.name))
+            continue;
+        const auto v = number(value(o.name));
+        if (!v || *v < o.limit.minimum || *v > o.limit.maximum)
+            return QStringLiteral("%1 must be a number from %2 to %3 (%4)")
+                .arg(QLatin1String(o.name), limitText(o.limit.minimum), limitText(o.limit.maximum),
+                     QString::fromUtf8(o.unit));
+        settings_.*o.field = InputLimits::rounded(*v, o.limit.decimals);
+    }
+    if (given("--target")) {
+        const auto& r = InputLimits::targetRanges[settings_.rangeIndex];
+        const auto v = number(value("--target"));
+        if (!v || *v < r.minimum || *v > r.maximum)
+            return QStringLiteral("--target must be a number from %1 to %2 (%3) on range %4")
+                .arg(limitText(r.minimum), limitText(r.maximum), QString::fromUtf8(r.unit))
+                .arg(settings_.rangeIndex + 1);
+        settings_.targetCurrent = InputLimits::rounded(*v, r.decimals);
+    }
+    if (given("--repeats")) {
+        bool ok = false;
+        const int n = value("--repeats").toInt(&ok);
+        if (!ok || n < 1 || n > 500)
+            return QStringLiteral("--repeats must be a whole number from 1 to 500");
+        settings_.repeats = n;
+    }
+    if (given("--geometry")) {
+        const QString g = value("--geometry");
+        if (g != QLatin1String(SettingsKeys::rectangular) && g != QLatin1String(SettingsKeys::circular))
+            return QStringLiteral("--geometry must be Rectangular or Circular");
+        settings_.geometry = g;
+    }
+    if (given("--save-dir"))
+        settings_.directory = value("--save-dir");
+    if (given("--name"))
+        sampleName_ = value("--name");
+    if (given("--address"))
+        address_ = value("--address");
+    if (given("--broadcast"))
+        discovery_.broadcast_address = value("--broadcast").toStdString();
+    if (given("--discovery-port")) {
+        bool ok = false;
+        const int p = value("--discovery-port").toInt(&ok);
+        if (!ok || p < 1 || p > 65535)
+            return QStringLiteral("--discovery-port must be a port number");
+        discovery_.discovery_port = p;
+    }
+    save_ = !noSave;
+    return std::nullopt;
+}
+
+void MeasureCommand::say(const QString& line) {
+    if (progressShown_) {
+        std::fputs("\r\033[K", stderr);
+        progressShown_ = false;
+    }
+    writeLine(stdout, line);
+}
+
+void MeasureCommand::warn(const QString& text) {
+    warned_ = true;
+    say(QStringLiteral("warning: ") + text);
+}
+
+std::optional<QString> MeasureCommand::findAddress() {
+    if (!address_.isEmpty() && !search_)
+        return address_;
+    DeviceSearch search([this](const QString& text, const QString&) { say(text); });
+    const DeviceSearch::Result found = search.search(settings_.connectionType, discovery_);
+    if (!found.warning.isEmpty())
+        warn(found.warning);
+    if (found.addresses.isEmpty())
+        return std::nullopt;
+    return found.addresses.front();
+}
+
+int MeasureCommand::execute() {
+    std::optional<QString> address;
+    try {
+        address = findAddress();
+    } catch (const std::exception& e) {
+        writeLine(stderr, QStringLiteral("fpp-measure: device search failed: ") + QString::fromUtf8(e.what()));
+        return Unexpected;
+    }
+    if (const auto problem = MeasurementSetup::inputProblem(settings_, address.value_or(QString()))) {
+        warn(*problem);
+        return Warning;
+    }
+
+    SheetResistivity sr;
+    bool completed = false;
+    std::exception_ptr failure;
+    QVector<double> sheetResistances;
+    double thickness = 0;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+
+    QObject::connect(&sr, qOverload<const QString&>(&SheetResistivity::text),
+                     [this](const QString& t) { say(t); });
+    QObject::connect(&sr, qOverload<const QString&, const QString&>(&SheetResistivity::text),
+                     [this, &completed](const QString& t, const QString&) {
+                         say(t);
+                         if (t == QLatin1String("Measurement complete"))
+                             completed = true;
+                     });
+    QObject::connect(&sr, &SheetResistivity::warnsend, [this](const QString& t) { warn(t); });
+    QObject::connect(&sr, &SheetResistivity::resultsend,
+                     [&](const QVector<double>& values, double t) {
+                         sheetResistances = values;
+                         thickness = t;
+                         say(QStringLiteral("Calculating sheet resistance"));
+                         if (t != 0)
+                             say(QStringLiteral("Calculating resistivity and conductivity"));
+                     });
+    QObject::connect(&sr, &SheetResistivity::savedata,
+                     [this](const Table& iv, const Table& results, const Table& settings) {
+                         say(QStringLiteral("Saving..."));
+                         const SaveOutcome out = DataFileSaver::save(settings_.directory, sampleName_,
+                                                                     iv, results, settings);
+                         if (!out.errorReport.isEmpty())
+                             writeLine(stderr, out.errorReport);
+                         if (out.saved)
+                             say(QStringLiteral("Saved to: ") + out.savedDirectory);
+                         else
+                             warn(out.warning);
+                     });
+    QObject::connect(&sr, &SheetResistivity::unexpectedError,
+                     [&failure](const std::exception_ptr& e) { failure = e; });
+    QObject::connect(&sr, &SheetResistivity::progress,
+                     [this, terminal](const QString& stage, int step, int total, double volts) {
+                         if (!terminal)
+                             return;
+                         const QString line =
+                             total > 0 ? QStringLiteral("%1 %2 of %3").arg(stage).arg(step).arg(total)
+                                       : QStringLiteral("%1 step %2 at %3 V")
+                                             .arg(stage)
+                                             .arg(step)
+                                             .arg(QString::fromStdString(malvorin::numberText(volts)));
+                         std::fprintf(stderr, "\r\033[K%s", qPrintable(line));
+                         std::fflush(stderr);
+                         progressShown_ = true;
+                     });
+
+    MeasurementSetup::handOver(sr, settings_, *address, save_);
+    activeRun = &sr;
+    installInterruptHandler();
+    sr.run(); // on this thread: every signal is handled before the run goes on
+    activeRun = nullptr;
+    std::signal(SIGINT, SIG_DFL);
+
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            writeLine(stderr, QStringLiteral("fpp-measure: unexpected error: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            writeLine(stderr, QStringLiteral("fpp-measure: unexpected error"));
+        }
+        return Unexpected;
+    }
+    if (!completed)
+        return Warning;
+
+    const auto figures = ResultFigures::compute(
+        std::vector<double>(sheetResistances.begin(), sheetResistances.end()), thickness);
+    if (figures.conductivityMissing)
+        warn(ResultFigures::conductivityWarning);
+    say(QStringLiteral("Sheet resistance: %1 %2").arg(figures.sheetResult, figures.sheetStand));
+    if (thickness != 0) {
+        say(QStringLiteral("Resistivity: %1 %2").arg(figures.resistResult, figures.resistStand));
+        say(QStringLiteral("Conductivity: %1 %2").arg(figures.conductResult, figures.conductStand));
+    }
+    return warned_ ? Warning : Completed;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "app/_version.h"
+#include "measurement/cli/MeasureCommand.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(fpp::app_name));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
+
+    MeasureCommand command;
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(MeasureCommand::usage()), stdout);
+        return 0;
+    }
+    if (const auto error = command.parse(args)) {
+        std::fprintf(stderr, "fpp-measure: %s\n", qPrintable(*error));
+        return MeasureCommand::BadOptions;
+    }
+    return command.execute();
+}
