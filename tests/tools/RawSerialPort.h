@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace fpp::test {
+
+// The host's end of the simulator's pseudo-terminal, opened raw with termios
+// as a serial-port library would, and flushed on open like one.
+class RawSerialPort {
+public:
+    explicit RawSerialPort(const QString& path); // throws on failure
+    ~RawSerialPort();
+
+    RawSerialPort(const RawSerialPort&) = delete;
+    RawSerialPort& operator=(const RawSerialPort&) = delete;
+
+    void write(const QByteArray& bytes);
+    // Reads up to and including a line feed; stops early when a byte fails
+    // to arrive within byteTimeoutMs (so a missing reply gives empty text).
+    QByteArray readLine(int byteTimeoutMs = 1000);
+    QByteArray exchange(const QByteArray& command, int byteTimeoutMs = 1000);
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace fpp::test

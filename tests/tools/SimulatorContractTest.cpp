@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// The exchanges of the instrument contract, checked over both links and
+// with both models, on raw sockets and a raw serial descriptor.
+#include "malvorin/NumberText.h"
+#include "tests/support/SimulatorProcess.h"
+#include "tests/tools/RawSerialPort.h"
+#include "tests/tools/RawTcpClient.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using fpp::test::RawSerialPort;
+using fpp::test::RawTcpClient;
+using fpp::test::SimulatorProcess;
+
+// How long to listen for a reply that must not come.
+constexpr int kSilenceMs = 150;
+
+struct Exchange {
+    const char* command;
+    QByteArray r740; // empty: no reply at all
+    QByteArray r860;
+    // Readings: the reply is "[a,b]" or "[a]" with these values (both models).
+    std::vector<double> reading = {};
+};
+
+// Inner voltage of the default sample (100 ohm per square, F = 1) at current i.
+double inner(double i) {
+    return i * 100.0 * std::numbers::ln2 / std::numbers::pi;
+}
+
+void expectReading(const QByteArray& reply, const std::vector<double>& values) {
+    ASSERT_TRUE(reply.startsWith('[') && reply.endsWith("]\n")) << reply.constData();
+    const QList<QByteArray> pieces = reply.mid(1, reply.size() - 3).split(',');
+    ASSERT_EQ(pieces.size(), static_cast<int>(values.size())) << reply.constData();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const auto value = malvorin::parseReal(pieces[static_cast<int>(k)].toStdString());
+        ASSERT_TRUE(value.has_value()) << reply.constData();
+        EXPECT_DOUBLE_EQ(*value, values[k]) << reply.constData();
+    }
+}
+
+const QByteArray kTrueNul("true\0\n", 6);
+
+// Run in order on one fresh simulator (R-860 channels start switched off).
+const std::vector<Exchange> kContract{
+    {"product id", "R740\n", "R-860\n"},
+    {"serial", "123456789ABC\n", "123456789ABC\n"},
+    {"zize hello", "Hello World\n", "Hello World\n"},
+    {"io digital write 54 1", "", ""},
+    {"smu1 set range 3", "", ""},
+    {"smu1 get range", "3\n", "3\n"},
+    {"smu1 set osr 7", "", ""},
+    {"smu1 get osr", "7\n", "7\n"},
+    {"vsense2 set osr 2", "", ""},
+    {"vsense2 get osr", "2\n", "2\n"},
+    {"smu1 set enabled 1", "", ""},
+    {"vsense2 set enabled 1", "", ""},
+    {"smu1 set limiti 0.0021", "", ""},
+    {"smu1 set voltage 0.06", "", ""},
+    {"smu1 get error", "", "false\n"},
+    {"smu1 measure", "", "", {0.06, 0.001}},
+    {"vsense2 measure", "", "", {inner(0.001)}},
+    // 1 V would drive 16.7 mA through 60 ohm: held at the limit, the voltage sags.
+    {"smu1 oneshot 1", "", "", {0.0021 * 60, 0.0021}},
+    {"smu1 get error", "", kTrueNul},
+    {"smu1 oneshot 0", "[0.0,0.0]\n", "[0.0,0.0]\n"},
+    {"eeprom set 16383 1", "", ""},
+    {"serial", "123456789A01\n", "123456789A01\n"},
+    {"smu1 frobnicate", "", ""},
+    {"io digital write 54 0", "", ""},
+};
+
+struct LinkCase {
+    const char* link;
+    const char* model;
+};
+
+class SimulatorContractTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SimulatorContractTest, AnswersEveryExchangeAndLogsIt) {
+    const LinkCase c = GetParam();
+    const bool r860 = QByteArray(c.model) == "R-860";
+    SimulatorProcess sim({"--model", c.model, "--serial", "123456789abc"});
+
+    std::function<QByteArray(const QByteArray&, int)> exchange;
+    std::unique_ptr<RawTcpClient> tcp;
+    std::unique_ptr<RawSerialPort> serial;
+    if (QByteArray(c.link) == "tcp") {
+        tcp = std::make_unique<RawTcpClient>(sim.tcpPort());
+        exchange = [&](const QByteArray& cmd, int waitMs) { return tcp->exchange(cmd, waitMs); };
+    } else {
+        serial = std::make_unique<RawSerialPort>(sim.ptyPath());
+        exchange = [&](const QByteArray& cmd, int waitMs) { return serial->exchange(cmd, waitMs); };
+    }
+    QStringList sent;
+    for (const Exchange& e : kContract) {
+        const QByteArray& expected = r860 ? e.r860 : e.r740;
+        if (!e.reading.empty()) {
+            expectReading(exchange(e.command, 2000), e.reading);
+        } else {
+            EXPECT_EQ(exchange(e.command, expected.isEmpty() ? kSilenceMs : 2000), expected)
+                << e.command;
+        }
+        sent << e.command;
+    }
+    EXPECT_EQ(sim.commands(), sent);
+    EXPECT_EQ(sim.commandsOn(c.link), sent);
+    EXPECT_TRUE(sim.commandsOn(QByteArray(c.link) == "tcp" ? "serial" : "tcp").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LinksAndModels, SimulatorContractTest,
+                         ::testing::Values(LinkCase{"tcp", "R740"}, LinkCase{"tcp", "R-860"},
+                                           LinkCase{"serial", "R740"}, LinkCase{"serial", "R-860"}),
+                         [](const ::testing::TestParamInfo<LinkCase>& p) {
+                             QString name = QString("%1_%2").arg(p.param.link, p.param.model);
+                             return name.remove('-').toStdString();
+                         });
+
+TEST(SimulatorSerialTest, SplitsCommandsJoinedInOneWrite) {
+    SimulatorProcess sim;
+    RawSerialPort port(sim.ptyPath());
+    port.write("smu1 set voltage 0.6smu1 measureproduct idserial");
+    EXPECT_EQ(port.readLine(), "[0.6,0.01]\n");
+    EXPECT_EQ(port.readLine(), "R740\n");
+    EXPECT_FALSE(port.readLine().isEmpty());
+    EXPECT_EQ(sim.commandsOn("serial"),
+              QStringList({"smu1 set voltage 0.6", "smu1 measure", "product id", "serial"}));
+}
+
+// A pause ends a command, so two commands written apart are two commands
+// even when the first ends in an argument.
+TEST(SimulatorSerialTest, PauseEndsCommand) {
+    SimulatorProcess sim;
+    RawSerialPort port(sim.ptyPath());
+    port.write("smu1 oneshot 0.3");
+    EXPECT_EQ(port.readLine(), "[0.3,0.005]\n");
+    port.write("vsense1 measure");
+    expectReading(port.readLine(), {inner(0.005)});
+    EXPECT_EQ(sim.commandsOn("serial"), QStringList({"smu1 oneshot 0.3", "vsense1 measure"}));
+}
+
+// A device search opens, probes and closes the port; a measurement opens it
+// again later, discarding what was left unread.
+TEST(SimulatorSerialTest, SurvivesTheHostClosingAndReopeningThePort) {
+    SimulatorProcess sim({"--model", "R-860"});
+    for (int session = 0; session < 3; ++session) {
+        RawSerialPort port(sim.ptyPath());
+        EXPECT_EQ(port.exchange("zize hello"), "Hello World\n") << session;
+        port.write("product id"); // left unread on purpose
+        ::usleep(50 * 1000);
+    }
+    RawSerialPort port(sim.ptyPath());
+    EXPECT_EQ(port.exchange("smu1 get range"), "1\n");
+    EXPECT_TRUE(sim.isRunning());
+}
+
+TEST(SimulatorTcpTest, ServesSeveralConnectionsSharingOneInstrument) {
+    SimulatorProcess sim;
+    RawTcpClient a(sim.tcpPort());
+    RawTcpClient b(sim.tcpPort());
+    a.send("smu2 set range 4");
+    EXPECT_EQ(a.receive(kSilenceMs), "");
+    EXPECT_EQ(b.exchange("smu2 get range"), "4\n");
+    EXPECT_EQ(a.exchange("product id"), "R740\n");
+}
+
+} // namespace
