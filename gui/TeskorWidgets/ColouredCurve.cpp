@@ -19,6 +19,8 @@ void ColouredCurve::setData(const QVector<double>& x, const QVector<double>& y) 
         // each update linear.
         QCPGraph::setData(x, y, std::is_sorted(x.cbegin(), x.cend()));
         rescaleAxes();
+        keyAxis()->scaleRange(rangeMargin);
+        valueAxis()->scaleRange(rangeMargin);
     }
     parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }

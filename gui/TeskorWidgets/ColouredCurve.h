@@ -15,4 +15,8 @@ public:
     // Replaces the data (two empty lists clear it), rescales the axes to it and
     // queues a replot. Linear in the number of points when x is sorted.
     void setData(const QVector<double>& x, const QVector<double>& y);
+
+    // The axes show the data plus 5 % on each side, so the outermost
+    // symbols are drawn whole.
+    static constexpr double rangeMargin = 1.1;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/WhitePlot.h"
 
+#include "gui/TeskorWidgets/ColouredCurve.h"
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
 #include <QDir>
@@ -113,6 +114,8 @@ QString WhitePlot::plainUnit(const QString& unit) {
 
 void WhitePlot::viewAll() {
     rescaleAxes();
+    xAxis->scaleRange(ColouredCurve::rangeMargin);
+    yAxis->scaleRange(ColouredCurve::rangeMargin);
     replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -130,12 +133,16 @@ QString WhitePlot::csvText() const {
 
 void WhitePlot::showContextMenu(const QPoint& position) {
     QMenu menu(this);
+    fillContextMenu(menu);
+    menu.exec(mapToGlobal(position));
+}
+
+void WhitePlot::fillContextMenu(QMenu& menu) {
     menu.addAction(tr("View All"), this, &WhitePlot::viewAll);
     menu.addSeparator();
     menu.addAction(tr("Export PNG\u2026"), this, [this] { exportImage(QStringLiteral("png")); });
     menu.addAction(tr("Export PDF\u2026"), this, [this] { exportImage(QStringLiteral("pdf")); });
     menu.addAction(tr("Export CSV\u2026"), this, &WhitePlot::exportCsv);
-    menu.exec(mapToGlobal(position));
 }
 
 QString WhitePlot::askSavePath(const QString& caption, const QString& suffix,

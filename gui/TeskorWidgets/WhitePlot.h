@@ -4,6 +4,7 @@
 #include <QSharedPointer>
 #include <qcustomplot.h>
 
+class QMenu;
 class SiAxisTicker;
 
 // A white, boxed plot with a title and axis titles whose units carry an SI
@@ -34,6 +35,8 @@ public:
     // The first curve's points as CSV: a header of the axis titles in base
     // units, then one "x,y" row per point, CR LF row ends.
     QString csvText() const;
+    // The right-click menu's entries: "View All" and the three exports.
+    void fillContextMenu(QMenu& menu);
 
 private:
     struct AxisUnit {
