@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Connection.h"
+#include "Element.h"
+#include "Reply.h"
+#include "SerialNumber.h"
+
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Connection.h"
-#include "Element.h"
-#include "Reply.h"
-#include "SerialNumber.h"
 
 namespace malvorin {
 
@@ -39,8 +40,8 @@ struct CallOptions {
 };
 
 struct DiscoveryOptions {
-    std::string broadcast_address; // empty: the limited broadcast address
-    double timeout = 0.1;          // seconds of quiet that end the collection
+    std::string broadcast_address = {}; // empty: the limited broadcast address
+    double timeout = 0.1;               // seconds of quiet that end the collection
     int discovery_port = defaultDiscoveryPort;
     int tcp_port = defaultTcpPort;
 };
@@ -106,11 +107,15 @@ private:
     friend class DeviceDuplicate;
     Reply exchange(const std::string& text, bool awaited, const std::optional<std::string>& format,
                    std::optional<double> sleep_time);
+    void startAsync(std::string text, std::optional<std::string> format,
+                    std::function<void(const Reply&)> callback,
+                    std::function<void(const std::exception_ptr&)> on_error);
 
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Element> current_selection_;
     std::mutex exchangeLock_;
     std::atomic<bool> inProgress_{false};
+    std::mutex asyncLock_; // guards asyncCalls_
     std::vector<std::shared_ptr<struct AsyncCall>> asyncCalls_;
     int uncaughtAtConstruction_;
 };

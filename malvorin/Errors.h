@@ -19,6 +19,13 @@ public:
     using Error::Error;
 };
 
+// The instrument did not accept the TCP connection in time. Discovery treats
+// this as the end of its collection rather than as a failure.
+class ConnectTimeoutError : public ConnectionError {
+public:
+    using ConnectionError::ConnectionError;
+};
+
 // The peer closed the stream or the stream broke while reading or writing.
 class ConnectionClosedError : public Error {
 public:

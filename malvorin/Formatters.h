@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Reply.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Reply.h"
 
 namespace malvorin {
 

@@ -16,7 +16,9 @@ using Lines = std::vector<std::string>;
 using Reply = std::variant<std::monostate, std::string, double, Vector, Matrix, Lines>;
 
 enum class ReplyKind { Absent, Text, Real, Vector, Matrix, Lines };
-inline ReplyKind kindOf(const Reply& r) { return static_cast<ReplyKind>(r.index()); }
+inline ReplyKind kindOf(const Reply& r) {
+    return static_cast<ReplyKind>(r.index());
+}
 const char* kindName(ReplyKind kind); // "absent", "text", "real", "vector", "matrix", "lines"
 
 } // namespace malvorin

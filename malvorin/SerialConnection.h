@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <memory>
-
 #include "Connection.h"
+
+#include <memory>
+#include <string>
 
 namespace malvorin {
 
@@ -27,6 +28,7 @@ private:
     std::string port_;
     double timeout_;
     double writeTimeout_;
+    std::string buffered_; // received beyond the last line returned
     std::unique_ptr<Impl> impl_;
 };
 

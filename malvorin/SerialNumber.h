@@ -23,7 +23,12 @@ struct SerialNumber {
 // A serial number to program; missing week and year are today's (weeks begin
 // on Monday, days before the first Monday are week 0), the rest 0.
 struct SerialNumberUpdate {
-    std::optional<unsigned> board_number, week, year, model, product;
+    // Initialised, so that designated initialisers may leave fields out.
+    std::optional<unsigned> board_number = std::nullopt;
+    std::optional<unsigned> week = std::nullopt;
+    std::optional<unsigned> year = std::nullopt;
+    std::optional<unsigned> model = std::nullopt;
+    std::optional<unsigned> product = std::nullopt;
 };
 
 } // namespace malvorin

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <memory>
-
 #include "Connection.h"
+
+#include <memory>
 
 namespace malvorin {
 

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#include "Device.h"
+
+#include "Errors.h"
+#include "Formatters.h"
+#include "Logging.h"
+#include "SerialConnection.h"
+#include "SocketConnection.h"
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace malvorin {
+
+// One asynchronous exchange: its thread, and whether it has finished so that
+// the device can join it without waiting.
+struct AsyncCall {
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+namespace {
+
+// The EEPROM cells that hold the serial number, least significant byte first.
+constexpr int serialCellTop = 16383;
+constexpr int serialBytes = 6;
+constexpr double eepromPause = 0.1;
+
+void pause(std::optional<double> seconds) {
+    if (seconds && *seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
+}
+
+std::string render(const std::vector<Element>& elements) {
+    std::string text;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += elements[i].render();
+    }
+    return text;
+}
+
+// Week of the year with weeks beginning on Monday; days before the first
+// Monday are week 0 (the calendar's "%W").
+unsigned mondayWeek(const std::tm& day) {
+    const int mondayBased = (day.tm_wday + 6) % 7;
+    return static_cast<unsigned>((day.tm_yday + 7 - mondayBased) / 7);
+}
+
+std::tm today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+std::uint64_t parseHex(const std::string& reply) {
+    std::string_view digits(reply);
+    while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.back())))
+        digits.remove_suffix(1);
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        throw ParseError("The serial number reply is not hexadecimal: '" + reply + "'");
+    return value;
+}
+
+} // namespace
+
+Device::Device() : uncaughtAtConstruction_(std::uncaught_exceptions()) {}
+
+// Not delegating to Device(): a delegated-to constructor makes the object
+// complete, so a failing connection would run the destructor, which would
+// then report the failure as an error leaving the device's scope.
+Device::Device(const std::string& addr, int port, double serial_timeout, double write_timeout)
+    : uncaughtAtConstruction_(std::uncaught_exceptions()) {
+    if (port != 0)
+        add_connection(std::make_unique<SocketConnection>(addr, port));
+    else if (!addr.empty())
+        add_connection(std::make_unique<SerialConnection>(addr, serial_timeout, write_timeout));
+}
+
+Device::~Device() {
+    // Asynchronous exchanges use this device; none may outlive it.
+    std::vector<std::shared_ptr<AsyncCall>> calls;
+    {
+        std::lock_guard lock(asyncLock_);
+        calls.swap(asyncCalls_);
+    }
+    for (auto& call : calls) {
+        if (call->thread.get_id() == std::this_thread::get_id())
+            call->thread.detach(); // destroyed from its own callback
+        else if (call->thread.joinable())
+            call->thread.join();
+    }
+    if (std::uncaught_exceptions() > uncaughtAtConstruction_)
+        std::cout << "Closing " << toString() << " because an error left its scope" << std::endl;
+    close();
+}
+
+std::unique_ptr<Device> Device::USB(const std::string& port, double serial_timeout,
+                                    double write_timeout) {
+    return std::make_unique<Device>(port, 0, serial_timeout, write_timeout);
+}
+
+std::unique_ptr<Device> Device::COM(int number, double serial_timeout, double write_timeout) {
+    return USB("COM" + std::to_string(number), serial_timeout, write_timeout);
+}
+
+std::unique_ptr<Device> Device::Network(const std::string& address, int port) {
+    const auto colon = address.rfind(':');
+    if (colon == std::string::npos)
+        return std::make_unique<Device>(address, port);
+    const std::string digits = address.substr(colon + 1);
+    int given = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), given);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || given <= 0 ||
+        given > 65535)
+        throw ConnectionError("Invalid network address '" + address + "' (expected IPv4:PORT)");
+    return std::make_unique<Device>(address.substr(0, colon), given);
+}
+
+Connection& Device::connection() {
+    if (connections_.empty())
+        throw std::out_of_range("The device has no connections");
+    return *connections_.front();
+}
+
+void Device::add_connection(std::unique_ptr<Connection> connection) {
+    connections_.push_back(std::move(connection));
+}
+
+std::size_t Device::connection_count() const {
+    return connections_.size();
+}
+
+void Device::close() {
+    for (auto& c : connections_)
+        c->close();
+}
+
+std::optional<std::string> Device::command(const std::string& command, bool returns,
+                                           std::optional<double> sleep_time) {
+    pause(sleep_time);
+    if (connections_.empty()) {
+        logging::libraryLogger()->error(
+            "Can't send command '{}' because there are no open connections", command);
+        return std::nullopt;
+    }
+    Connection& link = *connections_.front();
+    link.write(command);
+    try {
+        return link.read(returns);
+    } catch (const TimeoutError& e) {
+        throw TimeoutError(std::string(e.what()) + " to the command '" + command + "'");
+    }
+}
+
+Device& Device::operator[](Element element) {
+    current_selection_.push_back(std::move(element));
+    return *this;
+}
+
+Reply Device::operator()(CallOptions options) {
+    return invoke({}, std::move(options));
+}
+
+Reply Device::operator()(Element a, CallOptions options) {
+    return invoke({std::move(a)}, std::move(options));
+}
+
+Reply Device::operator()(Element a, Element b, CallOptions options) {
+    return invoke({std::move(a), std::move(b)}, std::move(options));
+}
+
+Reply Device::operator()(Element a, Element b, Element c, CallOptions options) {
+    return invoke({std::move(a), std::move(b), std::move(c)}, std::move(options));
+}
+
+Reply Device::invoke(std::vector<Element> args, CallOptions options) {
+    for (auto& a : args)
+        current_selection_.push_back(std::move(a));
+    const bool awaited = options.response || options.callback;
+    const std::string text = render(current_selection_);
+    current_selection_.clear();
+    // Without a reply the formatters have nothing to work on: the caller gets
+    // what the non-waiting read returned.
+    const std::optional<std::string> formatter = awaited ? options.format : std::nullopt;
+    if (options.callback) {
+        startAsync(text, formatter, std::move(options.callback), std::move(options.on_error));
+        return {};
+    }
+    return exchange(text, awaited, formatter, options.sleep_time);
+}
+
+Reply Device::exchange(const std::string& text, bool awaited,
+                       const std::optional<std::string>& format, std::optional<double> sleep_time) {
+    std::lock_guard lock(exchangeLock_);
+    inProgress_.store(true);
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag.store(false); }
+    } release{inProgress_};
+    const auto raw = command(text, awaited, sleep_time);
+    if (format)
+        return malvorin::format(*format, raw);
+    return raw ? Reply(*raw) : Reply();
+}
+
+void Device::startAsync(std::string text, std::optional<std::string> format,
+                        std::function<void(const Reply&)> callback,
+                        std::function<void(const std::exception_ptr&)> on_error) {
+    auto call = std::make_shared<AsyncCall>();
+    std::lock_guard lock(asyncLock_);
+    // Finished calls are joined here so that a long session does not pile up threads.
+    std::erase_if(asyncCalls_, [](const std::shared_ptr<AsyncCall>& c) {
+        if (!c->done.load())
+            return false;
+        c->thread.join();
+        return true;
+    });
+    call->thread = std::thread([this, call, text = std::move(text), format = std::move(format),
+                                callback = std::move(callback), on_error = std::move(on_error)] {
+        std::exception_ptr failure;
+        try {
+            const Reply reply = exchange(text, true, format, 0.001);
+            callback(reply);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && on_error) {
+            try {
+                on_error(failure);
+            } catch (...) {
+                // Nobody is left to tell on this thread.
+            }
+        }
+        call->done.store(true);
+    });
+    asyncCalls_.push_back(call);
+}
+
+std::unique_ptr<DeviceDuplicate> Device::dup() {
+    auto duplicate = std::make_unique<DeviceDuplicate>(*this, std::move(current_selection_));
+    current_selection_.clear();
+    return duplicate;
+}
+
+SerialNumber Device::serial() {
+    const Reply reply = invoke({"serial"}, {.format = std::nullopt});
+    const auto* text = std::get_if<std::string>(&reply);
+    if (!text)
+        throw ParseError("No serial number: the device has no open connection");
+    return SerialNumber::decode(parseHex(*text));
+}
+
+SerialNumber Device::serial(const SerialNumberUpdate& update) {
+    const std::tm now = today();
+    SerialNumber s;
+    s.board_number = update.board_number.value_or(0);
+    s.week = update.week.value_or(mondayWeek(now));
+    s.year = update.year.value_or(static_cast<unsigned>(now.tm_year + 1900 - 2000));
+    s.model = update.model.value_or(0);
+    s.product = update.product.value_or(0);
+    const std::uint64_t packed = s.encode();
+    for (int i = 0; i < serialBytes; ++i) {
+        const auto byte = static_cast<long long>((packed >> (8 * i)) & 0xFF);
+        (*this)["eeprom"]["set"](serialCellTop - i, byte, {.response = false});
+        pause(eepromPause);
+    }
+    return serial();
+}
+
+std::string Device::toString() const {
+    return "<Device connection=" +
+           (connections_.empty() ? std::string("None") : connections_.front()->toString()) + "/>";
+}
+
+} // namespace malvorin

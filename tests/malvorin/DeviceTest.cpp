@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+#include "malvorin/Device.h"
+
+#include "LogCapture.h"
+#include "RecordingConnection.h"
+#include "malvorin/Errors.h"
+#include "malvorin/Logging.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using malvorin::CallOptions;
+using malvorin::Device;
+using malvorin::Matrix;
+using malvorin::Reply;
+using malvorin::Vector;
+using malvorin::test::RecordingConnection;
+using Log = RecordingConnection::Log;
+
+// A device on one recording connection with the given replies.
+struct Rig {
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    Device device;
+    explicit Rig(std::deque<std::string> replies = {}) {
+        device.add_connection(std::make_unique<RecordingConnection>(log, std::move(replies)));
+    }
+    std::vector<std::string> writes() {
+        std::lock_guard lock(log->mutex);
+        return log->writes;
+    }
+};
+
+TEST(DeviceCommands, SelectionsAndArgumentsBuildOneCommandLine) {
+    Rig rig;
+    auto& dev = rig.device;
+    EXPECT_EQ(dev["smu1"]["set"]["voltage"](0.5, {.response = false}), Reply(std::string()));
+    dev["smu1"]["set"]["voltage"](0, {.response = false});
+    dev["smu1"]["set"]["range"](2, {.response = false});
+    dev["smu1"]["oneshot"](-1e-6, {.response = false});
+    dev["eeprom"]["set"](16383, 255, {.response = false});
+    dev["io"]["digital"]["write"](54, true, {.response = false});
+    dev["smu1"][2]["x"](std::vector<double>{1.5, 2.0}, {.response = false});
+    dev.invoke({"a", 1, 2.5, "b"}, {.response = false});
+    EXPECT_EQ(rig.writes(), (std::vector<std::string>{
+                                "smu1 set voltage 0.5", "smu1 set voltage 0", "smu1 set range 2",
+                                "smu1 oneshot -1e-06", "eeprom set 16383 255",
+                                "io digital write 54 True", "smu1 2 x [1.5, 2.0]", "a 1 2.5 b"}));
+    // A command without a reply reads without waiting.
+    EXPECT_EQ(rig.log->waits, std::vector<bool>(8, false));
+}
+
+TEST(DeviceCommands, RepliesGoThroughTheChosenFormatter) {
+    Rig rig({"[0.5,0.001]\n", "[1.5;2.5;3]\n", "1.25\n", "1.5\r\n", "[1;2]\n", "raw\n"});
+    auto& dev = rig.device;
+    EXPECT_EQ(dev["smu1"]["measure"](), Reply(Matrix{{0.5, 0.001}}));
+    EXPECT_EQ(dev["vsense1"]["measure"](), Reply(Vector{1.5, 2.5, 3.0}));
+    EXPECT_EQ(dev["smu1"]["get"]["range"](), Reply(1.25));
+    EXPECT_EQ(dev["x"]({.format = "number"}), Reply(1.5));
+    EXPECT_EQ(dev["x"]({.format = std::nullopt}), Reply(std::string("[1;2]\n")));
+    EXPECT_EQ(dev["x"]({.format = "no such formatter"}), Reply(std::string("raw\n")));
+    EXPECT_EQ(rig.log->waits, std::vector<bool>(6, true));
+    EXPECT_FALSE(dev.in_progress());
+}
+
+TEST(DeviceCommands, ParseErrorReachesTheCallerAndTheNextCallStartsClean) {
+    Rig rig({"1e-5.5\n", "2\n"});
+    auto& dev = rig.device;
+    EXPECT_THROW(dev["smu1"]["get"]["range"](), malvorin::ParseError);
+    EXPECT_FALSE(dev.in_progress());
+    EXPECT_EQ(dev["smu1"]["get"]["osr"](), Reply(2.0));
+    EXPECT_EQ(rig.writes().back(), "smu1 get osr");
+}
+
+TEST(DeviceCommands, TimeoutNamesTheCommandThatWasSent) {
+    Rig rig({RecordingConnection::silence});
+    try {
+        rig.device["smu1"]["measure"]();
+        FAIL() << "expected a time-out";
+    } catch (const malvorin::TimeoutError& e) {
+        EXPECT_NE(std::string(e.what()).find("'smu1 measure'"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DeviceWithoutConnection, LogsEachCommandAndYieldsAbsent) {
+    malvorin::test::LogCapture log(malvorin::logging::libraryLogger());
+    Device dev;
+    EXPECT_EQ(dev["smu1"]["measure"](), Reply());
+    EXPECT_EQ(dev.command("serial", true), std::nullopt);
+    EXPECT_THROW(dev["x"]({.format = "array"}), malvorin::ParseError);
+    EXPECT_EQ(log.text(), "Malvorin - error - Can't send command 'smu1 measure' because there are "
+                          "no open connections\n"
+                          "Malvorin - error - Can't send command 'serial' because there are no "
+                          "open connections\n"
+                          "Malvorin - error - Can't send command 'x' because there are no open "
+                          "connections\n");
+    EXPECT_THROW(dev.connection(), std::out_of_range);
+    EXPECT_EQ(dev.toString(), "<Device connection=None/>");
+}
+
+TEST(DeviceConnections, OnlyTheFirstCarriesTrafficAndCloseReachesAll) {
+    auto first = std::make_shared<Log>();
+    auto second = std::make_shared<Log>();
+    {
+        Device dev;
+        dev.add_connection(
+            std::make_unique<RecordingConnection>(first, std::deque<std::string>{"1\n"}));
+        dev.add_connection(std::make_unique<RecordingConnection>(second));
+        EXPECT_EQ(dev.connection_count(), 2u);
+        EXPECT_EQ(dev.toString(), "<Device connection=<Recording />/>");
+        EXPECT_EQ(dev["smu1"]["get"]["range"](), Reply(1.0));
+        dev.close();
+        EXPECT_EQ(first->closes, 1);
+        EXPECT_EQ(second->closes, 1);
+        EXPECT_EQ(dev.connection_count(), 2u);
+    }
+    EXPECT_EQ(first->writes, std::vector<std::string>{"smu1 get range"});
+    EXPECT_TRUE(second->writes.empty());
+    EXPECT_TRUE(second->waits.empty());
+    EXPECT_EQ(second->closes, 2); // leaving the scope closes again
+}
+
+TEST(DeviceScope, ErrorLeavingTheScopeIsReportedOnceAndPassesOn) {
+    auto log = std::make_shared<Log>();
+    testing::internal::CaptureStdout();
+    try {
+        Device dev;
+        dev.add_connection(std::make_unique<RecordingConnection>(log));
+        throw std::runtime_error("ramp failed");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "ramp failed");
+    }
+    const std::string unwinding = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log->closes, 1);
+    EXPECT_EQ(std::count(unwinding.begin(), unwinding.end(), '\n'), 1) << unwinding;
+    EXPECT_NE(unwinding.find("<Recording />"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    {
+        Device dev;
+        dev.add_connection(std::make_unique<RecordingConnection>(log));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log->closes, 2);
+}
+
+TEST(DeviceScope, DeviceMadeDuringUnwindingIsNotBlamedForTheError) {
+    auto log = std::make_shared<Log>();
+    struct MakesDeviceOnUnwind {
+        std::shared_ptr<Log> log;
+        ~MakesDeviceOnUnwind() {
+            Device dev;
+            dev.add_connection(std::make_unique<RecordingConnection>(log));
+        }
+    };
+    testing::internal::CaptureStdout();
+    try {
+        MakesDeviceOnUnwind guard{log};
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log->closes, 1);
+}
+
+TEST(DeviceDuplicates, PrefixEveryCommandWithThePathPendingAtDup) {
+    Rig rig({"[0.5,0.001]\n", "3\n"});
+    auto& dev = rig.device;
+    auto smu = dev["smu1"].dup();
+    EXPECT_EQ((*smu)["measure"](), Reply(Matrix{{0.5, 0.001}}));
+    dev["half"]["built"]; // discarded by the next duplicate call
+    EXPECT_EQ((*smu)["get"]["range"](), Reply(3.0));
+    (*smu)["set"]["voltage"](0.25, {.response = false});
+    (*smu)["set"]["limiti"](1e-3, {.response = false});
+    dev["serial"]({.response = false});
+    EXPECT_EQ(rig.writes(),
+              (std::vector<std::string>{"smu1 measure", "smu1 get range", "smu1 set voltage 0.25",
+                                        "smu1 set limiti 0.001", "serial"}));
+}
+
+TEST(DeviceSerialNumber, ReadsHexadecimalReply) {
+    Rig rig({"C0A1B2C3D4E5\n", "xyz\n"});
+    const auto s = rig.device.serial();
+    EXPECT_EQ(s, malvorin::SerialNumber::decode(0xC0A1B2C3D4E5ull));
+    EXPECT_EQ(rig.writes(), std::vector<std::string>{"serial"});
+    EXPECT_THROW(rig.device.serial(), malvorin::ParseError);
+}
+
+TEST(DeviceSerialNumber, WritingProgramsSixEepromCellsThenReadsBack) {
+    const malvorin::SerialNumber wanted{300, 17, 24, 2, 5};
+    const std::uint64_t packed = wanted.encode();
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llX\n", static_cast<unsigned long long>(packed));
+    Rig rig({hex});
+    const auto start = std::chrono::steady_clock::now();
+    const auto back =
+        rig.device.serial({.board_number = 300, .week = 17, .year = 24, .model = 2, .product = 5});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(back, wanted);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back("eeprom set " + std::to_string(16383 - i) + " " +
+                           std::to_string((packed >> (8 * i)) & 0xFF));
+    expected.push_back("serial");
+    EXPECT_EQ(rig.writes(), expected);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(600)); // 0.1 s after each cell
+}
+
+TEST(DeviceSerialNumber, MissingWeekAndYearAreToday) {
+    Rig rig({"0\n"});
+    rig.device.serial(malvorin::SerialNumberUpdate{.board_number = 70000});
+    const auto writes = rig.writes();
+    ASSERT_EQ(writes.size(), 7u);
+    std::uint64_t packed = 0;
+    for (int i = 0; i < 6; ++i) {
+        const auto value = std::stoull(writes[i].substr(writes[i].rfind(' ') + 1));
+        packed |= value << (8 * i);
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char week[4];
+    std::strftime(week, sizeof week, "%W", &local);
+    const auto s = malvorin::SerialNumber::decode(packed);
+    EXPECT_EQ(s.board_number, 70000u & 0xFFFF);
+    EXPECT_EQ(s.week, static_cast<unsigned>(std::stoi(week)));
+    EXPECT_EQ(s.year, static_cast<unsigned>(local.tm_year + 1900 - 2000));
+    EXPECT_EQ(s.model, 0u);
+    EXPECT_EQ(s.product, 0u);
+}
+
+TEST(DeviceAsync, CallbackGetsTheParsedReplyOnAnotherThread) {
+    Rig rig({"[0.5,0.001]\n"});
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<Reply> got;
+    std::thread::id where;
+    rig.device["smu1"]["measure"]({.response = false, .callback = [&](const Reply& r) {
+                                       std::lock_guard lock(m);
+                                       got = r;
+                                       where = std::this_thread::get_id();
+                                       cv.notify_all();
+                                   }});
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return got.has_value(); }));
+    EXPECT_EQ(*got, Reply(Matrix{{0.5, 0.001}}));
+    EXPECT_NE(where, std::this_thread::get_id());
+    // A callback implies a waiting read, whatever `response` says.
+    EXPECT_EQ(rig.log->waits, std::vector<bool>{true});
+}
+
+TEST(DeviceAsync, FailureSkipsTheCallbackAndReachesOnError) {
+    Rig rig({"1e-5.5\n"});
+    std::atomic<int> callbacks{0};
+    std::atomic<bool> failed{false};
+    {
+        rig.device["x"]({.callback = [&](const Reply&) { ++callbacks; },
+                         .on_error =
+                             [&](const std::exception_ptr& e) {
+                                 try {
+                                     std::rethrow_exception(e);
+                                 } catch (const malvorin::ParseError&) {
+                                     failed = true;
+                                 }
+                             }});
+    }
+    for (int i = 0; i < 500 && !failed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST(DeviceAsync, ExchangesNeverInterleaveAndTheDeviceWaitsForThem) {
+    constexpr int calls = 20;
+    auto log = std::make_shared<Log>();
+    std::atomic<int> answered{0};
+    {
+        Device dev;
+        dev.add_connection(
+            std::make_unique<RecordingConnection>(log, std::deque<std::string>(calls + 1, "1\n")));
+        for (int i = 0; i < calls; ++i)
+            dev["get"](i, {.callback = [&](const Reply& r) {
+                           if (r == Reply(1.0))
+                               ++answered;
+                       }});
+        EXPECT_EQ(dev["sync"](), Reply(1.0));
+    } // the destructor joins the outstanding calls before closing
+    EXPECT_EQ(answered, calls);
+    ASSERT_EQ(log->events.size(), 2u * (calls + 1));
+    for (std::size_t i = 0; i < log->events.size(); i += 2) {
+        EXPECT_EQ(log->events[i].substr(0, 2), "w:");
+        EXPECT_EQ(log->events[i + 1], "r");
+    }
+    EXPECT_EQ(log->closes, 1);
+}
+
+TEST(DeviceConstruction, NetworkAddressTakesItsPortAndRejectsGarbage) {
+    EXPECT_THROW(Device::Network("127.0.0.1:notaport"), malvorin::ConnectionError);
+    EXPECT_THROW(Device::Network("127.0.0.1:70000"), malvorin::ConnectionError);
+    EXPECT_THROW(Device::USB("/nonexistent/port"), malvorin::ConnectionError);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(Device("/nonexistent/port"), malvorin::ConnectionError);
+    // A construction that fails yields no device and so no scope report.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "malvorin/SerialConnection.h"
+
+#include "PtyPair.h"
+#include "malvorin/Errors.h"
+#include "malvorin/SerialUtils.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using malvorin::SerialConnection;
+using malvorin::test::PtyPair;
+using Clock = std::chrono::steady_clock;
+
+class SerialTransport : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = malvorin::replyTimeout();
+        malvorin::setReplyTimeout(0.3);
+    }
+    void TearDown() override { malvorin::setReplyTimeout(saved_); }
+
+    PtyPair pty;
+
+private:
+    double saved_ = 0;
+};
+
+TEST_F(SerialTransport, ReplyIsOneLineWithItsLineFeed) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    pty.send("1.5\n[1;2]\n");
+    EXPECT_EQ(link.read(), "1.5\n");
+    EXPECT_EQ(link.read(), "[1;2]\n"); // the second line waited for the next read
+}
+
+TEST_F(SerialTransport, ReadWithoutWaitLeavesTheLineForTheNextRead) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    pty.send("Hello World\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto start = Clock::now();
+    EXPECT_EQ(link.read(false), "");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(link.read(), "Hello World\n");
+}
+
+TEST_F(SerialTransport, LineWithoutLineFeedEndsWhenAByteFailsToArrive) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    std::thread instrument([&] {
+        pty.send("1.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // within the byte time-out
+        pty.send("5");
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(link.read(), "1.5");
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(140));
+    instrument.join();
+}
+
+TEST_F(SerialTransport, SilentInstrumentEndsInTimeoutError) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    EXPECT_THROW(link.read(), malvorin::TimeoutError);
+}
+
+TEST_F(SerialTransport, WritesTheBytesAsGivenWithoutTerminator) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    link.write("µA ");
+    link.write(std::string_view("\x00\xff", 2));
+    EXPECT_EQ(pty.receive(6), std::string("\xc2\xb5"
+                                          "A \x00\xff",
+                                          6));
+}
+
+TEST_F(SerialTransport, OpeningDiscardsWaitingInputAndMarksThePortBusy) {
+    pty.send("stale\n");
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    EXPECT_THROW(SerialConnection(pty.slavePath()), malvorin::ConnectionError);
+    pty.send("fresh\n");
+    EXPECT_EQ(link.read(), "fresh\n");
+    EXPECT_EQ(link.toString(), "<Serial/USB " + pty.slavePath() + " />");
+}
+
+TEST_F(SerialTransport, InvalidUtf8IsADecodeError) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    pty.send("\xc3\x28\n");
+    EXPECT_THROW(link.read(), malvorin::DecodeError);
+}
+
+TEST_F(SerialTransport, VanishedPortAndClosedLinkAreErrors) {
+    EXPECT_THROW(SerialConnection("/dev/no-such-port"), malvorin::ConnectionError);
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    pty.closeMaster();
+    EXPECT_THROW(link.read(), malvorin::ConnectionClosedError);
+    link.close();
+    link.close();
+    EXPECT_EQ(link.read(false), ""); // touches nothing
+    EXPECT_THROW(link.read(), malvorin::ConnectionClosedError);
+    EXPECT_THROW(link.write("x"), malvorin::ConnectionClosedError);
+}
+
+TEST(SerialPortListing, ListsExtraPortsThatOpenInOrder) {
+    PtyPair first, second;
+    const std::string extra = second.slavePath() + ":/dev/no-such-port," + first.slavePath();
+    ::setenv("MALVORIN_EXTRA_PORTS", extra.c_str(), 1);
+    auto ports = malvorin::serial_ports();
+    auto position = [&](const std::string& name) {
+        return std::find(ports.begin(), ports.end(), name) - ports.begin();
+    };
+    EXPECT_LT(position(second.slavePath()), position(first.slavePath()));
+    EXPECT_LT(position(first.slavePath()), static_cast<long>(ports.size()));
+    EXPECT_EQ(position("/dev/no-such-port"), static_cast<long>(ports.size()));
+    for (const auto& name : ports)
+        EXPECT_EQ(name.rfind("/dev/tty", 0) == 0 && name.size() > 8 && std::isdigit(name[8]), false)
+            << "virtual console listed: " << name;
+
+    // A port in use by someone else is not listed.
+    SerialConnection held(first.slavePath());
+    ports = malvorin::serial_ports();
+    EXPECT_EQ(position(first.slavePath()), static_cast<long>(ports.size()));
+    EXPECT_LT(position(second.slavePath()), static_cast<long>(ports.size()));
+    ::unsetenv("MALVORIN_EXTRA_PORTS");
+}
+
+} // namespace
