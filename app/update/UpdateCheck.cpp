@@ -3,7 +3,7 @@
 
 #include "VersionFile.h"
 #include "_version.h"
-#include "util/Defaults.h"
+#include "gui/util/Defaults.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "views/LicenseDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using views::LicenseDialog;
+
+namespace {
+
+QByteArray repositoryLicense() {
+    QFile file(QStringLiteral(FPP_LICENSE_TXT));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct FileContent {
+    const char* path;
+    QByteArray bytes; // a null array makes a folder of that name
+};
+
+struct Lookup {
+    const char* name;
+    std::vector<FileContent> files;
+    QString expected; // the text the window must show
+};
+
+// Each case runs in a fresh working directory holding only its files.
+class LicenseLookup : public testing::TestWithParam<Lookup> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("_internal")));
+        for (const FileContent& file : GetParam().files) {
+            const QString path = dir_.filePath(QString::fromLatin1(file.path));
+            if (file.bytes.isNull()) {
+                ASSERT_TRUE(QDir().mkpath(path));
+                continue;
+            }
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file.bytes);
+        }
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+TEST_P(LicenseLookup, ShowsTheRightText) {
+    const LicenseDialog dialog;
+    EXPECT_EQ(dialog.license_box->toPlainText(), GetParam().expected);
+}
+
+const QByteArray nonAscii = "Gr\xC3\xB6\xC3\x9F"
+                            "e \xC2\xA9 2026 \xE2\x80\x93 \xCE\xBC\xCE\xA9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LicenseLookup,
+    testing::Values(
+        Lookup{"WorkingDirectoryFirst",
+               {{"LICENSE.txt", "top licence"}, {"_internal/LICENSE.txt", "packaged licence"}},
+               QStringLiteral("top licence")},
+        Lookup{"PackagedFolderSecond",
+               {{"_internal/LICENSE.txt", "packaged licence"}},
+               QStringLiteral("packaged licence")},
+        Lookup{"CompiledCopyLast", {}, QString::fromUtf8(repositoryLicense())},
+        Lookup{"Utf8BeyondAscii", {{"LICENSE.txt", nonAscii}}, QString::fromUtf8(nonAscii)},
+        Lookup{"InvalidUtf8",
+               {{"LICENSE.txt", "caf\xE9 licence"}, {"_internal/LICENSE.txt", "ok"}},
+               LicenseDialog::unreadableNotice()},
+        Lookup{"TruncatedUtf8",
+               {{"LICENSE.txt", "licence \xE2\x80"}},
+               LicenseDialog::unreadableNotice()},
+        Lookup{"Unreadable", {{"LICENSE.txt", QByteArray()}}, LicenseDialog::unreadableNotice()}),
+    [](const testing::TestParamInfo<Lookup>& param) { return std::string(param.param.name); });
+
+TEST(LicenseDialog, WindowShape) {
+    LicenseDialog dialog;
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teskor Roror Uzezazezud License"));
+    EXPECT_TRUE(dialog.license_box->isReadOnly());
+    EXPECT_EQ(dialog.close_button->text(), QStringLiteral("Close"));
+    EXPECT_EQ(dialog.size(), QSize(550, 600));
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    dialog.show();
+    EXPECT_GT(dialog.close_button->geometry().left(), dialog.width() / 2); // at the right
+    dialog.close_button->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(LicenseDialog, NoticeSaysWhereTheLicenceIsNormallyFound) {
+    const QString notice = LicenseDialog::unreadableNotice();
+    EXPECT_TRUE(notice.contains(QLatin1String("could not be read")));
+    EXPECT_TRUE(notice.contains(QLatin1String("LICENSE.txt")));
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(QStringLiteral("_internal/LICENSE.txt"))));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QSvgWidget;
+
+namespace views {
+
+// The About window: logo, name and version, a description, the credits and the
+// copyright line. A top-level window of its own; closing it only hides it.
+// Name and version come from the application object, so they are the ones the
+// window title shows and the update check compares.
+class AboutDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    AboutDialog();
+
+    QSvgWidget* svg_logo = nullptr;
+    QLabel* title_text = nullptr;
+    QLabel* about_text = nullptr;
+    QLabel* attribution_text = nullptr;
+    QLabel* copyright_text = nullptr;
+    QPushButton* license_button = nullptr;
+    QPushButton* close_button = nullptr;
+
+private:
+    void buildLayout();
+};
+
+} // namespace views

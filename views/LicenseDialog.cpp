@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "LicenseDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <optional>
+
+namespace views {
+namespace {
+
+const char* const licenseFile = "LICENSE.txt";
+const char* const packagedLicenseFile = "_internal/LICENSE.txt";
+const char* const compiledLicense = ":/views/LICENSE.txt";
+
+QString licensePath() {
+    for (const char* candidate : {licenseFile, packagedLicenseFile}) {
+        if (QFile::exists(QString::fromLatin1(candidate))) {
+            return QString::fromLatin1(candidate);
+        }
+    }
+    return QString::fromLatin1(compiledLicense);
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QTextCodec::ConverterState state;
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+LicenseDialog::LicenseDialog() {
+    setWindowTitle(QStringLiteral("Teskor ") + QCoreApplication::applicationName() +
+                   QStringLiteral(" ") + tr("License"));
+    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+
+    license_box = new QTextEdit;
+    license_box->setReadOnly(true);
+    license_box->setText(readLicenseText());
+
+    close_button = new QPushButton(tr("Close"));
+    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(license_box, 0, 0);
+    grid->addWidget(close_button, 1, 0, Qt::AlignRight);
+    resize(550, 600);
+}
+
+QString LicenseDialog::readLicenseText() {
+    QFile file(licensePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return unreadableNotice();
+    }
+    return decodeUtf8(file.readAll()).value_or(unreadableNotice());
+}
+
+QString LicenseDialog::unreadableNotice() {
+    return tr("The software license could not be read. It is normally found in the file %1 "
+              "or %2 in the program's folder.")
+        .arg(QString::fromLatin1(licenseFile),
+             QDir::toNativeSeparators(QString::fromLatin1(packagedLicenseFile)));
+}
+
+} // namespace views

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "MenuBar.h"
+
+#include "IconFont.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <array>
+
+namespace views {
+
+enum class IconColour { None, Default, Palette };
+
+// One row of a menu; a row without text is a separator.
+struct MenuBar::Entry {
+    QMenu* MenuBar::*menu;
+    QAction* MenuBar::*action;
+    const char* text;
+    const char* icon;
+    IconColour colour;
+    const char* statusTip;
+};
+
+void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
+    if (entry.action == nullptr) {
+        menu->addSeparator();
+        return;
+    }
+    QAction* action = menu->addAction(tr(entry.text));
+    action->setStatusTip(tr(entry.statusTip));
+    if (entry.colour != IconColour::None) {
+        const QColor colour =
+            entry.colour == IconColour::Default ? IconFont::defaultColour() : icon_colour;
+        action->setIcon(IconFont::icon(QString::fromLatin1(entry.icon), colour));
+    }
+    this->*entry.action = action;
+}
+
+MenuBar::MenuBar(QWidget* parent)
+    : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
+    // The search icon keeps the icon set's own colour; the others follow the palette.
+    static const std::array<Entry, 10> entries{{
+        {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
+         "mdi6.refresh", IconColour::Default,
+         QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
+        {&MenuBar::file_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
+        {&MenuBar::file_menu, &MenuBar::exit_action, QT_TR_NOOP("E&xit"), "mdi6.close-thick",
+         IconColour::Palette, QT_TR_NOOP("Exit application")},
+        {&MenuBar::help_menu, &MenuBar::manual_action, QT_TR_NOOP("&User Manual"),
+         "mdi6.help-circle-outline", IconColour::Palette,
+         QT_TR_NOOP("Open a browser to view the user manual")},
+        {&MenuBar::help_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
+        {&MenuBar::help_menu, &MenuBar::update_action, QT_TR_NOOP("Check for updates"),
+         "ph.arrows-clockwise-bold", IconColour::Palette,
+         QT_TR_NOOP("Check for updates to the software")},
+        {&MenuBar::help_menu, &MenuBar::start_up_action, QT_TR_NOOP("Check for updates on startup"),
+         nullptr, IconColour::None,
+         QT_TR_NOOP("Set the software to automatically check for updates on startup")},
+        {&MenuBar::help_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
+        {&MenuBar::help_menu, &MenuBar::license_action, QT_TR_NOOP("&View License"),
+         "mdi6.note-text-outline", IconColour::Palette, QT_TR_NOOP("View the software license")},
+        {&MenuBar::help_menu, &MenuBar::about_action, QT_TR_NOOP("&About"),
+         "mdi6.information-outline", IconColour::Palette, QT_TR_NOOP("View software information")},
+    }};
+
+    file_menu = addMenu(tr("&File"));
+    help_menu = addMenu(tr("&Help"));
+    for (const Entry& entry : entries) {
+        addEntry(this->*entry.menu, entry);
+    }
+    exit_action->setShortcuts(QKeySequence::Quit); // none where the platform has none
+    start_up_action->setCheckable(true);
+    start_up_action->setChecked(false);
+}
+
+} // namespace views
