@@ -30,7 +30,25 @@ QByteArray readWhole(const QString& path) {
 }
 
 bool hasOption(const QStringList& args, const QString& option) {
-    return args.contains(option);
+    for (const QString& arg : args) {
+        if (arg == option || arg.startsWith(option + "=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of "--option VALUE" or "--option=VALUE", empty when absent.
+QString optionValue(const QStringList& args, const QString& option) {
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == option && i + 1 < args.size()) {
+            return args[i + 1];
+        }
+        if (args[i].startsWith(option + "=")) {
+            return args[i].mid(option.size() + 1);
+        }
+    }
+    return {};
 }
 
 // The log escapes control characters and the backslash as \xNN so that every
@@ -76,8 +94,7 @@ SimulatorProcess::SimulatorProcess(const QStringList& extraArgs)
     if (!hasOption(args, "--log")) {
         args << "--log" << logPath_;
     } else {
-        const int at = args.indexOf("--log");
-        logPath_ = at + 1 < args.size() ? args[at + 1] : QString();
+        logPath_ = optionValue(args, "--log");
     }
     start(args);
     try {
@@ -159,6 +176,8 @@ void SimulatorProcess::parseStartupLine(const QString& line) {
     const QString value = line.section(' ', 1);
     if (kind == "tcp") {
         tcpPort_ = value.section(':', -1).toInt();
+        const QString host = value.section(':', 0, -2);
+        tcpHost_ = host == "0.0.0.0" ? QStringLiteral("127.0.0.1") : host;
     } else if (kind == "udp") {
         udpPort_ = value.section(':', -1).toInt();
     } else if (kind == "pty") {
@@ -198,7 +217,7 @@ bool SimulatorProcess::isRunning() const {
 }
 
 QString SimulatorProcess::tcpAddress() const {
-    return tcpPort_ < 0 ? QString() : QStringLiteral("127.0.0.1:%1").arg(tcpPort_);
+    return tcpPort_ < 0 ? QString() : QStringLiteral("%1:%2").arg(tcpHost_).arg(tcpPort_);
 }
 
 int SimulatorProcess::tcpPort() const {

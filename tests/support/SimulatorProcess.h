@@ -31,10 +31,12 @@ public:
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
-    QString tcpAddress() const; // "127.0.0.1:PORT"; empty with --no-tcp
-    int tcpPort() const;        // -1 with --no-tcp
-    int udpPort() const;        // -1 with --no-udp
-    QString ptyPath() const;    // "/dev/pts/N"; empty with --no-serial
+    // "127.0.0.1:PORT" (the --listen address instead when it names one other
+    // than 0.0.0.0); empty with --no-tcp.
+    QString tcpAddress() const;
+    int tcpPort() const;     // -1 with --no-tcp
+    int udpPort() const;     // -1 with --no-udp
+    QString ptyPath() const; // "/dev/pts/N"; empty with --no-serial
 
     // The logged command texts in arrival order, without the link word. Empty
     // when the caller directed the log elsewhere than a file with --log.
@@ -67,6 +69,7 @@ private:
     QString stderrPath_;
     qint64 logOffset_ = 0; // bytes of the log that clearLog() skipped
     pid_t pid_ = -1;
+    QString tcpHost_;
     int tcpPort_ = -1;
     int udpPort_ = -1;
     QString ptyPath_;

@@ -29,12 +29,15 @@ struct Answer {
     QByteArray data;
     QString from;
 };
-std::vector<Answer> discover(int port, const QByteArray& payload, int quietMs = 300) {
+std::vector<Answer> discover(int port, const QByteArray& payload,
+                             in_addr_t destination = INADDR_LOOPBACK, int quietMs = 300) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_addr.s_addr = htonl(destination);
     ::sendto(fd, payload.constData(), static_cast<size_t>(payload.size()), 0,
              reinterpret_cast<sockaddr*>(&to), sizeof to);
     std::vector<Answer> answers;
@@ -65,6 +68,23 @@ TEST(SimulatorDiscoveryTest, AnswersMalvToTheSender) {
 TEST(SimulatorDiscoveryTest, AnswerTwiceSendsTwoDatagrams) {
     SimulatorProcess sim({"--answer-twice"});
     EXPECT_EQ(discover(sim.udpPort(), "malv").size(), 2u);
+}
+
+// Only inside the private namespace of netns-run, where the limited broadcast
+// address leads to loopback (the tools_broadcast test runs it there).
+TEST(SimulatorBroadcastTest, InstrumentsOnTheDiscoveryPortAllAnswerABroadcast) {
+    if (qEnvironmentVariable("NETNS_RUN_INSIDE") != "1") {
+        GTEST_SKIP() << "needs netns-run";
+    }
+    const QStringList common{"--listen", "0.0.0.0", "--udp-port", "8889", "--no-serial"};
+    SimulatorProcess first(common);
+    SimulatorProcess second(common + QStringList{"--answer-twice"});
+    const auto answers = discover(8889, "malv", INADDR_BROADCAST);
+    ASSERT_EQ(answers.size(), 3u);
+    for (const Answer& a : answers) {
+        EXPECT_EQ(a.data, "malv");
+        EXPECT_EQ(a.from, "127.0.0.1");
+    }
 }
 
 TEST(SimulatorProcessTest, ReportsWhatItOpened) {
