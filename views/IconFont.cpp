@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <array>
@@ -85,6 +86,9 @@ std::optional<char32_t> IconFont::codePoint(const QString& name) {
 
 std::optional<IconFont::Glyph> IconFont::glyph(const QString& name) {
     const std::optional<char32_t> point = codePoint(name);
+    if (!point || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return std::nullopt; // fonts can only be registered with a running QGuiApplication
+    }
     const QString family = loadedFamilies().value(prefixOf(name));
     if (!point || family.isEmpty()) {
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using views::LicenseDialog;
 
@@ -27,6 +28,10 @@ struct Lookup {
     std::vector<FileContent> files;
     QString expected; // the text the window must show
 };
+
+void PrintTo(const Lookup& lookup, std::ostream* os) {
+    *os << lookup.name;
+}
 
 // Each case runs in a fresh working directory holding only its files.
 class LicenseLookup : public testing::TestWithParam<Lookup> {

@@ -2,6 +2,7 @@
 #include "update/Pep440Version.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using fpp::update::Pep440Version;
 
@@ -17,6 +18,10 @@ struct Spelling {
     const char* text;
     const char* normalized;
 };
+
+void PrintTo(const Spelling& s, std::ostream* os) {
+    *os << '"' << s.text << '"';
+}
 
 class Pep440Normalisation : public testing::TestWithParam<Spelling> {};
 
@@ -57,6 +62,11 @@ struct Comparison {
     Order order;
     const char* right;
 };
+
+void PrintTo(const Comparison& c, std::ostream* os) {
+    const char* op = c.order == Order::Less ? " < " : c.order == Order::Equal ? " == " : " > ";
+    *os << c.left << op << c.right;
+}
 
 class Pep440Ordering : public testing::TestWithParam<Comparison> {};
 

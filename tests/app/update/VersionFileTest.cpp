@@ -3,6 +3,7 @@
 
 #include <QVector>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using fpp::update::decodeUtf16;
 using fpp::update::decodeUtf8;
@@ -31,6 +32,10 @@ struct Offer {
     Outcome outcome;
     const char* version;
 };
+
+void PrintTo(const Offer& offer, std::ostream* os) {
+    *os << offer.name;
+}
 
 class JudgeVersionFile : public testing::TestWithParam<Offer> {};
 
