@@ -118,6 +118,16 @@ TEST(InstrumentTest, R740KnowsNoErrorQueryNorOutputSwitch) {
     EXPECT_EQ(reply(instrument, "smu1 oneshot 0.6"), "[0.6,0.01]\n");
 }
 
+TEST(InstrumentTest, DigitalOutputFollowsWrites) {
+    Instrument instrument{SimOptions{}};
+    EXPECT_EQ(reply(instrument, "io digital write 54 1"), "<none>");
+    EXPECT_EQ(instrument.digitalLine(54), 1);
+    instrument.execute("io digital write 54 0");
+    EXPECT_EQ(instrument.digitalLine(54), 0);
+    instrument.execute("io digital write 54 7"); // not a level
+    EXPECT_EQ(instrument.digitalLine(54), 0);
+}
+
 TEST(InstrumentTest, InvalidSettingsAreIgnored) {
     Instrument instrument{SimOptions{}};
     for (const char* bad : {"smu1 set range 6", "smu1 set range x", "smu1 set osr 0",

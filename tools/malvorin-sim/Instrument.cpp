@@ -208,10 +208,6 @@ Instrument::Output Instrument::output(int smu) const {
     return out;
 }
 
-double Instrument::current(int smu) const {
-    return output(smu).current;
-}
-
 double Instrument::innerVoltage() const {
     const double total = output(0).current + output(1).current;
     return total * options_.sheetResistance * std::numbers::ln2 /

@@ -21,7 +21,9 @@ namespace malvorin::sim {
 // so the current is I = V / (outer + 2 * contact). When |I| would exceed the
 // channel's current limit ("set limiti"), the source goes into compliance:
 // I is held at the limit (same sign), the voltage at the terminals sags to
-// I * (outer + 2 * contact), and "get error" reports the limit. The
+// I * (outer + 2 * contact), and "get error" reports the limit for
+// as long as the output stays there, so a host that asks right after setting
+// the voltage learns of it before it takes the reading. The
 // inner probes sit on an (ideally) large thin sheet, where the voltage between
 // them is V_in = I * Rs * ln 2 / (pi * F), F being the product of geometric
 // and thickness corrections the sample presents. A host that evaluates
@@ -50,9 +52,8 @@ public:
     // Unknown or malformed commands change nothing and yield no reply.
     std::optional<Reply> execute(const QString& command);
 
-    // Current that source channel (0 or 1) drives at its set voltage.
-    double current(int smu) const;
-    std::uint64_t serialNumber() const { return serial_; }
+    // Level last written to a digital output line (0 if never written).
+    int digitalLine(int line) const { return digitalLines_.value(line, 0); }
 
 private:
     struct Source {

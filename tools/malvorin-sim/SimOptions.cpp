@@ -28,7 +28,7 @@ const std::vector<OptionSpec> kOptions{
     {"no-serial", nullptr, "no pseudo-terminal"},
     {"link", "PATH", "also make PATH a symlink to the pseudo-terminal (removed on exit)"},
     {"model", "R740|R-860", "what \"product id\" answers (default R740)"},
-    {"serial", "HEX", "48-bit serial number"},
+    {"serial", "HEX", "48-bit serial number (default %1)"},
     {"power-on-enabled", nullptr,
      "R-860: channels start enabled (default: off until \"set enabled 1\")"},
     {"seed", "N", "noise seed (default 1)"},
@@ -39,10 +39,11 @@ const std::vector<OptionSpec> kOptions{
     {"noise", "V", "standard deviation of gaussian noise on each voltage reading (default 0)"},
     {"reading-time", "S", "time per reading at oversampling code 5 (default 0)"},
     {"drop-after", "N", "close TCP (and ignore the serial line) after N commands"},
-    {"garbage", "PREFIX", "answer commands starting with PREFIX with garbage (repeatable)"},
+    {"garbage", "PREFIX",
+     "answer commands starting with PREFIX with \"#?!\" instead of their reply (repeatable)"},
     {"silent", "PREFIX", "never answer commands starting with PREFIX (repeatable)"},
     {"answer-twice", nullptr, "answer each discovery datagram twice"},
-    {"reply-delay-ms", "N", "delay before each reply"},
+    {"reply-delay-ms", "N", "delay before each reply, discovery answers included"},
     {"split-reply-ms", "N", "send each TCP reply in two pieces N ms apart"},
     {"log", "FILE", "command log file (default: standard error)"},
 };
@@ -156,10 +157,16 @@ std::optional<SimOptions> SimOptions::parse(const QStringList& arguments, QStrin
     parser.setApplicationDescription(
         "A simulated source measure unit with a four-point-probe sample attached.");
     const QCommandLineOption helpOption = parser.addHelpOption();
+    const QString defaultSerial =
+        QStringLiteral("%1").arg(SimOptions{}.serialNumber, 12, 16, QChar('0')).toUpper();
     for (const OptionSpec& spec : kOptions) {
+        QString description = QString::fromUtf8(spec.description);
+        if (description.contains("%1")) {
+            description = description.arg(defaultSerial);
+        }
         parser.addOption(spec.valueName == nullptr
-                             ? QCommandLineOption(spec.name, spec.description)
-                             : QCommandLineOption(spec.name, spec.description, spec.valueName));
+                             ? QCommandLineOption(spec.name, description)
+                             : QCommandLineOption(spec.name, description, spec.valueName));
     }
     if (!parser.parse(arguments)) {
         error = parser.errorText();
