@@ -10,6 +10,7 @@
 #include <QTextCodec>
 #include <QUdpSocket>
 
+#include "malvorin/Errors.h"
 #include "malvorin/SerialUtils.h"
 
 namespace {

@@ -111,7 +111,9 @@ signals:
     // Progress for a command-line front end: ramp step and voltage, repeat k of n.
     void progress(const QString& stage, int step, int total, double volts);
 
-protected:
+public:
+    // One whole measurement on the calling thread; start() runs it on the
+    // object's own thread instead.
     void run() override;
 
 private:

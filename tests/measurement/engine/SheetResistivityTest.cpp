@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+// The measurement run against the simulated instrument: the commands it sends,
+// the signals it emits, its warnings, and the value it measures.
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "malvorin/Connection.h"
+#include "malvorin/NumberText.h"
+#include "measurement/MeasurementSetup.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/submodules/Correction.h"
+#include "tests/measurement/engine/SignalRecorder.h"
+#include "tests/support/SimulatorProcess.h"
+
+using fpp::test::SimulatorProcess;
+
+namespace {
+
+enum class Link { Tcp, Serial };
+
+QString num(double v) { return QString::fromStdString(malvorin::numberText(v)); }
+
+// A quick ramp: 60 ohm between the outer probes, 0.1 V steps towards 5 mA,
+// so four points (0, 0.1, 0.2, 0.3 V), then two repeats.
+ProfileSettings quickRamp() {
+    ProfileSettings s;
+    s.connectionType = QStringLiteral("USB");
+    s.rangeIndex = 0;
+    s.rateIndex = 4;
+    s.probeSpacing = 1.27;
+    s.targetCurrent = 5;
+    s.maxVoltage = 10;
+    s.voltageIncrement = 0.1;
+    s.repeats = 2;
+    s.geometry = QStringLiteral("Rectangular");
+    s.diameter = 25;
+    s.longSide = 20;
+    s.shortSide = 15;
+    return s;
+}
+
+class Measurement {
+public:
+    Measurement(SimulatorProcess& sim, Link link, ProfileSettings s = quickRamp(), bool save = false)
+        : recorder(sr) {
+        s.connectionType = link == Link::Tcp ? QStringLiteral("Ethernet") : QStringLiteral("USB");
+        const QString address = link == Link::Tcp ? sim.tcpAddress() : sim.ptyPath();
+        MeasurementSetup::handOver(sr, s, address, save);
+    }
+    SheetResistivity sr;
+    SignalRecorder recorder;
+};
+
+// The commands a complete run sends, built from the ramp it must take.
+QStringList expectedRun(bool newer, const QStringList& rampVoltages, int repeats,
+                        const QString& measurementVoltage) {
+    QStringList c{"io digital write 54 1", "serial",          "smu1 set range 1",
+                  "smu1 get range",        "smu1 set osr 5",  "smu1 get osr",
+                  "vsense1 set osr 5",     "vsense1 get osr", "smu1 set limiti 0.225",
+                  "product id"};
+    if (newer)
+        c << "smu1 set enabled 1" << "vsense1 set enabled 1";
+    for (const auto& v : rampVoltages) {
+        c << "smu1 set voltage " + v << "product id";
+        if (newer)
+            c << "smu1 get error";
+        c << "smu1 measure" << "vsense1 measure";
+    }
+    c << "smu1 oneshot 0";
+    for (int i = 0; i < repeats; ++i)
+        c << "smu1 oneshot 0" << "vsense1 measure" << "smu1 oneshot " + measurementVoltage
+          << "vsense1 measure" << "smu1 oneshot 0";
+    c << "smu1 oneshot 0" << "product id";
+    if (newer)
+        c << "smu1 set enabled 0" << "vsense1 set enabled 0";
+    c << "io digital write 54 0";
+    return c;
+}
+
+struct SequenceCase {
+    const char* model;
+    Link link;
+};
+
+class CommandSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
+    SimulatorProcess sim({"--model", GetParam().model});
+    Measurement run(sim, GetParam().link);
+    run.sr.run();
+
+    // The set voltage is a running sum of increments, sent exactly as summed.
+    double v = 0;
+    QStringList ramp{"0"};
+    for (int i = 0; i < 3; ++i)
+        ramp << num(v += 0.1);
+    const QString measurementVoltage = num((v + 0.1) - 0.1);
+    EXPECT_EQ(sim.commands(),
+              expectedRun(QString(GetParam().model) == "R-860", ramp, 2, measurementVoltage));
+
+    const QStringList expectedSignals{
+        "disable false", "resetgui", "text Connected g", "text Range set to 1",
+        "text OSR set to 2048", "text Correction factor: 0.9508", "plot 0 1", "plot 1 1",
+        "plot 0 2", "plot 1 2", "plot 0 3", "plot 1 3", "plot 0 4", "plot 1 4",
+        "text Measuring sheet resistance", "plot 2 1", "plot 2 2", "result 2",
+        "text Disconnected b", "text Measurement complete g", "disable true"};
+    EXPECT_EQ(run.recorder.events, expectedSignals);
+    EXPECT_FALSE(run.sr.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CommandSequence,
+                         ::testing::Values(SequenceCase{"R740", Link::Tcp},
+                                           SequenceCase{"R-860", Link::Serial}),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.link == Link::Tcp ? "Tcp" : "Serial") +
+                                    (QString(param_info.param.model) == "R740" ? "Older" : "Newer");
+                         });
+
+TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
+    ProfileSettings s = quickRamp();
+    s.thicknessUm = 1000; // one probe spacing thick: a real thickness correction
+    s.probeSpacing = 1;
+    s.repeats = 3;
+    const double cf = Correction::factor(1, s.geometry, s.diameter, s.longSide, s.shortSide);
+    const double tf = Correction::thickFactor(1, 1000 * 1e-06);
+    SimulatorProcess sim({"--sheet-resistance", "123.4", "--geometry-factor",
+                          QString::fromStdString(malvorin::numberText(cf * tf))});
+    Measurement run(sim, Link::Serial, s);
+    run.sr.run();
+
+    ASSERT_EQ(run.recorder.results.size(), 3);
+    for (double rs : run.recorder.results)
+        EXPECT_NEAR(rs, 123.4, 123.4 * 1e-9);
+    EXPECT_TRUE(run.recorder.has("text Thickness correction factor: 0.9214"));
+    EXPECT_DOUBLE_EQ(run.sr.thickness, 1000 * 1e-06);
+}
+
+// Each way a ramp can be refused, with the advice the user gets.
+struct RefusedRamp {
+    const char* name;
+    QStringList simArgs;
+    std::function<void(ProfileSettings&)> settings;
+    QString warning;
+};
+
+class RefusedRamps : public ::testing::TestWithParam<RefusedRamp> {};
+
+TEST_P(RefusedRamps, WarnReturnTheInstrumentToIdleAndReleaseTheControls) {
+    const auto& c = GetParam();
+    SimulatorProcess sim(c.simArgs);
+    ProfileSettings s = quickRamp();
+    c.settings(s);
+    Measurement run(sim, Link::Serial, s);
+    run.sr.run();
+
+    const QStringList& e = run.recorder.events;
+    ASSERT_GE(e.size(), 3);
+    EXPECT_EQ(e.mid(e.size() - 3),
+              (QStringList{"warn " + c.warning, "disable true", "text Disconnected b"}));
+    EXPECT_FALSE(run.recorder.has("result 0"));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    EXPECT_FALSE(run.sr.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusedRamps,
+    ::testing::Values(
+        RefusedRamp{"VoltageLimit",
+                    {"--outer-resistance", "1000000"},
+                    [](ProfileSettings& s) {
+                        s.maxVoltage = 0.3;
+                        s.voltageIncrement = 0.1;
+                    },
+                    "Could not achieve target current, try using a lower target current or "
+                    "higher voltage maximum"},
+        RefusedRamp{"NoInnerVoltage",
+                    {"--sheet-resistance", "0"},
+                    [](ProfileSettings&) {},
+                    "No change in voltage measured, try using a higher target current"},
+        RefusedRamp{"NoInnerVoltageAtHighTarget",
+                    {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
+                    [](ProfileSettings& s) {
+                        s.targetCurrent = 150;
+                        s.voltageIncrement = 0.5;
+                    },
+                    "No change in voltage measured, sample may be too conductive to measure."},
+        RefusedRamp{"NoInnerVoltageAtNegativeHighTarget",
+                    {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
+                    [](ProfileSettings& s) {
+                        s.targetCurrent = -150;
+                        s.voltageIncrement = 0.5;
+                    },
+                    "No change in voltage measured, sample may be too conductive to measure."},
+        RefusedRamp{"TooFewPoints",
+                    {},
+                    [](ProfileSettings& s) {
+                        s.targetCurrent = 100;
+                        s.voltageIncrement = 10;
+                    },
+                    "Too few data points, try using a smaller voltage increment"},
+        RefusedRamp{"CurrentLimitOfTheNewerModel",
+                    {"--model", "R-860"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 4; // limit 21 uA
+                        s.targetCurrent = 20;
+                        s.voltageIncrement = 0.01;
+                    },
+                    "Current limit reached for this range (20 \u00B5A), try using a higher "
+                    "current range or smaller voltage increment"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Tcp);
+    run.sr.set_conn(QStringLiteral("Ethernet"), QString());
+    run.sr.run();
+    EXPECT_EQ(run.recorder.events, (QStringList{"disable false", "resetgui",
+                                                "warn No system address", "disable true"}));
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_FALSE(run.sr.running);
+}
+
+TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close(); // nothing listens there any more
+
+    for (const auto& [type, addr] : {std::pair{QStringLiteral("Ethernet"), address},
+                                     std::pair{QStringLiteral("USB"), QStringLiteral("/dev/no-such-port")}}) {
+        SheetResistivity sr;
+        SignalRecorder recorder(sr);
+        MeasurementSetup::handOver(sr, quickRamp(), addr, false);
+        sr.set_conn(type, addr);
+        sr.run();
+        EXPECT_EQ(recorder.events,
+                  (QStringList{"disable false", "resetgui",
+                               "warn Could not connect to the system, check the connection and try again",
+                               "disable true"}))
+            << type.toStdString();
+    }
+}
+
+TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Serial);
+    QObject::connect(&run.sr, &SheetResistivity::plotdata,
+                     [&](const QVector<double>& x, const QVector<double>&, int index) {
+                         if (index == 1 && x.size() == 2)
+                             run.sr.set_stop();
+                     });
+    run.sr.run();
+    const QStringList& e = run.recorder.events;
+    EXPECT_EQ(e.mid(e.size() - 3), (QStringList{"text Measurement stopped by user r",
+                                                "disable true", "text Disconnected b"}));
+    EXPECT_EQ(sim.commands().mid(sim.commands().size() - 3),
+              (QStringList{"smu1 oneshot 0", "product id", "io digital write 54 0"}));
+    EXPECT_EQ(run.recorder.of("plot").size(), 4);
+}
+
+TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Serial);
+    run.sr.set_stop();
+    run.sr.run();
+    EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
+}
+
+// Failures the run does not handle itself still leave the instrument idle
+// and the window usable, then go on to the crash reporter.
+struct Unexpected {
+    const char* name;
+    QStringList simArgs;
+};
+
+class UnexpectedFailures : public ::testing::TestWithParam<Unexpected> {};
+
+TEST_P(UnexpectedFailures, ReleaseTheControlsAndReport) {
+    malvorin::setReplyTimeout(0.5);
+    SimulatorProcess sim(GetParam().simArgs);
+    Measurement run(sim, Link::Tcp);
+    run.sr.run();
+    malvorin::setReplyTimeout(10);
+
+    const QStringList& e = run.recorder.events;
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_TRUE(e.last().startsWith("unexpected ")) << e.join('\n').toStdString();
+    EXPECT_TRUE(e.contains("disable true"));
+    EXPECT_FALSE(run.sr.running);
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnexpectedFailures,
+    ::testing::Values(Unexpected{"ReplyOfTheWrongShape", {"--garbage", "smu1 measure"}},
+                      Unexpected{"DroppedConnection", {"--drop-after", "14"}},
+                      Unexpected{"SilentInstrument", {"--silent", "smu1 measure"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
+    SimulatorProcess sim({"--garbage", "smu1 measure"});
+    Measurement run(sim, Link::Serial);
+    run.sr.run();
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    EXPECT_TRUE(run.recorder.has("text Disconnected b"));
+}
+
+TEST(SheetResistivity, FailedRepeatsCostOnlyThemselves) {
+    ProfileSettings s = quickRamp();
+    double v = 0;
+    for (int i = 0; i < 4; ++i)
+        v += 0.1;
+    const QString measurement = "smu1 oneshot " + num(v - 0.1);
+    SimulatorProcess sim({"--garbage", measurement});
+    Measurement run(sim, Link::Serial, s, /*save=*/true);
+    run.sr.run();
+
+    EXPECT_TRUE(run.recorder.has("result 0"));
+    EXPECT_EQ(run.recorder.of("plot 2").size(), 0);
+    ASSERT_TRUE(run.recorder.has("savedata"));
+    EXPECT_EQ(run.recorder.records.size(), 1u); // the header row only
+    EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
+}
+
+TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
+    SimulatorProcess sim;
+    QStringList direct;
+    {
+        Measurement run(sim, Link::Serial);
+        run.sr.run();
+        direct = run.recorder.events;
+    }
+    Measurement run(sim, Link::Serial);
+    QEventLoop loop;
+    QObject::connect(&run.sr, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    run.sr.start();
+    loop.exec();
+    QCoreApplication::processEvents(); // queued signals emitted just before the end
+    ASSERT_TRUE(run.sr.isFinished());
+    EXPECT_EQ(run.recorder.events, direct);
+}
+
+TEST(SheetResistivity, TwoRunsConvertTheFreshlySetTargetEachTime) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Serial);
+    run.sr.run();
+    const double first = run.sr.i_target;
+    MeasurementSetup::handOver(run.sr, quickRamp(), sim.ptyPath(), false);
+    run.sr.run();
+    EXPECT_DOUBLE_EQ(first, 0.005);
+    EXPECT_DOUBLE_EQ(run.sr.i_target, 0.005);
+}
+
+TEST(SheetResistivity, SettersStoreTheRangeTableAndKeepValuesOnUnknownIndexes) {
+    SheetResistivity sr;
+    sr.set_range(2);
+    EXPECT_EQ(sr.range_, 3);
+    EXPECT_EQ(sr.i_unit, 1e-06);
+    EXPECT_EQ(sr.i_limit, 0.0021);
+    EXPECT_EQ(sr.ilimitstr, QString::fromUtf8("2000 \u00B5A"));
+    sr.set_osr(4);
+    EXPECT_EQ(sr.osr, 5);
+    sr.set_smu(1);
+    sr.set_smu(5);
+    EXPECT_EQ(sr.smu, "smu2");
+    sr.set_thickness(400);
+    EXPECT_EQ(sr.thickness, 0.00039999999999999996);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
