@@ -89,7 +89,7 @@ struct SerialConnection::Impl {
             close();
             throw ConnectionError("Cannot configure serial port " + port + ": " + reason);
         }
-        PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+        PurgeComm(handle, PURGE_RXCLEAR);
     }
 
     bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
@@ -156,7 +156,9 @@ struct SerialConnection::Impl {
         // A pseudo-terminal has no modem lines; only real ports honour this.
         int lines = TIOCM_DTR | TIOCM_RTS;
         ::ioctl(fd, TIOCMBIS, &lines);
-        ::tcflush(fd, TCIOFLUSH);
+        // Only input is discarded: flushing output on a pseudo-terminal would
+        // throw away what the other side has not read yet.
+        ::tcflush(fd, TCIFLUSH);
     }
 
     void configure(const std::string& port) {

@@ -53,16 +53,15 @@ TEST(ElementRender, IgnoresTheNumericLocale) {
 
 TEST(ReplyKind, NamesFollowTheAlternatives) {
     using malvorin::Reply;
-    const std::pair<Reply, const char*> cases[] = {
-        {Reply(), "absent"},
-        {Reply(std::string("x")), "text"},
-        {Reply(1.0), "real"},
-        {Reply(malvorin::Vector{}), "vector"},
-        {Reply(malvorin::Matrix{}), "matrix"},
-        {Reply(malvorin::Lines{}), "lines"},
+    const auto nameOf = [](const Reply& r) {
+        return std::string(malvorin::kindName(malvorin::kindOf(r)));
     };
-    for (const auto& [reply, name] : cases)
-        EXPECT_STREQ(malvorin::kindName(malvorin::kindOf(reply)), name);
+    EXPECT_EQ(nameOf(Reply()), "absent");
+    EXPECT_EQ(nameOf(std::string("x")), "text");
+    EXPECT_EQ(nameOf(1.0), "real");
+    EXPECT_EQ(nameOf(malvorin::Vector{}), "vector");
+    EXPECT_EQ(nameOf(malvorin::Matrix{}), "matrix");
+    EXPECT_EQ(nameOf(malvorin::Lines{}), "lines");
 }
 
 TEST(SerialNumberRecord, DecodesFieldByField) {

@@ -83,6 +83,15 @@ TEST_F(SerialTransport, OpeningDiscardsWaitingInputAndMarksThePortBusy) {
     EXPECT_EQ(link.toString(), "<Serial/USB " + pty.slavePath() + " />");
 }
 
+TEST_F(SerialTransport, ReopeningDoesNotDiscardWhatTheInstrumentHasNotReadYet) {
+    {
+        SerialConnection link(pty.slavePath(), 0.1, 0.1);
+        link.write("smu1 set voltage 0.5");
+    }
+    SerialConnection again(pty.slavePath(), 0.1, 0.1);
+    EXPECT_EQ(pty.receive(20), "smu1 set voltage 0.5");
+}
+
 TEST_F(SerialTransport, InvalidUtf8IsADecodeError) {
     SerialConnection link(pty.slavePath(), 0.1, 0.1);
     pty.send("\xc3\x28\n");

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "malvorin/cli/CommandLine.h"
+
+#include "tests/support/SimulatorProcess.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using fpp::test::SimulatorProcess;
+using malvorin::cli::CommandLine;
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = CommandLine(out, err).run(args);
+    return {code, out.str(), err.str()};
+}
+
+TEST(CommandLineReply, KindLineThenValue) {
+    using malvorin::Reply;
+    const std::pair<Reply, const char*> cases[] = {
+        {Reply(), "absent\n"},
+        {Reply(std::string("R-860")), "text\nR-860\n"},
+        {Reply(2.0), "real\n2.0\n"},
+        {Reply(1e-6), "real\n1e-06\n"},
+        {Reply(malvorin::Vector{1.5, 2.5, 3.0}), "vector\n[1.5, 2.5, 3.0]\n"},
+        {Reply(malvorin::Matrix{{0.5, 0.001}, {0.6, 0.002}}),
+         "matrix\n[[0.5, 0.001], [0.6, 0.002]]\n"},
+        {Reply(malvorin::Lines{"a", "b"}), "lines\na\nb\n"},
+    };
+    for (const auto& [reply, text] : cases)
+        EXPECT_EQ(CommandLine::describe(reply), text);
+}
+
+TEST(CommandLineUsage, BadUsageExitsWithTwoAndSaysWhy) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"frobnicate"},
+        {"send"},
+        {"send", "127.0.0.1"},
+        {"send", "127.0.0.1", "--format"},
+        {"send", "127.0.0.1", "--bogus", "x"},
+        {"discover", "--port", "abc"},
+        {"discover", "--timeout", "-1"},
+        {"discover", "extra"},
+        {"serial"},
+        {"ports", "x"},
+    };
+    for (const auto& args : bad) {
+        const auto o = run(args);
+        EXPECT_EQ(o.code, 2) << testing::PrintToString(args);
+        EXPECT_FALSE(o.err.empty()) << testing::PrintToString(args);
+        EXPECT_TRUE(o.out.empty()) << testing::PrintToString(args);
+    }
+}
+
+TEST(CommandLineUsage, EverySubcommandHasHelp) {
+    for (const char* sub : {"ports", "discover", "send", "serial"}) {
+        const auto o = run({sub, "--help"});
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out.rfind(std::string("malvorin ") + sub, 0), 0u) << o.out;
+    }
+    EXPECT_EQ(run({"--help"}).code, 0);
+}
+
+TEST(CommandLineFailures, TransportErrorsExitWithOne) {
+    const auto refused = run({"send", "127.0.0.1:1", "smu1", "measure"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("Cannot connect to 127.0.0.1:1"), std::string::npos) << refused.err;
+    const auto missing = run({"serial", "/dev/no-such-port"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("/dev/no-such-port"), std::string::npos);
+}
+
+TEST(CommandLineWithSimulator, SendPrintsTheParsedReplyOnBothLinks) {
+    SimulatorProcess sim;
+    for (const std::string& address :
+         {sim.tcpAddress().toStdString(), sim.ptyPath().toStdString()}) {
+        auto o = run({"send", address, "product", "id"});
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.out, "text\nR740\n");
+        o = run({"send", address, "--no-response", "smu1", "set", "voltage", "-0.25"});
+        EXPECT_EQ(o.out, "text\n\n");
+        o = run({"send", address, "smu1", "measure"});
+        EXPECT_TRUE(std::regex_match(o.out, std::regex(R"(matrix\n\[\[-0\.25, -?[0-9.e-]+\]\]\n)")))
+            << o.out;
+        o = run({"send", address, "--format", "null", "smu1", "get", "range"});
+        EXPECT_EQ(o.out.substr(0, 5), "text\n");
+    }
+    EXPECT_EQ(sim.commandsOn("tcp"), sim.commandsOn("serial"));
+    EXPECT_EQ(sim.commandsOn("tcp").value(1), "smu1 set voltage -0.25");
+}
+
+TEST(CommandLineWithSimulator, SerialAndDiscover) {
+    SimulatorProcess sim({"--serial", "C0A1B2C3D4E5", "--answer-twice"});
+    auto o = run({"serial", sim.tcpAddress().toStdString()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "board_number=54501 week=3 year=203 model=134 product=770\n");
+    o = run({"discover", "--broadcast", "127.0.0.1", "--port", std::to_string(sim.udpPort()),
+             "--tcp-port", std::to_string(sim.tcpPort()), "--timeout", "0.2"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "127.0.0.1\n127.0.0.1\n");
+}
+
+} // namespace
