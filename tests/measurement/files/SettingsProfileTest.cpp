@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -314,6 +315,33 @@ INSTANTIATE_TEST_SUITE_P(
                    ProfileLoadStatus::NotSettingsFile,
                    {}}),
     caseName);
+
+// Every truncation of a valid profile, and fixed-seed byte corruptions of it,
+// end in a result: never a throw, and a warning exactly when not loaded.
+TEST_F(ProfileFiles, DamagedFilesNeverThrow) {
+    const QByteArray valid = defaultRows + "Directory,/home/user\r\n";
+    std::vector<QByteArray> damaged;
+    for (int cut = 0; cut < valid.size(); ++cut)
+        damaged.push_back(valid.left(cut));
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = valid;
+        for (int flips = 1 + round % 4; flips > 0; --flips)
+            bytes[static_cast<int>(random() % static_cast<unsigned>(bytes.size()))] =
+                static_cast<char>(random() % 256);
+        damaged.push_back(bytes);
+    }
+    int loaded = 0;
+    for (const QByteArray& bytes : damaged) {
+        ProfileLoad got;
+        ASSERT_NO_THROW(got = load(bytes)) << bytes.toStdString();
+        EXPECT_EQ(got.warning.has_value(), !got.loaded());
+        loaded += got.loaded() ? 1 : 0;
+    }
+    // Cuts inside the directory row still load; the test saw both outcomes.
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, static_cast<int>(damaged.size()));
+}
 
 TEST_F(ProfileFiles, MissingFileAndFolderAreReportedNotThrown) {
     const ProfileLoad missing = SettingsProfile::readProfile(path("nothing.csv"));

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// fpp-measure as a user runs it: output lines, exit status, files, Ctrl-C.
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "measurement/files/CsvFile.h"
+#include "tests/support/SimulatorProcess.h"
+#include "tests/support/WaitFor.h"
+
+using fpp::test::SimulatorProcess;
+
+namespace {
+
+struct Outcome {
+    int exit = -1;
+    QStringList out;
+    QString err;
+};
+
+class MeasureCommand : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QProcess process;
+
+    void SetUp() override {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        process.setProcessEnvironment(env);
+    }
+
+    void start(const QStringList& args) { process.start(FPP_MEASURE_PATH, args); }
+
+    Outcome finish() {
+        process.waitForFinished(60000);
+        Outcome o;
+        o.exit = process.exitCode();
+        o.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+
+    Outcome run(const QStringList& args) {
+        start(args);
+        return finish();
+    }
+
+    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal.
+    QStringList quick(const SimulatorProcess& sim) {
+        return {"--address", sim.ptyPath(), "--connection", "USB", "--target", "5",
+                "--vinc",    "0.1",         "--repeats",    "2",   "--save-dir", home.path()};
+    }
+};
+
+TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFiles) {
+    SimulatorProcess sim({"--sheet-resistance", "250"});
+    const Outcome o = run(quick(sim) << "--name" << "Film A");
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out.first(), "Connected");
+    EXPECT_TRUE(o.out.contains("Correction factor: 0.9508"));
+    EXPECT_TRUE(o.out.contains("Saved to: " + home.path()));
+    EXPECT_EQ(o.out.mid(o.out.size() - 3, 2), (QStringList{"Disconnected", "Measurement complete"}));
+    // The sample presents no finite-size correction to the simulator, so the
+    // engine's factor for a 20 x 15 mm sample scales the true value.
+    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
+        << o.out.last().toStdString();
+
+    EXPECT_TRUE(QFile::exists(home.filePath("I-V/Film A Current-voltage-sweep.csv")));
+    EXPECT_TRUE(QFile::exists(home.filePath("Film A Sheet-resistance.csv")));
+    const auto settings = CsvFile::read(home.filePath("Settings/Film A Settings.csv"));
+    ASSERT_TRUE(settings.ok);
+    EXPECT_EQ(settings.rows[4], (QStringList{"Target Current (A)", "0.005"}));
+}
+
+TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
+    SimulatorProcess sim;
+    const Outcome o = run(quick(sim) << "--thickness" << "1.5" << "--no-save");
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    ASSERT_GE(o.out.size(), 3);
+    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Resistivity: "));
+    EXPECT_TRUE(o.out.last().startsWith("Conductivity: "));
+    EXPECT_FALSE(QFile::exists(home.filePath("Settings")));
+}
+
+struct BadOption {
+    QStringList args;
+    const char* message;
+};
+
+TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
+    const BadOption cases[] = {
+        {{"--range", "6"}, "--range must be a whole number from 1 to 5"},
+        {{"--samples", "1000"}, "--samples must be a power of two from 128 to 32768"},
+        {{"--spacing", "7"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
+        {{"--range", "3", "--target", "2500"}, "--target must be a number from -2000.0 to 2000.0 (\u03BCA) on range 3"},
+        {{"--vmax", "abc"}, "--vmax must be a number from -10.0 to 10.0 (V)"},
+        {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
+        {{"--frequency", "5"}, "unknown option --frequency"},
+        {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.exit, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
+    }
+}
+
+TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
+    SimulatorProcess sim;
+    const Outcome o = run(quick(sim) << "--vmax" << "1" << "--vinc" << "2");
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(o.out, (QStringList{"warning: Voltage increment cannot be greater than the maximum voltage"}));
+    EXPECT_TRUE(sim.commands().isEmpty());
+}
+
+TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
+    SimulatorProcess sim({"--sheet-resistance", "0"});
+    const Outcome o = run(quick(sim));
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_TRUE(o.out.contains("warning: No change in voltage measured, try using a higher target current"));
+    EXPECT_EQ(o.out.last(), "Disconnected");
+}
+
+TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
+    SimulatorProcess sim;
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("MALVORIN_EXTRA_PORTS", sim.ptyPath());
+    process.setProcessEnvironment(env);
+    QStringList args = quick(sim);
+    args.removeAt(0);
+    args.removeAt(0); // no --address
+    const Outcome o = run(args << "--no-save");
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.mid(0, 3), (QStringList{"Searching USB ports for connected systems...",
+                                            "Systems found at the following USB ports:", sim.ptyPath()}));
+}
+
+TEST_F(MeasureCommand, InterruptStopsTheRunAndLeavesTheInstrumentIdle) {
+    SimulatorProcess sim({"--reading-time", "0.05"});
+    start(quick(sim) << "--target" << "100" << "--vinc" << "0.01");
+    ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains("smu1 set voltage 0.02"); }, 20000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    const Outcome o = finish();
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_TRUE(o.out.contains("Measurement stopped by user"));
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+}
+
+} // namespace
