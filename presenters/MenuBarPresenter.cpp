@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MenuBarPresenter.h"
 
+#include "WindowPlacement.h"
 #include "gui/util/Defaults.h"
 #include "views/AboutDialog.h"
 #include "views/LicenseDialog.h"
@@ -62,19 +63,18 @@ bool MenuBarPresenter::readMenuConfig() {
 }
 
 void MenuBarPresenter::openManual() const {
-    QDesktopServices::openUrl(
-        Defaults::MANUAL_PAGE()); // a browser that fails to start is not reported
+    // A browser that fails to start is not reported: the user sees nothing open.
+    QDesktopServices::openUrl(Defaults::MANUAL_PAGE());
 }
 
-// The licence window goes beside the About window when that is open (it is
-// usually opened from there), else beside the main window.
+// The licence window is usually opened from the About window, so it keeps
+// clear of both.
 void MenuBarPresenter::showLicense() {
-    const QWidget* anchor = about_view->isVisible() ? about_view.get() : view->window();
-    showBeside(*license_view, anchor);
+    showBeside(*license_view, {about_view.get(), view->window()});
 }
 
 void MenuBarPresenter::showAbout() {
-    showBeside(*about_view, view->window());
+    showBeside(*about_view, {view->window()});
 }
 
 void MenuBarPresenter::closeChildWindows() {
@@ -83,27 +83,29 @@ void MenuBarPresenter::closeChildWindows() {
 }
 
 // An open window stays where the user put it and only comes to the front; a
-// hidden one opens to the right of the anchor, or to its left when the screen
-// has no room on the right, never off the screen.
-void MenuBarPresenter::showBeside(QWidget& window, const QWidget* anchor) {
+// hidden one opens beside the open windows among `anchors`.
+void MenuBarPresenter::showBeside(QWidget& window, const QList<const QWidget*>& anchors) {
     if (window.isVisible()) {
         window.raise();
         window.activateWindow();
         return;
     }
-    if (anchor != nullptr && anchor->isVisible() && anchor != &window) {
-        const QRect frame = anchor->frameGeometry();
-        // A window never shown has no frame yet; assume the anchor's decorations.
-        const QSize size = window.size() + (frame.size() - anchor->size());
-        const QRect screen = anchor->screen()->availableGeometry();
-        int x = frame.right() + 1;
-        if (x + size.width() > screen.right() + 1) {
-            x = frame.left() - size.width();
+    QList<QRect> frames;
+    const QWidget* reference = nullptr;
+    for (const QWidget* anchor : anchors) {
+        if (anchor != nullptr && anchor != &window && anchor->isVisible()) {
+            frames.append(anchor->frameGeometry());
+            reference = reference != nullptr ? reference : anchor;
         }
-        x = qBound(screen.left(), x, qMax(screen.left(), screen.right() + 1 - size.width()));
-        const int y = qBound(screen.top(), frame.top(),
-                             qMax(screen.top(), screen.bottom() + 1 - size.height()));
-        window.move(x, y);
+    }
+    if (reference != nullptr) {
+        if (!window.testAttribute(Qt::WA_Resized)) {
+            window.adjustSize(); // what show() would do, so the size is known before
+        }
+        // A window never shown has no frame yet; assume the reference's decorations.
+        const QSize frame = window.size() + (reference->frameGeometry().size() - reference->size());
+        window.move(
+            WindowPlacement::beside(frame, frames, reference->screen()->availableGeometry()));
     }
     window.show();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <memory>
 
@@ -47,7 +48,7 @@ signals:
     void update_signal();
 
 private:
-    static void showBeside(QWidget& window, const QWidget* anchor);
+    static void showBeside(QWidget& window, const QList<const QWidget*>& anchors);
 };
 
 } // namespace presenters

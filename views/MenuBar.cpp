@@ -13,7 +13,7 @@ namespace views {
 
 enum class IconColour { None, Default, Palette };
 
-// One row of a menu; a row without text is a separator.
+// One row of a menu; a row without an action is a separator.
 struct MenuBar::Entry {
     QMenu* MenuBar::*menu;
     QAction* MenuBar::*action;
