@@ -9,6 +9,8 @@
 #ifdef Q_OS_WIN
 // Captured before <windows.h> replaces the name with a macro.
 static constexpr unsigned long invalidNameCode = ValidPath::ERROR_INVALID_NAME;
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <sys/stat.h>
