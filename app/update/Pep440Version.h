@@ -24,8 +24,6 @@ public:
     // non-zero, the release segments as written.
     QString normalized() const;
 
-    bool isPreRelease() const { return pre_.has_value() || dev_.has_value(); }
-
     friend bool operator==(const Pep440Version& a, const Pep440Version& b) {
         return compare(a, b) == 0;
     }
