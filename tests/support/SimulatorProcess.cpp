@@ -143,6 +143,8 @@ void SimulatorProcess::start(const QStringList& args) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // Descriptors of the test (sockets, ports it holds open) stay with it.
+        close_range(3, ~0U, 0);
         execv(argv[0], argv.data());
         _exit(127);
     }
