@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+#include "gui/TeskorWidgets/WhitePlot.h"
+
+#include "gui/TeskorWidgets/BlueCurve.h"
+#include "gui/TeskorWidgets/GreenCurve.h"
+#include "gui/TeskorWidgets/RedCurve.h"
+#include "gui/TeskorWidgets/SiAxisTicker.h"
+
+#include <QMenu>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// A plot with its curve, sized so ticks can be laid out.
+struct PlotWithCurve {
+    PlotWithCurve(const QString& xLabel, const QString& xUnit, const QString& yLabel,
+                  const QString& yUnit)
+        : plot(xLabel, xUnit, yLabel, yUnit), curve(new RedCurve(&plot)) {
+        plot.resize(600, 400);
+    }
+    void show(const QVector<double>& x, const QVector<double>& y) {
+        curve->setData(x, y);
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+    }
+    WhitePlot plot;
+    RedCurve* curve; // owned by the plot
+};
+
+struct PrefixCase {
+    const char* name;
+    const char* label;
+    const char* unit;
+    QVector<double> values;
+    const char* expectedTitle;
+};
+
+class AxisPrefix : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(AxisPrefix, TitleCarriesThePrefixOfTheRangeShown) {
+    const PrefixCase& c = GetParam();
+    PlotWithCurve p(QStringLiteral("Step"), QString(), QString::fromUtf8(c.label),
+                    QString::fromUtf8(c.unit));
+    QVector<double> x;
+    for (int i = 0; i < c.values.size(); ++i)
+        x << i;
+    p.show(x, c.values);
+    EXPECT_EQ(p.plot.yAxis->label(), QString::fromUtf8(c.expectedTitle));
+    EXPECT_EQ(p.plot.xAxis->label(), QStringLiteral("Step")) << "a unitless axis keeps its label";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhitePlot, AxisPrefix,
+    ::testing::Values(
+        PrefixCase{
+            "Milli", "Measured Current", "A", {0.0012, 0.003, 0.0051}, "Measured Current (mA)"},
+        PrefixCase{
+            "Micro", "Measured Current", "A", {1.2e-6, 4.8e-6}, "Measured Current (\u00B5A)"},
+        PrefixCase{"Negative", "Measured Current", "A", {-0.004, -0.001}, "Measured Current (mA)"},
+        PrefixCase{"Plain", "Measured Voltage", "V", {0.5, 3.0}, "Measured Voltage (V)"},
+        PrefixCase{"Kilo",
+                   "Roror Uzezazezud",
+                   "<font>&Omega;</font>/square",
+                   {1200, 4700},
+                   "Roror Uzezazezud (k\u03A9/square)"},
+        PrefixCase{"Mega",
+                   "Roror Uzezazezud",
+                   "<font>&Omega;</font>/square",
+                   {2.1e6, 2.3e6},
+                   "Roror Uzezazezud (M\u03A9/square)"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(WhitePlot, TickLabelsAreScaledToTheTitlesPrefix) {
+    PlotWithCurve p(QStringLiteral("Applied Voltage"), QStringLiteral("V"),
+                    QStringLiteral("Measured Current"), QStringLiteral("A"));
+    p.show({0.1, 0.2, 0.3, 0.4}, {0.0012, 0.0025, 0.0038, 0.0051});
+    const QVector<QString> labels = p.plot.yAxis->tickVectorLabels();
+    ASSERT_GE(labels.size(), 3);
+    for (const QString& label : labels) {
+        bool ok = false;
+        const double value = label.toDouble(&ok);
+        ASSERT_TRUE(ok) << label.toStdString();
+        EXPECT_GE(value, 1.0);
+        EXPECT_LE(value, 5.5);
+    }
+    // The x data span 0.1 to 0.4 V: shown as 100 to 400 mV.
+    EXPECT_EQ(p.plot.xAxis->label(), QStringLiteral("Applied Voltage (mV)"));
+    EXPECT_GE(p.plot.xAxis->tickVectorLabels().back().toDouble(), 100.0);
+}
+
+TEST(WhitePlot, PrefixFollowsTheDataWhenItChangesScale) {
+    PlotWithCurve p(QStringLiteral("Step"), QString(), QStringLiteral("Measured Current"),
+                    QStringLiteral("A"));
+    p.show({1, 2}, {0.001, 0.002});
+    EXPECT_EQ(p.plot.yAxis->label(), QStringLiteral("Measured Current (mA)"));
+    p.show({1, 2}, {2e-6, 3e-6});
+    EXPECT_EQ(p.plot.yAxis->label(), QStringLiteral("Measured Current (\u00B5A)"));
+}
+
+struct ExponentCase {
+    double magnitude;
+    int exponent;
+};
+
+TEST(SiAxisTicker, ExponentIsTheMultipleOfThreeBelowTheMagnitude) {
+    const ExponentCase cases[] = {
+        {0.0051, -3},
+        {0.001, -3},
+        {0.000999, -6},
+        {1.0, 0},
+        {999.0, 0},
+        {1000.0, 3},
+        {4700.0, 3},
+        {1e-30, -24},
+        {1e30, 24},
+        {0.0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SiAxisTicker::exponentFor(c.magnitude), c.exponent) << c.magnitude;
+    EXPECT_EQ(SiAxisTicker::prefixFor(-6), QStringLiteral("\u00B5"));
+    EXPECT_EQ(SiAxisTicker::prefixFor(0), QString());
+    EXPECT_EQ(SiAxisTicker::prefixFor(3), QStringLiteral("k"));
+}
+
+TEST(WhitePlot, AxisTitleAndUnitText) {
+    EXPECT_EQ(WhitePlot::axisTitle(QStringLiteral("Measurement"), QString()),
+              QStringLiteral("Measurement"));
+    EXPECT_EQ(WhitePlot::axisTitle(QStringLiteral("Measured Current"), QStringLiteral("A"),
+                                   QStringLiteral("m")),
+              QStringLiteral("Measured Current (mA)"));
+    EXPECT_EQ(WhitePlot::plainUnit(QStringLiteral("<font>&Omega;</font>/square")),
+              QStringLiteral("\u03A9/square"));
+}
+
+TEST(WhitePlot, IsAWhiteBoxedPlotWithGridAndTitle) {
+    WhitePlot plot(QStringLiteral("Applied Voltage"), QStringLiteral("V"),
+                   QStringLiteral("Measured Current"), QStringLiteral("A"));
+    plot.setTitle(QStringLiteral("Applied Voltage vs Measured Current"));
+    plot.resize(400, 300);
+    EXPECT_EQ(plot.title(), QStringLiteral("Applied Voltage vs Measured Current"));
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        EXPECT_EQ(axis->labelFont().pointSize(), 12);
+        EXPECT_EQ(axis->tickLabelFont().pointSize(), 10);
+        EXPECT_EQ(axis->tickLabelPadding(), 5);
+        EXPECT_TRUE(axis->grid()->visible());
+        EXPECT_EQ(axis->tickLabelColor(), QColor(Qt::black));
+    }
+    for (QCPAxis* axis : {plot.xAxis2, plot.yAxis2}) {
+        EXPECT_TRUE(axis->visible());
+        EXPECT_FALSE(axis->tickLabels());
+    }
+    const QImage image = plot.toPixmap(400, 300).toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+}
+
+TEST(WhitePlot, ContextMenuOffersViewAllAndExportsButNoPlotOptions) {
+    WhitePlot plot;
+    QMenu menu;
+    plot.fillContextMenu(menu);
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"View All", "", "Export PNG\u2026", "Export PDF\u2026",
+                                  "Export CSV\u2026"}));
+}
+
+TEST(WhitePlot, ViewAllBringsTheDataBackAfterPanning) {
+    PlotWithCurve p(QStringLiteral("x"), QString(), QStringLiteral("y"), QString());
+    p.show({1, 2, 3}, {10, 20, 30});
+    p.plot.xAxis->setRange(100, 200);
+    p.plot.yAxis->setRange(-50, -40);
+    p.plot.viewAll();
+    EXPECT_TRUE(p.plot.xAxis->range().contains(1) && p.plot.xAxis->range().contains(3));
+    EXPECT_TRUE(p.plot.yAxis->range().contains(10) && p.plot.yAxis->range().contains(30));
+}
+
+TEST(WhitePlot, CsvHoldsTheCurveUnderAHeaderOfBaseUnitTitles) {
+    PlotWithCurve p(QStringLiteral("Applied Voltage"), QStringLiteral("V"),
+                    QStringLiteral("Measured Current"), QStringLiteral("A"));
+    p.show({0.1, 0.2}, {0.001, 0.0025});
+    EXPECT_EQ(p.plot.csvText(), QStringLiteral("Applied Voltage (V),Measured Current (A)\r\n"
+                                               "0.1,0.001\r\n0.2,0.0025\r\n"));
+}
+
+// ---- Curves -------------------------------------------------------------------
+
+struct CurveCase {
+    const char* name;
+    std::function<ColouredCurve*(QCustomPlot*)> make;
+    QColor colour;
+};
+
+class CurveStyle : public ::testing::TestWithParam<CurveCase> {};
+
+TEST_P(CurveStyle, IsATwoPixelLineThroughTenPixelFilledCircles) {
+    WhitePlot plot;
+    const ColouredCurve* curve = GetParam().make(&plot);
+    EXPECT_EQ(curve->pen().color(), GetParam().colour);
+    EXPECT_DOUBLE_EQ(curve->pen().widthF(), 2.0);
+    EXPECT_EQ(curve->pen().style(), Qt::SolidLine);
+    EXPECT_EQ(curve->lineStyle(), QCPGraph::lsLine);
+    const QCPScatterStyle symbol = curve->scatterStyle();
+    EXPECT_EQ(symbol.shape(), QCPScatterStyle::ssCircle);
+    EXPECT_DOUBLE_EQ(symbol.size(), 10.0);
+    EXPECT_EQ(symbol.pen().color(), GetParam().colour);
+    EXPECT_DOUBLE_EQ(symbol.pen().widthF(), 1.0);
+    EXPECT_EQ(symbol.brush().color(), GetParam().colour);
+    EXPECT_EQ(plot.graphCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, CurveStyle,
+    ::testing::Values(
+        CurveCase{"Red", [](QCustomPlot* p) { return new RedCurve(p); }, QColor(172, 27, 44)},
+        CurveCase{"Blue", [](QCustomPlot* p) { return new BlueCurve(p); }, QColor(57, 73, 156)},
+        CurveCase{"Green", [](QCustomPlot* p) { return new GreenCurve(p); }, QColor(0, 150, 67)}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ColouredCurve, SetDataReplacesRescalesAndEmptyClears) {
+    PlotWithCurve p(QStringLiteral("x"), QString(), QStringLiteral("y"), QString());
+    p.show({0, 1, 2}, {5, 6, 7});
+    EXPECT_EQ(p.curve->dataCount(), 3);
+    p.show({10, 20}, {-3, 3});
+    ASSERT_EQ(p.curve->dataCount(), 2) << "replaced, not appended";
+    EXPECT_DOUBLE_EQ(p.curve->data()->at(0)->key, 10);
+    EXPECT_DOUBLE_EQ(p.curve->data()->at(1)->value, 3);
+    EXPECT_TRUE(p.plot.xAxis->range().contains(10) && p.plot.xAxis->range().contains(20));
+    EXPECT_LT(p.plot.xAxis->range().size(), 20.0) << "the old data no longer counts";
+    EXPECT_TRUE(p.plot.yAxis->range().contains(-3) && p.plot.yAxis->range().contains(3));
+
+    p.show({}, {});
+    EXPECT_EQ(p.curve->dataCount(), 0);
+}
+
+TEST(ColouredCurve, KeepsPointsOfADescendingRampInKeyOrder) {
+    PlotWithCurve p(QStringLiteral("x"), QString(), QStringLiteral("y"), QString());
+    p.show({-0.01, -0.02, -0.03}, {-1, -2, -3});
+    ASSERT_EQ(p.curve->dataCount(), 3);
+    EXPECT_DOUBLE_EQ(p.curve->data()->at(0)->key, -0.03);
+    EXPECT_DOUBLE_EQ(p.curve->data()->at(0)->value, -3);
+}
+
+} // namespace
