@@ -15,7 +15,7 @@
 
 #include "app/Dialogs.h"
 #include "app/_version.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "gui/infoboxes.h"
 #include "measurement/InputLimits.h"
 #include "measurement/SheetResistivity.h"
@@ -45,8 +45,8 @@ MainWindow::~MainWindow() {
 void MainWindow::initUI() {
     gui = new MainLayout();
     sr = new SheetResistivity(this);
-    menu_bar = new MenuBar();
-    menu_bar_presenter = new MenuBarPresenter(menu_bar, this);
+    menu_bar = new views::MenuBar();
+    menu_bar_presenter = new presenters::MenuBarPresenter(menu_bar, this);
 
     setWindowTitle(QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version));
     setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
@@ -69,9 +69,9 @@ void MainWindow::connectSignals() {
     connect(sr, qOverload<const QString&, const QString&>(&SheetResistivity::text), this,
             &MainWindow::print_message);
     connect(sr, &SheetResistivity::warnsend, this, &MainWindow::print_warning);
-    connect(gui->connbox, qOverload<const QString&>(&QComboBox::activated), this,
+    connect(gui->connbox, &QComboBox::textActivated, this,
             &MainWindow::connection);
-    connect(gui->rangebox, qOverload<const QString&>(&QComboBox::activated), this,
+    connect(gui->rangebox, &QComboBox::textActivated, this,
             &MainWindow::set_range_values);
     connect(gui->geombox, qOverload<int>(&QComboBox::activated), this,
             [this](int) { geometry_change(); });
@@ -86,7 +86,7 @@ void MainWindow::connectSignals() {
     connect(gui->savebtn, &QPushButton::clicked, sr, &SheetResistivity::create_save_data,
             Qt::DirectConnection);
     connect(gui->setbtn, &QPushButton::clicked, this, &MainWindow::get_settings_filename);
-    connect(gui->setbox, qOverload<const QString&>(&QComboBox::activated), this,
+    connect(gui->setbox, &QComboBox::textActivated, this,
             &MainWindow::load_box_settings);
     connect(gui->delbtn, &QPushButton::clicked, this,
             [this] { delete_settings(gui->setbox->currentText()); });
@@ -97,11 +97,11 @@ void MainWindow::connectSignals() {
     connect(sr, &SheetResistivity::savedata, this, &MainWindow::save_data);
     connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
     connectHelp();
-    connect(menu_bar_presenter, &MenuBarPresenter::search_signal, this,
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::search_signal, this,
             [this] { connection(gui->connbox->currentText()); });
-    connect(menu_bar_presenter, &MenuBarPresenter::update_signal, this,
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::update_signal, this,
             &MainWindow::checkForUpdates);
-    connect(menu_bar_presenter, &MenuBarPresenter::exit_signal, this, &QWidget::close);
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::exit_signal, this, &QWidget::close);
 }
 
 void MainWindow::connectHelp() {

@@ -13,10 +13,14 @@
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
 
-class Dialogs;
+#include "app/Dialogs.h"
 class MainLayout;
+namespace views {
 class MenuBar;
+}
+namespace presenters {
 class MenuBarPresenter;
+}
 class SheetResistivity;
 
 // The application's only top-level window: the layout with every control,
@@ -35,8 +39,8 @@ public:
 
     MainLayout* gui = nullptr;
     SheetResistivity* sr = nullptr;
-    MenuBar* menu_bar = nullptr;
-    MenuBarPresenter* menu_bar_presenter = nullptr;
+    views::MenuBar* menu_bar = nullptr;
+    presenters::MenuBarPresenter* menu_bar_presenter = nullptr;
     QTimer* messagereset = nullptr;
     QStringList addresses; // found by the latest device search
 

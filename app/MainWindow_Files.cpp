@@ -4,7 +4,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "measurement/files/DataFileSaver.h"
 
 void MainWindow::choose_directory() {

@@ -8,7 +8,7 @@
 
 #include "app/CrashReporter.h"
 #include "app/MainWindow.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
@@ -29,10 +29,11 @@ void MainWindow::start_measurement() {
 }
 
 void MainWindow::enable_fields(bool enable) {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             gui->conngroup, gui->expgroup, gui->thickspin, gui->geombox, gui->setbox,
-             gui->directbtn, gui->addrbox, gui->savegroup, gui->geominfo, gui->lengthinfo,
-             gui->widthinfo, gui->diaminfo, gui->thickinfo})
+    QWidget* const controls[] = {gui->conngroup, gui->expgroup,  gui->thickspin,  gui->geombox,
+                                 gui->setbox,    gui->directbtn, gui->addrbox,    gui->savegroup,
+                                 gui->geominfo,  gui->lengthinfo, gui->widthinfo, gui->diaminfo,
+                                 gui->thickinfo};
+    for (QWidget* w : controls)
         w->setEnabled(enable);
     gui->enable_measure(enable);
     gui->enable_load(enable);

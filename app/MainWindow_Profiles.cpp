@@ -9,7 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 

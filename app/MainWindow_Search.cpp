@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "app/MainWindow.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "gui/util/Defaults.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/SheetResistivity.h"

@@ -2,7 +2,7 @@
 // The update check: compares the program's version with the remote version file.
 #include "app/MainWindow.h"
 #include "app/update/UpdateCheck.h"
-#include "gui/MainLayout.h"
+#include "app/LayoutWidgets.h"
 #include "gui/util/Defaults.h"
 
 void MainWindow::checkForUpdates() {

@@ -2,7 +2,6 @@
 #include "ThrowTrace.h"
 
 #include <array>
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <mutex>
 #include <typeinfo>
@@ -62,10 +61,10 @@ std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace
 
 } // namespace
 
-using CxaThrow = void (*)(void*, std::type_info*, void (*)(void*));
+using CxaThrow = void (*)(void*, void*, void (*)(void*));
 
 // Every C++ throw passes here first: record the stack, then throw as usual.
-extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
+extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destroy)(void*)) {
     static const auto real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
     if (!recording) {
         recording = true; // capturing a trace must not recurse into itself
