@@ -7,6 +7,9 @@
 #include <string>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max, not the macros
+#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else

@@ -8,11 +8,12 @@
 #include "malvorin/SerialUtils.h"
 #include "malvorin/SocketConnection.h"
 
+#include <QRegularExpression>
+#include <QString>
 #include <charconv>
 #include <exception>
 #include <optional>
 #include <ostream>
-#include <regex>
 
 namespace malvorin::cli {
 namespace {
@@ -52,8 +53,9 @@ const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i)
 
 // "IPv4" or "IPv4:PORT" is the network; anything else names a serial port.
 std::unique_ptr<Device> open(const std::string& address) {
-    static const std::regex ipv4(R"(\d{1,3}(\.\d{1,3}){3}(:\d{1,5})?)");
-    if (std::regex_match(address, ipv4))
+    static const QRegularExpression ipv4(
+        QRegularExpression::anchoredPattern(R"(\d{1,3}(\.\d{1,3}){3}(:\d{1,5})?)"));
+    if (ipv4.match(QString::fromStdString(address)).hasMatch())
         return Device::Network(address);
     return Device::USB(address);
 }

@@ -3,8 +3,10 @@
 
 #include "tests/support/SimulatorProcess.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -90,8 +92,9 @@ TEST(CommandLineWithSimulator, SendPrintsTheParsedReplyOnBothLinks) {
         o = run({"send", address, "--no-response", "smu1", "set", "voltage", "-0.25"});
         EXPECT_EQ(o.out, "text\n\n");
         o = run({"send", address, "smu1", "measure"});
-        EXPECT_TRUE(std::regex_match(o.out, std::regex(R"(matrix\n\[\[-0\.25, -?[0-9.e-]+\]\]\n)")))
-            << o.out;
+        static const QRegularExpression measured(
+            QRegularExpression::anchoredPattern(R"(matrix\n\[\[-0\.25, -?[0-9.e-]+\]\]\n)"));
+        EXPECT_TRUE(measured.match(QString::fromStdString(o.out)).hasMatch()) << o.out;
         o = run({"send", address, "--format", "null", "smu1", "get", "range"});
         EXPECT_EQ(o.out.substr(0, 5), "text\n");
     }
@@ -108,6 +111,31 @@ TEST(CommandLineWithSimulator, SerialAndDiscover) {
              "--tcp-port", std::to_string(sim.tcpPort()), "--timeout", "0.2"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "127.0.0.1\n127.0.0.1\n");
+}
+
+// The program itself: exit codes as the shell sees them, and the reply bound
+// taken from the environment.
+TEST(CommandProgram, SilentInstrumentFailsWithinTheBoundFromTheEnvironment) {
+    SimulatorProcess sim({"--silent", "smu1 measure"});
+    QProcess program;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("MALVORIN_REPLY_TIMEOUT", "0.3");
+    program.setProcessEnvironment(env);
+    program.start(MALVORIN_CLI_PATH, {"send", sim.tcpAddress(), "smu1", "measure"});
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("No reply within 0.3 s")) << err.toStdString();
+    EXPECT_TRUE(err.contains("'smu1 measure'")) << err.toStdString();
+
+    program.start(MALVORIN_CLI_PATH, {"send", sim.tcpAddress(), "product", "id"});
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), "text\nR740\n");
+
+    program.start(MALVORIN_CLI_PATH, {"send"});
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitCode(), 2);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <fstream>
-#include <regex>
 #include <sstream>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,10 +35,12 @@ TEST(Logging, RecordsHaveTheHouseFormatAndTheFileIsTruncated) {
     const std::string text = slurp(path);
     EXPECT_EQ(text.find("left over"), std::string::npos);
     EXPECT_EQ(text.find("below"), std::string::npos);
-    const std::regex line(
+    // QRegularExpression: std::regex trips GCC 12's uninitialised-use warning
+    // under the sanitizers.
+    const QRegularExpression line(QRegularExpression::anchoredPattern(QStringLiteral(
         R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - Malvorin - ERROR - Can't send command 'x'\n)"
-        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - root - WARNING - careful\n)");
-    EXPECT_TRUE(std::regex_match(text, line)) << text;
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - root - WARNING - careful\n)")));
+    EXPECT_TRUE(line.match(QString::fromStdString(text)).hasMatch()) << text;
 }
 
 TEST(Logging, ThresholdFromTheLogVariable) {
