@@ -126,6 +126,17 @@ TEST(SimulatorProcessTest, ClearLogForgetsEarlierCommands) {
     EXPECT_EQ(sim.commands(), QStringList({"serial"}));
 }
 
+// The log escapes what would break its lines; the fixture must undo it.
+TEST(SimulatorProcessTest, CommandsComeBackExactlyAsSent) {
+    SimulatorProcess sim;
+    RawTcpClient tcp(sim.tcpPort());
+    const QByteArray odd = "smu1 \\x41\ttab\x01 \xc2\xb5"
+                           "A";
+    tcp.send(odd);
+    ASSERT_TRUE(waitFor([&] { return !sim.commands().isEmpty(); }, 2000));
+    EXPECT_EQ(sim.commands(), QStringList({QString::fromUtf8(odd)}));
+}
+
 TEST(SimulatorProcessTest, LinkFollowsThePtyAndGoesWithTheSimulator) {
     TempDir dir;
     const QString link = dir.filePath("instrument");

@@ -57,12 +57,24 @@ CommandGrammar::Match matchShape(const QList<QByteArray>& shape, const QList<QBy
     return shape.back() == "#" ? Match::CompleteArg : Match::Complete;
 }
 
+// The shapes cut into words once.
+const QList<QList<QByteArray>>& shapes() {
+    static const QList<QList<QByteArray>> table = [] {
+        QList<QList<QByteArray>> out;
+        for (const char* text : kShapes) {
+            out.append(QByteArray(text).split(' '));
+        }
+        return out;
+    }();
+    return table;
+}
+
 } // namespace
 
 CommandGrammar::Match CommandGrammar::classify(const QList<QByteArray>& words) {
     Match best = Match::None;
-    for (const char* text : kShapes) {
-        const Match m = matchShape(QByteArray(text).split(' '), words);
+    for (const QList<QByteArray>& shape : shapes()) {
+        const Match m = matchShape(shape, words);
         if (m == Match::Complete || m == Match::CompleteArg) {
             return m;
         }

@@ -38,7 +38,7 @@ SerialLink::SerialLink(CommandDispatcher& dispatcher, QObject* parent)
       replies_([this](const QByteArray& bytes) { write(bytes); }, this) {
     quiet_.setSingleShot(true);
     quiet_.setTimerType(Qt::PreciseTimer);
-    quiet_.setInterval(kQuietMs);
+    quiet_.setInterval(CommandSplitter::kQuietMs);
     connect(&quiet_, &QTimer::timeout, this, &SerialLink::onQuiet);
 }
 

@@ -20,9 +20,6 @@ namespace malvorin::sim {
 class SerialLink : public QObject {
     Q_OBJECT
 public:
-    // A pause this long on a link ends the command that is being received.
-    static constexpr int kQuietMs = 5;
-
     explicit SerialLink(CommandDispatcher& dispatcher, QObject* parent = nullptr);
     ~SerialLink() override;
 

@@ -45,7 +45,7 @@ const std::vector<OptionSpec> kOptions{
     {"answer-twice", nullptr, "answer each discovery datagram twice"},
     {"reply-delay-ms", "N", "delay before each reply, discovery answers included"},
     {"split-reply-ms", "N", "send each TCP reply in two pieces N ms apart"},
-    {"log", "FILE", "command log file (default: standard error)"},
+    {"log", "FILE", "command log file, appended to (default: standard error)"},
 };
 
 // Each numeric option: how to read it and where it goes. Errors name the option.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/malvorin-sim/TcpLink.h"
 
-#include "tools/malvorin-sim/SerialLink.h"
-
 namespace malvorin::sim {
 
 TcpLink::TcpLink(QTcpSocket* socket, CommandDispatcher& dispatcher, int splitReplyMs,
@@ -13,7 +11,7 @@ TcpLink::TcpLink(QTcpSocket* socket, CommandDispatcher& dispatcher, int splitRep
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     quiet_.setSingleShot(true);
     quiet_.setTimerType(Qt::PreciseTimer);
-    quiet_.setInterval(SerialLink::kQuietMs);
+    quiet_.setInterval(CommandSplitter::kQuietMs);
     connect(&quiet_, &QTimer::timeout, this, &TcpLink::onQuiet);
     connect(socket_, &QTcpSocket::readyRead, this, &TcpLink::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
