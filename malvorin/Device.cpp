@@ -163,7 +163,7 @@ std::optional<std::string> Device::command(const std::string& command, bool retu
     try {
         return link.read(returns);
     } catch (const TimeoutError& e) {
-        throw TimeoutError(std::string(e.what()) + " to the command '" + command + "'");
+        throw TimeoutError(std::string(e.what()) + " (command '" + command + "')");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -260,6 +261,9 @@ std::string SerialConnection::read(bool wait) {
         throw ConnectionClosedError("The connection " + toString() + " is closed");
     // Bytes read past a line feed belong to the next reply and wait here.
     std::string line;
+    // A line that never ends (a stream of bytes without a line feed) must not
+    // hold the caller for ever.
+    std::optional<Clock::time_point> endBy;
     for (;;) {
         const auto end = buffered_.find('\n');
         if (end != std::string::npos) {
@@ -269,6 +273,11 @@ std::string SerialConnection::read(bool wait) {
         }
         line += buffered_;
         buffered_.clear();
+        if (!line.empty() && !endBy)
+            endBy = after(replyTimeout());
+        if (endBy && Clock::now() > *endBy)
+            throw TimeoutError("The reply on " + toString() + " did not end within " +
+                               numberText(replyTimeout()) + " s");
         // The first byte may take as long as a reply does; after that the
         // time-out applies to each byte.
         const double bound = line.empty() ? replyTimeout() : timeout_;

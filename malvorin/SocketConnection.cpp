@@ -7,6 +7,7 @@
 #include "Utf8.h"
 
 #include <array>
+#include <chrono>
 
 #ifndef _WIN32
 #include <netinet/in.h>
@@ -16,6 +17,8 @@
 
 namespace malvorin {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Receives are issued with the buffer size the instrument's firmware uses.
 constexpr std::size_t receiveSize = 576;
@@ -98,10 +101,17 @@ std::string SocketConnection::read(bool wait) {
                 throw ConnectionClosedError("The instrument closed the connection " + toString());
         }
     }
-    // The reply is complete once the line has been quiet for `timeout`.
+    // The reply is complete once the line has been quiet for `timeout`. An
+    // instrument that never pauses must not hold the caller for ever.
+    const double bound = replyTimeout();
+    const auto endBy = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(bound));
     while (impl_->socket.waitReadable(timeout_) != NativeSocket::Wait::TimedOut) {
         if (!impl_->receiveInto(text, toString()))
             break;
+        if (Clock::now() > endBy)
+            throw TimeoutError("The reply on " + toString() + " did not end within " +
+                               numberText(bound) + " s");
     }
     if (text.empty() && impl_->peerClosed)
         throw ConnectionClosedError("The instrument closed the connection " + toString());

@@ -5,6 +5,7 @@
 #include "malvorin/Errors.h"
 #include "malvorin/SerialUtils.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -63,6 +64,22 @@ TEST_F(SerialTransport, LineWithoutLineFeedEndsWhenAByteFailsToArrive) {
 TEST_F(SerialTransport, SilentInstrumentEndsInTimeoutError) {
     SerialConnection link(pty.slavePath(), 0.1, 0.1);
     EXPECT_THROW(link.read(), malvorin::TimeoutError);
+}
+
+TEST_F(SerialTransport, LineThatNeverEndsEndsInTimeoutError) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    std::atomic<bool> done{false};
+    std::thread instrument([&] {
+        for (int i = 0; i < 40 && !done; ++i) {
+            pty.send("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(link.read(), malvorin::TimeoutError);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(700));
+    done = true;
+    instrument.join();
 }
 
 TEST_F(SerialTransport, WritesTheBytesAsGivenWithoutTerminator) {

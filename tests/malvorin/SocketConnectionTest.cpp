@@ -71,6 +71,17 @@ TEST_F(TcpTransport, SilentInstrumentEndsInTimeoutError) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
 }
 
+TEST_F(TcpTransport, ReplyThatNeverPausesEndsInTimeoutError) {
+    std::vector<TcpPeer::Step> stream;
+    for (int i = 0; i < 40; ++i)
+        stream.push_back(TcpPeer::send("x", 20));
+    TcpPeer peer(stream);
+    SocketConnection link("127.0.0.1", peer.port());
+    const auto start = Clock::now();
+    EXPECT_THROW(link.read(), malvorin::TimeoutError);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(700));
+}
+
 TEST_F(TcpTransport, ClosedPeerEndsReadsWithConnectionClosedError) {
     TcpPeer peer({TcpPeer::send("1.5\n"), TcpPeer::close(10)});
     SocketConnection link("127.0.0.1", peer.port());
