@@ -21,8 +21,11 @@ void Logo::paintEvent(QPaintEvent*) {
     const QRect target = targetRect(size(), pixmap.size());
     if (target.isEmpty())
         return;
-    const QPixmap scaled =
-        pixmap.scaled(target.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Scaled in device pixels, so the logo stays sharp on high-density screens.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap scaled =
+        pixmap.scaled(target.size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
     QPainter painter(this);
     painter.drawPixmap(target.topLeft(), scaled);
 }

@@ -95,6 +95,7 @@ void WhitePlot::updatePrefix(AxisUnit& axisUnit) {
 
 void WhitePlot::setTitle(const QString& title) {
     m_title->setText(title);
+    setAccessibleName(title);
 }
 
 QString WhitePlot::title() const {
@@ -158,7 +159,8 @@ void WhitePlot::exportImage(const QString& format) {
             : askSavePath(tr("Export PDF"), QStringLiteral(".pdf"), tr("PDF document (*.pdf)"));
     if (path.isEmpty())
         return;
-    const bool written = png ? savePng(path) : savePdf(path);
+    // Twice the screen resolution: exported figures end up in print.
+    const bool written = png ? savePng(path, 0, 0, 2.0) : savePdf(path);
     if (!written)
         QMessageBox::warning(this, tr("Export"), tr("Could not write %1").arg(path));
 }

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -165,6 +166,16 @@ TEST(ResolvedLook, EnabledMeasureIsWhiteOnGreenAndDisabledIsGreyOnLightGrey) {
     EXPECT_GT(countPixels(disabled, QColor(0x808080)), 20) << "grey text";
     EXPECT_EQ(countPixels(disabled, Qt::white), 0);
     EXPECT_EQ(countPixels(disabled, QColor(0x009639)), 0);
+}
+
+TEST(ResolvedLook, MeasureUnderTheMouseIsTheLighterGreen) {
+    GreenButton button(QStringLiteral("Measure"));
+    rendered(button);
+    QTest::mouseMove(&button, button.rect().center());
+    QApplication::processEvents();
+    ASSERT_TRUE(button.underMouse());
+    const QImage hovered = button.grab().toImage();
+    EXPECT_EQ(hovered.pixelColor(4, hovered.height() / 2), QColor(0x13B44F));
 }
 
 TEST(ResolvedLook, RegularButtonsKeepWithinTheirWidthLimits) {
