@@ -84,8 +84,8 @@ QLabel* newLabel(const QString& text, QWidget* parent, const QString& toolTip = 
 } // namespace
 
 MainLayout::MainLayout(QWidget* parent) : QWidget(parent) {
-    // WhitePlot paints white on black itself, so there are no plotting
-    // defaults to set before the plots are made.
+    // Each WhitePlot sets its own white background and black axes and text,
+    // so there are no plotting defaults to set before the plots are made.
     logo = new Logo(QStringLiteral(":/teskor-logo"), this);
 
     auto* settingsColumn = newGrid();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextDocumentFragment>
-#include <QTextStream>
 
 namespace {
 
@@ -28,6 +27,12 @@ QString csvCell(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+void paintAxisLinesBlack(QCPAxis* axis) {
+    axis->setBasePen(QPen(Qt::black));
+    axis->setTickPen(QPen(Qt::black));
+    axis->setSubTickPen(QPen(Qt::black));
+}
+
 QString shortest(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -36,26 +41,22 @@ QString shortest(double value) {
 
 WhitePlot::WhitePlot(const QString& xLabel, const QString& xUnit, const QString& yLabel,
                      const QString& yUnit, QWidget* parent)
-    : QCustomPlot(parent), m_x{xAxis, xLabel, plainUnit(xUnit), {}}, m_y{yAxis,
-                                                                         yLabel,
-                                                                         plainUnit(yUnit),
-                                                                         {}},
+    : QCustomPlot(parent),
       m_title(new QCPTextElement(this, QString(), QFont(font().family(), plotTitlePointSize))) {
     setBackground(Qt::white);
     m_title->setTextColor(Qt::black);
     plotLayout()->insertRow(0);
     plotLayout()->addElement(0, 0, m_title);
 
+    m_x = AxisUnit{xAxis, xLabel, plainUnit(xUnit), {}};
+    m_y = AxisUnit{yAxis, yLabel, plainUnit(yUnit), {}};
     setupAxis(m_x);
     setupAxis(m_y);
     // Box the plot: top and right axes as lines with ticks but no values,
     // following the bottom and left ranges.
     axisRect()->setupFullAxesBox(true);
-    for (QCPAxis* axis : {xAxis2, yAxis2}) {
-        axis->setBasePen(QPen(Qt::black));
-        axis->setTickPen(QPen(Qt::black));
-        axis->setSubTickPen(QPen(Qt::black));
-    }
+    paintAxisLinesBlack(xAxis2);
+    paintAxisLinesBlack(yAxis2);
     xAxis->grid()->setVisible(true);
     yAxis->grid()->setVisible(true);
 
@@ -75,9 +76,7 @@ void WhitePlot::setupAxis(AxisUnit& axisUnit) {
     axis->setLabelFont(QFont(font().family(), axisTitlePointSize));
     axis->setTickLabelFont(QFont(font().family(), tickLabelPointSize));
     axis->setTickLabelPadding(tickLabelPadding);
-    axis->setBasePen(QPen(Qt::black));
-    axis->setTickPen(QPen(Qt::black));
-    axis->setSubTickPen(QPen(Qt::black));
+    paintAxisLinesBlack(axis);
     axis->setLabelColor(Qt::black);
     axis->setTickLabelColor(Qt::black);
     connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,

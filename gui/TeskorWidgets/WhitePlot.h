@@ -40,7 +40,7 @@ public:
 
 private:
     struct AxisUnit {
-        QCPAxis* axis;
+        QCPAxis* axis = nullptr;
         QString label;
         QString unit;
         QSharedPointer<SiAxisTicker> ticker;
