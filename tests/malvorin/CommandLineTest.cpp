@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -111,6 +112,15 @@ TEST(CommandLineWithSimulator, SerialAndDiscover) {
              "--tcp-port", std::to_string(sim.tcpPort()), "--timeout", "0.2"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "127.0.0.1\n127.0.0.1\n");
+}
+
+TEST(CommandLineWithSimulator, PortsListsTheInstrumentsPseudoTerminal) {
+    SimulatorProcess sim;
+    ::setenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8().constData(), 1);
+    const auto o = run({"ports"});
+    ::unsetenv("MALVORIN_EXTRA_PORTS");
+    EXPECT_EQ(o.code, 0);
+    EXPECT_NE(o.out.find(sim.ptyPath().toStdString() + "\n"), std::string::npos) << o.out;
 }
 
 // The program itself: exit codes as the shell sees them, and the reply bound

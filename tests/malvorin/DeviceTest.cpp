@@ -3,8 +3,10 @@
 
 #include "LogCapture.h"
 #include "RecordingConnection.h"
+#include "TcpPeer.h"
 #include "malvorin/Errors.h"
 #include "malvorin/Logging.h"
+#include "malvorin/SocketConnection.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -296,6 +298,31 @@ TEST(DeviceAsync, ExchangesNeverInterleaveAndTheDeviceWaitsForThem) {
         EXPECT_EQ(log->events[i + 1], "r");
     }
     EXPECT_EQ(log->closes, 1);
+}
+
+TEST(DeviceAsync, DestructionWaitsForACallBlockedOnASilentInstrument) {
+    const double saved = malvorin::replyTimeout();
+    malvorin::setReplyTimeout(0.3);
+    malvorin::test::TcpPeer silent({});
+    std::atomic<bool> timedOut{false};
+    std::atomic<bool> answered{false};
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Device dev("127.0.0.1", silent.port());
+        dev["smu1"]["measure"]({.callback = [&](const Reply&) { answered = true; },
+                                .on_error =
+                                    [&](const std::exception_ptr& e) {
+                                        try {
+                                            std::rethrow_exception(e);
+                                        } catch (const malvorin::TimeoutError&) {
+                                            timedOut = true;
+                                        }
+                                    }});
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+    EXPECT_TRUE(timedOut);
+    EXPECT_FALSE(answered);
+    malvorin::setReplyTimeout(saved);
 }
 
 TEST(DeviceConstruction, NetworkAddressTakesItsPortAndRejectsGarbage) {
