@@ -59,13 +59,16 @@ int main(int argc, char** argv) {
     window.setCentralWidget(layout);
     window.resize(1600, 900);
     window.show();
-    fillSampleData(*layout);
-    layout->enable_measure(false);
 
     auto box = infoboxes::makeInfoBox(infoboxes::InfoTopic::Connection);
     box->show();
 
-    QTimer::singleShot(500, [&] {
+    QTimer::singleShot(300, [&] {
+        window.grab().save(out.filePath(QStringLiteral("mainlayout-start.png")));
+        fillSampleData(*layout);
+        layout->enable_measure(false);
+    });
+    QTimer::singleShot(800, [&] {
         window.grab().save(out.filePath(QStringLiteral("mainlayout.png")));
         box->grab().save(out.filePath(QStringLiteral("infobox.png")));
         window.resize(window.minimumSizeHint());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,11 +98,10 @@ TEST(Infoboxes, ShowingReturnsWhenClosedByOkOrTheWindowButton) {
     closeNextModal(false);
     infoboxes::Probe_Info();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().cbegin(),
-                             QApplication::topLevelWidgets().cend(),
-                             [](const QWidget* w) { return qobject_cast<const QMessageBox*>(w); }))
-        << "each pop-up is gone once closed";
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+        return qobject_cast<const QMessageBox*>(w);
+    })) << "each pop-up is gone once closed";
 }
 
 } // namespace
