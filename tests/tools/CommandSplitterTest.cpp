@@ -30,6 +30,7 @@ TEST_P(CommandSplitterTest, SplitsTheStreamIntoCommands) {
 }
 
 const QByteArray kLong(CommandSplitter::kMaxCommandBytes, 'x');
+const QByteArray kLongPlus = kLong + "yz";
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, CommandSplitterTest,
@@ -68,7 +69,28 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"UnknownWaitsForPause", {"hello there"}, {}, {"hello there"}},
         SplitCase{"UnknownThenKnownIsOneCommand", {"hellosmu1 measure"}, {}, {"hellosmu1 measure"}},
         SplitCase{"OverlongIsCutOff", {kLong}, {kLong}, {}},
+        SplitCase{"OverlongThenRest", {kLongPlus}, {kLong}, {"yz"}},
         SplitCase{"BlanksOnly", {"   "}, {}, {}}),
     [](const ::testing::TestParamInfo<SplitCase>& p) { return std::string(p.param.name); });
+
+// Whatever floods in is cut into commands, and the commands that follow the
+// flood are still found.
+TEST(CommandSplitterFlood, FloodsAreCutAndTheLineRecovers) {
+    CommandSplitter splitter;
+    QByteArray joined;
+    for (int k = 0; k < 20000; ++k) {
+        joined += "smu1 measure";
+    }
+    EXPECT_EQ(splitter.feed(joined).size(), 20000);
+    QByteArray noise;
+    std::uint32_t x = 12345;
+    for (int k = 0; k < 200000; ++k) {
+        x = x * 1103515245u + 12345u;
+        noise += static_cast<char>(x >> 24);
+    }
+    splitter.feed(noise);
+    splitter.flush();
+    EXPECT_EQ(splitter.feed("\nproduct id"), QList<QByteArray>({"product id"}));
+}
 
 } // namespace

@@ -84,4 +84,28 @@ TEST(SimulatorFaultTest, ReadingTimeFollowsOversampling) {
     EXPECT_EQ(tcp.exchange("smu1 measure", 300), "[0.0,0.0]\n");
 }
 
+QByteArray randomBytes(int size, std::uint32_t seed) {
+    QByteArray bytes;
+    for (int k = 0; k < size; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+// Line noise from the host's side must neither stop nor confuse the instrument.
+TEST(SimulatorRobustnessTest, SurvivesAFloodOfRandomBytesOnBothLinks) {
+    SimulatorProcess sim;
+    RawTcpClient tcp(sim.tcpPort());
+    tcp.send(randomBytes(100000, 1));
+    tcp.receive(300);
+    EXPECT_EQ(tcp.exchange("product id"), "R740\n");
+    RawSerialPort serial(sim.ptyPath());
+    serial.write(randomBytes(100000, 2));
+    while (!serial.readLine(300).isEmpty()) {
+    }
+    EXPECT_EQ(serial.exchange("smu1 get range"), "1\n");
+    EXPECT_TRUE(sim.isRunning());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "tools/malvorin-sim/CommandGrammar.h"
 
 #include <array>
+#include <cstring>
 
 namespace malvorin::sim {
 
@@ -87,9 +88,10 @@ CommandGrammar::Match CommandGrammar::classify(const QList<QByteArray>& words) {
 
 int CommandGrammar::headAt(const QByteArray& text, int offset) {
     for (const char* head : kHeads) {
-        const QByteArray word(head);
-        if (text.size() - offset >= word.size() && text.mid(offset, word.size()) == word) {
-            return word.size();
+        const auto length = static_cast<int>(std::strlen(head));
+        if (text.size() - offset >= length &&
+            std::memcmp(text.constData() + offset, head, static_cast<std::size_t>(length)) == 0) {
+            return length;
         }
     }
     return 0;

@@ -17,8 +17,8 @@ QList<QByteArray> wordsOf(const QByteArray& text) {
     return words;
 }
 
-int lineEnd(const QByteArray& text) {
-    for (int i = 0; i < text.size(); ++i) {
+int lineEnd(const QByteArray& text, int from) {
+    for (int i = from; i < text.size(); ++i) {
         if (text[i] == '\n' || text[i] == '\r') {
             return i;
         }
@@ -39,31 +39,33 @@ void CommandSplitter::emitTrimmed(const QByteArray& text, QList<QByteArray>& out
     }
 }
 
-void CommandSplitter::splitJoined(QByteArray& segment, QList<QByteArray>& out) {
-    for (int at = 1; at < segment.size(); ++at) {
-        if (CommandGrammar::headAt(segment, at) == 0) {
-            continue;
-        }
-        if (isComplete(CommandGrammar::classify(wordsOf(segment.left(at))))) {
-            emitTrimmed(segment.left(at), out);
-            segment = segment.mid(at);
-            at = 0;
+int CommandSplitter::splitJoined(const QByteArray& text, int begin, int end,
+                                 QList<QByteArray>& out) {
+    int start = begin;
+    for (int at = begin + 1; at < end; ++at) {
+        // A run that fills the input buffer without ending is taken as it is.
+        const bool full = at - start >= kMaxCommandBytes;
+        if (full || (CommandGrammar::headAt(text, at) != 0 &&
+                     isComplete(CommandGrammar::classify(wordsOf(text.mid(start, at - start)))))) {
+            emitTrimmed(text.mid(start, at - start), out);
+            start = at;
         }
     }
+    return start;
 }
 
 QList<QByteArray> CommandSplitter::feed(const QByteArray& bytes) {
     buffer_.append(bytes);
     QList<QByteArray> out;
-    for (int end = lineEnd(buffer_); end >= 0; end = lineEnd(buffer_)) {
-        QByteArray segment = buffer_.left(end);
-        splitJoined(segment, out);
-        emitTrimmed(segment, out);
-        buffer_ = buffer_.mid(end + 1);
+    int start = 0;
+    for (int end = lineEnd(buffer_, start); end >= 0; end = lineEnd(buffer_, start)) {
+        const int rest = splitJoined(buffer_, start, end, out);
+        emitTrimmed(buffer_.mid(rest, end - rest), out);
+        start = end + 1;
     }
-    splitJoined(buffer_, out);
-    if (CommandGrammar::classify(wordsOf(buffer_)) == CommandGrammar::Match::Complete ||
-        buffer_.size() >= kMaxCommandBytes) {
+    buffer_ = buffer_.mid(splitJoined(buffer_, start, buffer_.size(), out));
+    if (buffer_.size() >= kMaxCommandBytes ||
+        CommandGrammar::classify(wordsOf(buffer_)) == CommandGrammar::Match::Complete) {
         emitTrimmed(buffer_, out);
         buffer_.clear();
     }
@@ -75,8 +77,8 @@ QList<QByteArray> CommandSplitter::feed(const QByteArray& bytes) {
 
 QList<QByteArray> CommandSplitter::flush() {
     QList<QByteArray> out;
-    splitJoined(buffer_, out);
-    emitTrimmed(buffer_, out);
+    const int rest = splitJoined(buffer_, 0, buffer_.size(), out);
+    emitTrimmed(buffer_.mid(rest), out);
     buffer_.clear();
     return out;
 }

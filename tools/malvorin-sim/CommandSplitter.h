@@ -29,9 +29,9 @@ public:
     static constexpr int kMaxCommandBytes = 1024;
 
 private:
-    // Splits the joined commands off the front of segment; what remains is
-    // left in segment.
-    static void splitJoined(QByteArray& segment, QList<QByteArray>& out);
+    // Emits the commands that text[begin, end) certainly holds; returns
+    // where the unfinished rest begins.
+    static int splitJoined(const QByteArray& text, int begin, int end, QList<QByteArray>& out);
     static void emitTrimmed(const QByteArray& text, QList<QByteArray>& out);
 
     QByteArray buffer_;
