@@ -2,11 +2,10 @@
 #include "ThrowTrace.h"
 
 #include <array>
+#include <boost/stacktrace.hpp>
 #include <dlfcn.h>
 #include <mutex>
 #include <typeinfo>
-
-#include <boost/stacktrace.hpp>
 
 namespace {
 
@@ -49,11 +48,15 @@ Ring& ring() {
 
 thread_local bool recording = false;
 
-std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace, std::size_t skip) {
+std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace,
+                                      std::size_t skip) {
     std::vector<ThrowTrace::Frame> out;
     for (std::size_t i = skip; i < trace.size(); ++i) {
-        const auto& f = trace[i];
-        out.push_back({f.name(), f.source_file(), f.source_line()});
+        // Each address is where a call returns to, which often belongs to
+        // the next source line already; the call itself ends one byte before.
+        const auto* returnAddress = static_cast<const char*>(trace[i].address());
+        const boost::stacktrace::frame call(returnAddress ? returnAddress - 1 : returnAddress);
+        out.push_back({call.name(), call.source_file(), call.source_line()});
     }
     // Outermost call first, as a report reads from the entry point down.
     return {out.rbegin(), out.rend()};

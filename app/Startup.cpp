@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "Startup.h"
+
+#include "app/CrashReporter.h"
+#include "app/GuardedApplication.h"
+#include "app/_version.h"
+#include "gui/TeskorWidgets/SplashProgress.h"
+#include "gui/util/TeskorRC.h"
+#include "malvorin/Logging.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QSplashScreen>
+#include <QTimer>
+
+namespace {
+
+void nameApplication() {
+    QApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
+    QApplication::setOrganizationDomain(QStringLiteral("teskor.example"));
+    QApplication::setApplicationName(QString::fromLatin1(fpp::app_name));
+    QApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
+}
+
+// A missing or unreadable sheet leaves the program unstyled; it still starts.
+void loadStyleSheet(QApplication& app) {
+    QFile sheet(QStringLiteral(":/teskor-stylesheet"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+} // namespace
+
+const std::array<const char*, Startup::stageCount> Startup::stageNames = {
+    "CSV reading and writing",
+    "operating-system services",
+    "random numbers",
+    "network sockets",
+    "process services",
+    "time functions",
+    "formatting of error stack traces",
+    "array arithmetic",
+    "Qt Core",
+    "Qt GUI",
+    "Qt Widgets",
+    "the plotting widget library",
+    "interpolation",
+    "serial-port access",
+    "the instrument-link library",
+    "the main layout",
+    "the measurement thread class",
+    "the help pop-ups",
+    "settings support and save-path validation",
+    "the menu bar presenter",
+    "the remote addresses",
+    "the menu bar view",
+    "the main window",
+};
+
+Startup::Startup(WindowFactory makeWindow) : makeWindow_(std::move(makeWindow)) {}
+
+Startup::~Startup() = default;
+
+void Startup::setStageObserver(StageObserver observer) {
+    observer_ = std::move(observer);
+}
+
+QWidget* Startup::run(QApplication& app) {
+    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline")));
+    // The sheet comes first, so the bar is styled from its creation on.
+    loadStyleSheet(app);
+    showSplash();
+    for (int index = 0; index < stageCount; ++index)
+        runStage(index);
+    splash_->finish(window_.get());
+    return window_.get();
+}
+
+void Startup::showSplash() {
+    progress_ = new SplashProgress();
+    progress_->setMaximum(stageCount);
+    progress_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QGridLayout(splash_.get());
+    layout->addWidget(progress_, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    splash_->show();
+}
+
+void Startup::runStage(int index) {
+    if (index == stageCount - 1) {
+        // Building the window loads the last used settings, searches for the
+        // instrument and shows the window, all while the splash is up.
+        window_ = makeWindow_();
+        if (!window_->isVisible())
+            window_->show();
+    }
+    progress_->setValue(index + 1);
+    // The event loop does not run yet: paint now, or the bar would not move.
+    progress_->repaint();
+    if (observer_)
+        observer_(index + 1);
+}
+
+int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow) {
+    // First of all, so that a failing start-up is logged too.
+    malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
+    TeskorRC::qInitResources();
+    // Outside the guard: the crash dialog needs the application object.
+    GuardedApplication app(argc, argv);
+    try {
+        nameApplication();
+        // The splash and any half-built window go before the dialog shows.
+        Startup startup(makeWindow);
+        startup.run(app);
+        // For start-up measurements only: leave as soon as the window is up.
+        if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    } catch (...) {
+        // Reported like any other error, then the program ends.
+        CrashReporter::except_hook(std::current_exception());
+        return 1;
+    }
+}
