@@ -66,11 +66,14 @@ build "$ROOT/build"
 case $MODE in
   build) ;;
   test)
+    # Build-time tools of the sanitizer tree run under it too; Qt and fontconfig
+    # keep caches until exit, which the leak checker would count.
+    export ASAN_OPTIONS=detect_leaks=0
     build "$ROOT/build-asan" -DFPP_SANITIZE=ON -DFPP_BUILD_BENCH=OFF
     echo "==> tests"
     (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS" --timeout 300)
     echo "==> tests under address and undefined-behaviour sanitizers"
-    (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS" --timeout 600)
+    (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" --timeout 600)
     ;;
   run)
     exec "$ROOT/app/run-demo.sh" "$ROOT/build"
