@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/SimulatorProcess.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -275,6 +277,10 @@ QStringList SimulatorProcess::commandsOn(const QString& link) const {
         }
     }
     return result;
+}
+
+bool SimulatorProcess::waitForCommands(int count, int timeoutMs) const {
+    return waitFor([&] { return commands().size() >= count; }, timeoutMs);
 }
 
 void SimulatorProcess::clearLog() {

@@ -38,13 +38,17 @@ public:
     int udpPort() const;     // -1 with --no-udp
     QString ptyPath() const; // "/dev/pts/N"; empty with --no-serial
 
-    // The logged command texts in arrival order, without the link word. Empty
-    // when the caller directed the log elsewhere than a file with --log.
+    // The logged command texts in arrival order, without the link word. A
+    // command is logged before its reply is sent; one that awaits no reply
+    // may show a moment after it was written (see waitForCommands).
     QStringList commands() const;
     // Only the commands that arrived on one link: "tcp" or "serial".
     QStringList commandsOn(const QString& link) const;
     // Forgets the commands logged so far (later calls see only newer ones).
     void clearLog();
+    // Waits (processing Qt events, as waitFor does) until at least count
+    // commands are logged; false when timeoutMs pass first.
+    bool waitForCommands(int count, int timeoutMs = 5000) const;
 
     // The simulator's standard error so far (diagnostics, for failure messages).
     QString standardError() const;

@@ -122,8 +122,10 @@ TEST(SimulatorProcessTest, ClearLogForgetsEarlierCommands) {
     ASSERT_EQ(sim.commands(), QStringList({"product id"}));
     sim.clearLog();
     EXPECT_TRUE(sim.commands().isEmpty());
-    tcp.exchange("serial");
-    EXPECT_EQ(sim.commands(), QStringList({"serial"}));
+    tcp.send("smu1 set voltage 0.1"); // no reply: only the log tells it arrived
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
+    EXPECT_EQ(sim.commands(), QStringList({"smu1 set voltage 0.1"}));
+    EXPECT_FALSE(sim.waitForCommands(2, 100));
 }
 
 // The log escapes what would break its lines; the fixture must undo it.
@@ -133,7 +135,7 @@ TEST(SimulatorProcessTest, CommandsComeBackExactlyAsSent) {
     const QByteArray odd = "smu1 \\x41\ttab\x01 \xc2\xb5"
                            "A";
     tcp.send(odd);
-    ASSERT_TRUE(waitFor([&] { return !sim.commands().isEmpty(); }, 2000));
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
     EXPECT_EQ(sim.commands(), QStringList({QString::fromUtf8(odd)}));
 }
 
