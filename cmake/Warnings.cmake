@@ -6,4 +6,9 @@ function(fpp_set_warnings target)
   if(FPP_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # With the sanitizers g++ 12 reports uninitialised values inside the
+  # standard library's variant and regex that are not there.
+  if(FPP_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
