@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -102,13 +103,13 @@ SimulatorProcess::SimulatorProcess(const QStringList& extraArgs)
     try {
         waitForReady();
     } catch (...) {
-        stop();
+        stop(false);
         throw;
     }
 }
 
 SimulatorProcess::~SimulatorProcess() {
-    stop();
+    stop(true);
 }
 
 void SimulatorProcess::start(const QStringList& args) {
@@ -189,7 +190,7 @@ void SimulatorProcess::parseStartupLine(const QString& line) {
     }
 }
 
-void SimulatorProcess::stop() {
+void SimulatorProcess::stop(bool expectCleanExit) {
     if (pid_ <= 0) {
         return;
     }
@@ -206,6 +207,12 @@ void SimulatorProcess::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     pid_ = -1;
+    // A simulator that crashed during the test, or on its way out, is a
+    // fault of its own that the test would otherwise not see.
+    if (expectCleanExit && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        ADD_FAILURE() << "malvorin-sim did not end cleanly (wait status " << status
+                      << "): " << standardError().toStdString();
+    }
 }
 
 bool SimulatorProcess::isRunning() const {

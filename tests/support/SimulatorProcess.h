@@ -26,7 +26,9 @@ namespace fpp::test {
 class SimulatorProcess {
 public:
     explicit SimulatorProcess(const QStringList& extraArgs = {});
-    ~SimulatorProcess(); // SIGTERM, waits for the exit (SIGKILL after 5 s)
+    // SIGTERM, waits for the exit (SIGKILL after 5 s). A simulator that did
+    // not exit cleanly (it crashed, or needed the SIGKILL) fails the test.
+    ~SimulatorProcess();
 
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
@@ -65,7 +67,7 @@ private:
     void start(const QStringList& args);
     void waitForReady();
     void parseStartupLine(const QString& line);
-    void stop();
+    void stop(bool expectCleanExit);
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString logPath_;
