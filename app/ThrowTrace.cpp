@@ -2,8 +2,13 @@
 #include "ThrowTrace.h"
 
 #include <array>
+#include <backtrace.h>
 #include <boost/stacktrace.hpp>
+#include <cstdint>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
 #include <typeinfo>
 
@@ -48,15 +53,63 @@ Ring& ring() {
 
 thread_local bool recording = false;
 
+std::string demangled(const char* name) {
+    if (!name)
+        return {};
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                               std::free);
+    return status == 0 && out ? std::string(out.get()) : std::string(name);
+}
+
+// Symbols and line tables of the program and its libraries, read on first use.
+backtrace_state* debugInfo() {
+    static backtrace_state* const state = backtrace_create_state(
+        nullptr, /*threaded=*/1, [](void*, const char*, int) {}, nullptr);
+    return state;
+}
+
+// libbacktrace reports the functions inlined at an address innermost first,
+// then the function that holds them.
+int addLine(void* data, uintptr_t, const char* file, int line, const char* function) {
+    if (file || function) {
+        auto* chain = static_cast<std::vector<ThrowTrace::Frame>*>(data);
+        chain->push_back({demangled(function), file ? file : "", line > 0 ? std::size_t(line) : 0});
+    }
+    return 0;
+}
+
+void addSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
+    *static_cast<std::string*>(data) = demangled(symbol);
+}
+
+void ignoreError(void*, const char*, int) {}
+
+// The calls active at one address, innermost first: a call inlined by the
+// optimiser is an entry of its own, so the report still reaches the line of
+// the throw. Code without line tables is named by its symbol.
+std::vector<ThrowTrace::Frame> callsAt(uintptr_t address) {
+    std::vector<ThrowTrace::Frame> chain;
+    backtrace_pcinfo(debugInfo(), address, addLine, ignoreError, &chain);
+    if (chain.empty())
+        chain.push_back({});
+    ThrowTrace::Frame& outer = chain.back();
+    if (outer.function.empty())
+        backtrace_syminfo(debugInfo(), address, addSymbol, ignoreError, &outer.function);
+    return chain;
+}
+
 std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace,
                                       std::size_t skip) {
     std::vector<ThrowTrace::Frame> out;
     for (std::size_t i = skip; i < trace.size(); ++i) {
         // Each address is where a call returns to, which often belongs to
         // the next source line already; the call itself ends one byte before.
-        const auto* returnAddress = static_cast<const char*>(trace[i].address());
-        const boost::stacktrace::frame call(returnAddress ? returnAddress - 1 : returnAddress);
-        out.push_back({call.name(), call.source_file(), call.source_line()});
+        const auto returnAddress = reinterpret_cast<uintptr_t>(trace[i].address());
+        if (returnAddress == 0)
+            continue;
+        for (auto& call : callsAt(returnAddress - 1))
+            out.push_back(std::move(call));
     }
     // Outermost call first, as a report reads from the entry point down.
     return {out.rbegin(), out.rend()};

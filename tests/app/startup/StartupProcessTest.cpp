@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The program as a whole: a fault while the main window is built, and the
+// log file over successive runs.
+#include "app/CrashReporter.h"
+#include "measurement/files/SettingsProfile.h"
+#include "tests/app/startup/LogRecords.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runProgram(const QString& program, const QStringList& environment) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList());
+    ProgramRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// The first device search of the window goes over Ethernet; its datagram is
+// addressed to an IPv6 host from an IPv4 socket, so the system refuses to
+// send it (nothing leaves the machine) and the search fails inside the
+// window's construction.
+class StartupFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProfileSettings settings = SettingsProfile::defaultLastUsed(QDir::homePath());
+        settings.connectionType = QStringLiteral("Ethernet");
+        ASSERT_TRUE(SettingsProfile::writeProfile(
+                        QString::fromLatin1(SettingsProfile::lastUsedName), settings)
+                        .first);
+    }
+    void TearDown() override {
+        QFile::remove(
+            SettingsProfile::profilePath(QString::fromLatin1(SettingsProfile::lastUsedName)));
+    }
+
+    static ProgramRun failingStart() {
+        return runProgram(QStringLiteral(STARTUP_CRASH_PROBE),
+                          {QStringLiteral("FPP_BROADCAST_ADDRESS=::1")});
+    }
+};
+
+TEST_F(StartupFault, ErrorBuildingTheWindowIsReportedAndEndsTheProgram) {
+    const ProgramRun run = failingStart();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList expected = {
+        QStringLiteral("title: Teskor Roror Uzezazezud Error"),
+        QStringLiteral("text: Teskor Roror Uzezazezud has encountered an unexpected error.\\nIt "
+                       "has been logged in ") +
+            CrashReporter::logPath(),
+        QStringLiteral("icon: critical"),
+        QStringLiteral("buttons: 1"),
+        QStringLiteral("dismissed: ok"),
+        QString(),
+    };
+    EXPECT_EQ(run.out.split(QLatin1Char('\n')), expected);
+
+    const QVector<LogRecord> records = LogRecords::read(CrashReporter::logPath());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].level, QStringLiteral("ERROR"));
+    const QString& report = records[0].message;
+    EXPECT_TRUE(run.err.contains(report)) << "the report goes to standard error too";
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Stack trace (most recent call last):\n")));
+    EXPECT_TRUE(report.contains(QStringLiteral("in Startup::runStage(int)")));
+    EXPECT_TRUE(report.contains(QStringLiteral("in MainWindow::MainWindow(")));
+    EXPECT_TRUE(report.endsWith(QStringLiteral(
+        "\nmalvorin::Error: Could not send the discovery datagram: Unable to send a message")))
+        << report.toStdString();
+}
+
+// Each run truncates the log: a second failing start leaves one report, not
+// two, and a clean start after it leaves none.
+TEST_F(StartupFault, EachRunStartsTheLogAfresh) {
+    ASSERT_EQ(failingStart().exitCode, 1);
+    ASSERT_EQ(failingStart().exitCode, 1);
+    EXPECT_EQ(LogRecords::read(CrashReporter::logPath()).size(), 1);
+
+    TearDown(); // the default profile: a USB search that finds nothing
+    const ProgramRun clean =
+        runProgram(QStringLiteral(FPP_MAIN), {QStringLiteral("FPP_EXIT_AFTER_SHOW=1")});
+    EXPECT_EQ(clean.exitCode, 0);
+    ASSERT_TRUE(QFileInfo::exists(CrashReporter::logPath()));
+    EXPECT_TRUE(LogRecords::read(CrashReporter::logPath()).isEmpty());
+}
+
+} // namespace

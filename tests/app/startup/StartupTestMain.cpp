@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "app/CrashReporter.h"
+#include "app/GuardedApplication.h"
+#include "gui/util/TeskorRC.h"
+#include "malvorin/Logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// The tests run behind the program's own guard, with its resources, and keep
+// everything the program writes in one throw-away folder: the log (through
+// the temporary directory), the settings profiles and the window state. The
+// programs these tests start inherit the same folders.
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 2;
+    const QByteArray base = QDir(root.path()).absolutePath().toLocal8Bit();
+    for (const char* folder : {"/tmp", "/data", "/config", "/runtime"})
+        QDir().mkpath(QString::fromLocal8Bit(base + folder));
+    QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("TMPDIR", (base + "/tmp").constData(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+    // No serial ports of this machine: the device search must not depend on them.
+    setenv("MALVORIN_EXTRA_PORTS", "", 1);
+    // Test discovery runs the program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
+    TeskorRC::qInitResources();
+    GuardedApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
