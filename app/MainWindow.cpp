@@ -3,6 +3,16 @@
 // warning line, the range and geometry adaptations, persisted state, closing.
 #include "MainWindow.h"
 
+#include "app/Dialogs.h"
+#include "app/LayoutWidgets.h"
+#include "app/_version.h"
+#include "gui/infoboxes.h"
+#include "measurement/InputLimits.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/files/SettingsKeys.h"
+#include "presenters/MenuBarPresenter.h"
+#include "views/MenuBar.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
@@ -13,19 +23,53 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "app/Dialogs.h"
-#include "app/_version.h"
-#include "app/LayoutWidgets.h"
-#include "gui/infoboxes.h"
-#include "measurement/InputLimits.h"
-#include "measurement/SheetResistivity.h"
-#include "measurement/files/SettingsKeys.h"
-#include "presenters/MenuBarPresenter.h"
-#include "views/MenuBar.h"
-
 namespace {
 const QString windowGroup = QStringLiteral("MainWindow");
 constexpr int warningMilliseconds = 10000;
+
+// Handlers under way that must not serve pending events themselves: a flush
+// already running, or a signal of the measurement being handled.
+int flushHolds = 0;
+
+// Held while one of the measurement's signals is handled. They arrive queued
+// through the running event loop, which repaints between them; a flush inside
+// one handler would deliver the next signals before it has finished (the log
+// then read "Saved to:" after "Measurement complete").
+class FlushHold {
+public:
+    FlushHold() { ++flushHolds; }
+    ~FlushHold() { --flushHolds; }
+    FlushHold(const FlushHold&) = delete;
+    FlushHold& operator=(const FlushHold&) = delete;
+};
+
+// The run's signals other than its messages, each handled whole before the next.
+void connectMeasurementResults(MainWindow* window) {
+    QObject::connect(window->sr, &SheetResistivity::resetgui, window, [window] {
+        FlushHold hold;
+        window->clear_results();
+    });
+    QObject::connect(window->sr, &SheetResistivity::disable, window, [window](bool enabled) {
+        FlushHold hold;
+        window->enable_fields(enabled);
+    });
+    QObject::connect(window->sr, &SheetResistivity::resultsend, window,
+                     [window](const QVector<double>& sheetResistances, double thickness) {
+                         FlushHold hold;
+                         window->display_results(sheetResistances, thickness);
+                     });
+    QObject::connect(window->sr, &SheetResistivity::plotdata, window,
+                     [window](const QVector<double>& x, const QVector<double>& y, int index) {
+                         FlushHold hold;
+                         window->plot_results(x, y, index);
+                     });
+    QObject::connect(window->sr, &SheetResistivity::savedata, window,
+                     [window](const Table& iv, const Table& results, const Table& settings) {
+                         FlushHold hold;
+                         window->save_data(iv, results, settings);
+                     });
+}
+
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
@@ -65,14 +109,21 @@ void MainWindow::initUI() {
 
 void MainWindow::connectSignals() {
     connect(sr, qOverload<const QString&>(&SheetResistivity::text), this,
-            [this](const QString& text) { print_message(text); });
+            [this](const QString& text) {
+                FlushHold hold;
+                print_message(text);
+            });
     connect(sr, qOverload<const QString&, const QString&>(&SheetResistivity::text), this,
-            &MainWindow::print_message);
-    connect(sr, &SheetResistivity::warnsend, this, &MainWindow::print_warning);
-    connect(gui->connbox, &QComboBox::textActivated, this,
-            &MainWindow::connection);
-    connect(gui->rangebox, &QComboBox::textActivated, this,
-            &MainWindow::set_range_values);
+            [this](const QString& text, const QString& colour) {
+                FlushHold hold;
+                print_message(text, colour);
+            });
+    connect(sr, &SheetResistivity::warnsend, this, [this](const QString& text) {
+        FlushHold hold;
+        print_warning(text);
+    });
+    connect(gui->connbox, &QComboBox::textActivated, this, &MainWindow::connection);
+    connect(gui->rangebox, &QComboBox::textActivated, this, &MainWindow::set_range_values);
     connect(gui->geombox, qOverload<int>(&QComboBox::activated), this,
             [this](int) { geometry_change(); });
     connect(gui->addrrefresh, &QPushButton::clicked, this,
@@ -86,15 +137,10 @@ void MainWindow::connectSignals() {
     connect(gui->savebtn, &QPushButton::clicked, sr, &SheetResistivity::create_save_data,
             Qt::DirectConnection);
     connect(gui->setbtn, &QPushButton::clicked, this, &MainWindow::get_settings_filename);
-    connect(gui->setbox, &QComboBox::textActivated, this,
-            &MainWindow::load_box_settings);
+    connect(gui->setbox, &QComboBox::textActivated, this, &MainWindow::load_box_settings);
     connect(gui->delbtn, &QPushButton::clicked, this,
             [this] { delete_settings(gui->setbox->currentText()); });
-    connect(sr, &SheetResistivity::resetgui, this, &MainWindow::clear_results);
-    connect(sr, &SheetResistivity::disable, this, &MainWindow::enable_fields);
-    connect(sr, &SheetResistivity::resultsend, this, &MainWindow::display_results);
-    connect(sr, &SheetResistivity::plotdata, this, &MainWindow::plot_results);
-    connect(sr, &SheetResistivity::savedata, this, &MainWindow::save_data);
+    connectMeasurementResults(this);
     connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
     connectHelp();
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::search_signal, this,
@@ -106,13 +152,13 @@ void MainWindow::connectSignals() {
 
 void MainWindow::connectHelp() {
     const std::pair<QPushButton*, void (*)()> help[] = {
-        {gui->conninfo, infoboxes::Conn_Info},       {gui->smuinfo, infoboxes::SMU_Info},
-        {gui->vsenseinfo, infoboxes::Volt_Info},     {gui->rangeinfo, infoboxes::Range_Info},
-        {gui->rateinfo, infoboxes::Samples_Info},    {gui->itargetinfo, infoboxes::Target_Info},
-        {gui->vmaxinfo, infoboxes::Max_Info},        {gui->vincinfo, infoboxes::Inc_Info},
-        {gui->repeatinfo, infoboxes::Repeat_Info},   {gui->geominfo, infoboxes::Geom_Info},
-        {gui->lengthinfo, infoboxes::Length_Info},   {gui->widthinfo, infoboxes::Width_Info},
-        {gui->diaminfo, infoboxes::Diam_Info},       {gui->thickinfo, infoboxes::Thick_Info},
+        {gui->conninfo, infoboxes::Conn_Info},     {gui->smuinfo, infoboxes::SMU_Info},
+        {gui->vsenseinfo, infoboxes::Volt_Info},   {gui->rangeinfo, infoboxes::Range_Info},
+        {gui->rateinfo, infoboxes::Samples_Info},  {gui->itargetinfo, infoboxes::Target_Info},
+        {gui->vmaxinfo, infoboxes::Max_Info},      {gui->vincinfo, infoboxes::Inc_Info},
+        {gui->repeatinfo, infoboxes::Repeat_Info}, {gui->geominfo, infoboxes::Geom_Info},
+        {gui->lengthinfo, infoboxes::Length_Info}, {gui->widthinfo, infoboxes::Width_Info},
+        {gui->diaminfo, infoboxes::Diam_Info},     {gui->thickinfo, infoboxes::Thick_Info},
         {gui->probeinfo, infoboxes::Probe_Info},
     };
     for (const auto& [button, show] : help)
@@ -120,15 +166,13 @@ void MainWindow::connectHelp() {
 }
 
 // Serves pending window events so a line shows at once and input is served
-// while a long action runs on this thread. Not nested: a handler reached
-// from inside the flush does not flush again.
+// while a long action runs on this thread (device search, update check). Not
+// nested, and not inside a measurement signal's handler (FlushHold).
 void MainWindow::flushEvents() {
-    static int depth = 0;
-    if (depth > 0)
+    if (flushHolds > 0)
         return;
-    ++depth;
+    FlushHold hold;
     QCoreApplication::processEvents();
-    --depth;
 }
 
 void MainWindow::print_message(const QString& text, const QString& colour) {
@@ -154,8 +198,8 @@ void MainWindow::set_range_values(const QString& text) {
     for (const auto& range : InputLimits::targetRanges) {
         if (text != QString::fromUtf8(range.entryText))
             continue;
-        gui->setTargetUnitLabel(QStringLiteral("Target Current <b>(%1)</b>")
-                                    .arg(QString::fromUtf8(range.unit)));
+        gui->setTargetUnitLabel(
+            QStringLiteral("Target Current <b>(%1)</b>").arg(QString::fromUtf8(range.unit)));
         gui->itargetspin->setDecimals(range.decimals);
         gui->itargetspin->setMinimum(range.minimum);
         gui->itargetspin->setMaximum(range.maximum);
@@ -218,7 +262,9 @@ void MainWindow::writeWindowConfig() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (sr->running) {
+    // The thread's state covers the moment between Measure and the run
+    // raising its flag, when a close would otherwise end it unasked.
+    if (sr->running || sr->isRunning()) {
         if (!dialogs_->askYesNo(this, QStringLiteral("Close?"),
                                 QStringLiteral("Measurement is still running, close anyway?"))) {
             event->ignore();

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The device search: fills the address box with the instruments found over
 // the chosen connection and enables "Measure" when there is one.
-#include <QComboBox>
-
-#include "app/MainWindow.h"
 #include "app/LayoutWidgets.h"
+#include "app/MainWindow.h"
 #include "gui/util/Defaults.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/SheetResistivity.h"
 
+#include <QComboBox>
+
 void MainWindow::connection(const QString& connectionType) {
     // A search asked for during a run (the menu stays usable) must not touch
-    // the instrument's port or the "Measure" button.
-    if (sr->running)
+    // the instrument's port or the "Measure" button. The thread's state also
+    // covers the start of a run, before it raises its flag.
+    if (sr->running || sr->isRunning())
         return;
     gui->addrbox->clear();
     addresses.clear();
@@ -22,7 +23,8 @@ void MainWindow::connection(const QString& connectionType) {
     options.discovery_port = Defaults::discoveryPort();
     options.tcp_port = Defaults::tcpPort();
 
-    DeviceSearch search([this](const QString& text, const QString& colour) { print_message(text, colour); });
+    DeviceSearch search(
+        [this](const QString& text, const QString& colour) { print_message(text, colour); });
     const DeviceSearch::Result found = search.search(connectionType, options);
     if (connectionType != QLatin1String("USB") && connectionType != QLatin1String("Ethernet"))
         return;
