@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// The three data files of a save: names, counters, the checks before writing,
+// and the controls released after every outcome.
+#include "WindowTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+using DataFilesTest = WindowTest;
+
+const Table sweep{{QStringLiteral("Applied outer voltage (V)"),
+                   QStringLiteral("Measured outer current (A)"),
+                   QStringLiteral("Measured inner voltage (V)")},
+                  {0.1, 0.0016, 0.012}};
+const Table results{{QStringLiteral("Applied outer current (A)"),
+                     QStringLiteral("Measured inner voltage (V)"),
+                     QStringLiteral("Sheet resistance (Ohms per square)")},
+                    {0.005, 0.0367, 33.3}};
+const Table settings{{QStringLiteral("Connection Type"), QStringLiteral("USB")},
+                     {QStringLiteral("Repeats"), 3LL}};
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
+    openWindow();
+    gui().directline->setText(saveDir->path());
+    for (int i = 0; i < 3; ++i) {
+        window->enable_fields(false);
+        window->save_data(sweep, results, settings);
+        EXPECT_TRUE(gui().gobtn->isEnabled());
+        EXPECT_TRUE(gui().conngroup->isEnabled());
+        EXPECT_TRUE(gui().savegroup->isEnabled());
+    }
+    EXPECT_EQ(filesIn(saveDir->path()),
+              (QStringList{QStringLiteral("Sample 1 Sheet-resistance (2).csv"),
+                           QStringLiteral("Sample 1 Sheet-resistance (3).csv"),
+                           QStringLiteral("Sample 1 Sheet-resistance.csv")}));
+    EXPECT_EQ(filesIn(saveDir->filePath(QStringLiteral("I-V"))),
+              (QStringList{QStringLiteral("Sample 1 Current-voltage-sweep (2).csv"),
+                           QStringLiteral("Sample 1 Current-voltage-sweep (3).csv"),
+                           QStringLiteral("Sample 1 Current-voltage-sweep.csv")}));
+    EXPECT_EQ(filesIn(saveDir->filePath(QStringLiteral("Settings"))),
+              (QStringList{QStringLiteral("Sample 1 Settings (2).csv"),
+                           QStringLiteral("Sample 1 Settings (3).csv"),
+                           QStringLiteral("Sample 1 Settings.csv")}));
+    EXPECT_EQ(readFile(saveDir->filePath(QStringLiteral("Settings/Sample 1 Settings (3).csv"))),
+              QByteArray("Connection Type,USB\r\nRepeats,3\r\n"));
+    EXPECT_EQ(
+        readFile(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))),
+        QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms "
+                   "per square)\r\n0.005,0.0367,33.3\r\n"));
+    EXPECT_EQ(log().lines().last(), QStringLiteral("Saved to: ") + saveDir->path());
+    EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("g"));
+    EXPECT_EQ(log().count(QStringLiteral("Saving...")), 3);
+}
+
+struct RefusedSave {
+    const char* name;
+    const char* directory; // relative to the save folder; "" for an empty line
+    const char* sampleName;
+    const char* warning;
+};
+
+class RefusedSaveTest : public WindowTest, public ::testing::WithParamInterface<RefusedSave> {};
+
+TEST_P(RefusedSaveTest, WarnsWritesNothingAndReleasesTheControls) {
+    const RefusedSave& c = GetParam();
+    openWindow();
+    const QString directory = QString::fromUtf8(c.directory);
+    gui().directline->setText(directory.isEmpty() ? QString() : saveDir->filePath(directory));
+    gui().subline->setText(QString::fromUtf8(c.sampleName));
+    window->enable_fields(false);
+    ASSERT_FALSE(gui().conngroup->isEnabled());
+
+    window->save_data(sweep, results, settings);
+
+    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
+    // Refused before any folder or file is made.
+    EXPECT_TRUE(QDir(saveDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(gui().conngroup->isEnabled());
+    EXPECT_TRUE(gui().savegroup->isEnabled());
+    EXPECT_TRUE(gui().loadbtn->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusedSaveTest,
+    ::testing::Values(RefusedSave{"EmptySampleName", ".", "", "No file name specified"},
+                      RefusedSave{"EmptyDirectory", "", "Sample 1", "No directory specified"},
+                      RefusedSave{"MissingDirectory", "not/there", "Sample 1",
+                                  "Directory does not exist"}),
+    [](const ::testing::TestParamInfo<RefusedSave>& param) { return param.param.name; });
+
+TEST_F(DataFilesTest, ChoosingTheDirectoryAndCancelling) {
+    openWindow();
+    dialogs.directories = {saveDir->path(), std::nullopt};
+    gui().directline->open->trigger();
+    EXPECT_EQ(gui().directline->text(), saveDir->path());
+    EXPECT_EQ(log().lines().last(), QStringLiteral("Save directory set to: ") + saveDir->path());
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("Select Directory|") + home->path());
+
+    gui().directline->open->trigger();
+    EXPECT_EQ(gui().directline->text(), saveDir->path());
+    EXPECT_EQ(log().lines().last(), QStringLiteral("Selection cancelled"));
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("Select Directory|") + saveDir->path());
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+// Whole measurements from the window against the simulated instrument: over
+// the pseudo-terminal and over TCP, cancelled mid-ramp, and closing the
+// window while a run goes on.
+#include "WindowTest.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/submodules/Correction.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+using fpp::test::SimulatorProcess;
+using fpp::test::waitFor;
+
+using MeasurementTest = WindowTest;
+
+// The simulator presents the correction the window will compute for the
+// default sample (20 x 15 mm, 1.27 mm spacing), so the window must show its
+// true sheet resistance.
+QString presentedCorrection(double thicknessMetres = 0) {
+    double f = Correction::factor(1.27, QStringLiteral("Rectangular"), 25, 20, 15);
+    if (thicknessMetres != 0)
+        f *= Correction::thickFactor(1.27, thicknessMetres);
+    return QString::number(f, 'g', 17);
+}
+
+int rowsOf(const QByteArray& csv) {
+    return int(csv.count("\r\n"));
+}
+
+// The order of the run's closing lines in the log.
+void expectClosingLinesInOrder(const WindowLog& log, const QString& saveDir) {
+    const int saving = log.indexOf(QStringLiteral("Saving..."));
+    const int saved = log.indexOf(QStringLiteral("Saved to: ") + saveDir);
+    const int dataSaved = log.indexOf(QStringLiteral("Data saved"));
+    const int disconnected = log.indexOf(QStringLiteral("Disconnected"));
+    const int complete = log.indexOf(QStringLiteral("Measurement complete"));
+    ASSERT_GE(saving, 0) << qPrintable(log.lines().join(QLatin1Char('\n')));
+    SCOPED_TRACE(qPrintable(log.lines().join(QLatin1Char('\n'))));
+    EXPECT_LT(log.indexOf(QStringLiteral("Calculating sheet resistance")), saving);
+    EXPECT_LT(saving, saved);
+    EXPECT_LT(saved, dataSaved);
+    EXPECT_LT(dataSaved, disconnected);
+    EXPECT_LT(disconnected, complete);
+    EXPECT_EQ(log.colourOf(QStringLiteral("Disconnected")), QStringLiteral("b"));
+    EXPECT_EQ(log.colourOf(QStringLiteral("Measurement complete")), QStringLiteral("g"));
+}
+
+void expectControlsReleased(const MainLayout& gui) {
+    EXPECT_TRUE(gui.gobtn->isEnabled());
+    EXPECT_TRUE(gui.conngroup->isEnabled());
+    EXPECT_TRUE(gui.expgroup->isEnabled());
+    EXPECT_TRUE(gui.savegroup->isEnabled());
+    EXPECT_TRUE(gui.setbox->isEnabled());
+    EXPECT_TRUE(gui.loadbtn->isEnabled());
+    EXPECT_TRUE(gui.setbtn->isEnabled());
+    EXPECT_TRUE(gui.delbtn->isEnabled());
+    EXPECT_TRUE(gui.lengthspin->isEnabled());
+    EXPECT_FALSE(gui.diamspin->isEnabled()); // the other geometry's field stays off
+}
+
+TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
+    SimulatorProcess sim({"--no-tcp", "--no-udp", "--geometry-factor", presentedCorrection()});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    ASSERT_EQ(gui().addrbox->currentText(), sim.ptyPath());
+    configureShortRun(3);
+
+    ASSERT_TRUE(measureAndWait());
+
+    const int points = int(window->sr->smu_V_array.size());
+    EXPECT_GE(points, 3);
+    EXPECT_EQ(gui().ivcurve->data()->size(), points);
+    EXPECT_EQ(gui().innercurve->data()->size(), points);
+    EXPECT_EQ(gui().sheetcurve->data()->size(), 3);
+
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("100 \u03A9/square"));
+    EXPECT_TRUE(gui().sheetstand->text().startsWith(QStringLiteral("\u00B1 ")));
+    EXPECT_TRUE(gui().sheetstand->text().endsWith(QStringLiteral("\u03A9/square")));
+    EXPECT_EQ(gui().resistresult->text(), QStringLiteral("- \u03A9.m"));
+    EXPECT_EQ(gui().conductresult->text(), QStringLiteral("- S/m"));
+    EXPECT_TRUE(gui().savebtn->isEnabled());
+    expectControlsReleased(gui());
+
+    const QString base = QStringLiteral("Sample 1 ");
+    EXPECT_EQ(rowsOf(readFile(saveDir->filePath(base + QStringLiteral("Sheet-resistance.csv")))),
+              4);
+    EXPECT_EQ(rowsOf(readFile(saveDir->filePath(QStringLiteral("I-V/") + base +
+                                                QStringLiteral("Current-voltage-sweep.csv")))),
+              points + 1);
+    EXPECT_EQ(rowsOf(readFile(saveDir->filePath(QStringLiteral("Settings/") + base +
+                                                QStringLiteral("Settings.csv")))),
+              14);
+
+    const QByteArray lastUsed = readFile(profilePath(QStringLiteral("Last Used")));
+    EXPECT_TRUE(lastUsed.contains("Target Current (A),0.005\r\n"));
+    EXPECT_TRUE(lastUsed.contains("Voltage Increment (V),0.1\r\n"));
+    EXPECT_TRUE(lastUsed.contains("Repeats,3\r\n"));
+    EXPECT_TRUE(lastUsed.endsWith("Directory," + QFile::encodeName(saveDir->path()) + "\r\n"));
+
+    expectClosingLinesInOrder(log(), saveDir->path());
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
+    SimulatorProcess sim({"--no-serial", "--geometry-factor", presentedCorrection(1e-06)});
+    pointEthernetAt(sim);
+    openWindow();
+    pick(gui().connbox, QStringLiteral("Ethernet"));
+    ASSERT_EQ(gui().addrbox->currentText(), sim.tcpAddress());
+    configureShortRun(2);
+    gui().thickspin->setValue(1);
+    gui().subline->setText(QStringLiteral("Film"));
+
+    ASSERT_TRUE(measureAndWait());
+
+    EXPECT_EQ(window->sr->conntype, QStringLiteral("Ethernet"));
+    EXPECT_FALSE(sim.commandsOn(QStringLiteral("tcp")).isEmpty());
+    EXPECT_EQ(gui().sheetcurve->data()->size(), 2);
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("100 \u03A9/square"));
+    EXPECT_EQ(gui().resistresult->text(), QStringLiteral("100 \u00B5\u03A9.m"));
+    EXPECT_EQ(gui().conductresult->text(), QStringLiteral("10 kS/m"));
+    EXPECT_TRUE(QFileInfo::exists(saveDir->filePath(QStringLiteral("Film Sheet-resistance.csv"))));
+    EXPECT_TRUE(readFile(profilePath(QStringLiteral("Last Used")))
+                    .startsWith("Connection Type,Ethernet\r\n"));
+    EXPECT_TRUE(log().contains(QStringLiteral("Calculating resistivity and conductivity")));
+    expectClosingLinesInOrder(log(), saveDir->path());
+    expectControlsReleased(gui());
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+TEST_F(MeasurementTest, SaveAfterMeasurementOffWritesNothingUntilSaveResults) {
+    SimulatorProcess sim({"--no-tcp", "--no-udp"});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(2);
+    gui().autono->setChecked(true);
+
+    ASSERT_TRUE(measureAndWait());
+    EXPECT_FALSE(log().contains(QStringLiteral("Saving...")));
+    EXPECT_FALSE(
+        QFileInfo::exists(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+
+    QTest::mouseClick(gui().savebtn, Qt::LeftButton);
+    EXPECT_TRUE(
+        QFileInfo::exists(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+    EXPECT_EQ(rowsOf(readFile(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv")))),
+              3);
+    expectControlsReleased(gui());
+}
+
+// Slow readings keep the ramp going long enough to act in the middle of it.
+QStringList slowInstrument() {
+    return {QStringLiteral("--no-tcp"), QStringLiteral("--no-udp"),
+            QStringLiteral("--reading-time"), QStringLiteral("0.05")};
+}
+
+bool rampUnderway(const MainLayout& gui, int points) {
+    return waitFor([&] { return gui.ivcurve->data()->size() >= points; }, 20000);
+}
+
+TEST_F(MeasurementTest, CancelMidRampStopsAndReturnsTheInstrumentToIdle) {
+    SimulatorProcess sim(slowInstrument());
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    gui().directline->setText(saveDir->path());
+    QTest::mouseClick(gui().gobtn, Qt::LeftButton);
+    ASSERT_TRUE(rampUnderway(gui(), 2));
+    EXPECT_FALSE(gui().conngroup->isEnabled());
+    EXPECT_FALSE(gui().gobtn->isEnabled());
+    EXPECT_TRUE(gui().stopbtn->isEnabled());
+
+    QTest::mouseClick(gui().stopbtn, Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(log().colourOf(QStringLiteral("Measurement stopped by user")), QStringLiteral("r"));
+    EXPECT_GT(log().indexOf(QStringLiteral("Disconnected")),
+              log().indexOf(QStringLiteral("Measurement stopped by user")));
+    EXPECT_FALSE(log().contains(QStringLiteral("Measurement complete")));
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+    EXPECT_LT(gui().ivcurve->data()->size(), 600);
+    EXPECT_EQ(gui().sheetcurve->data()->size(), 0);
+    EXPECT_FALSE(gui().savebtn->isEnabled());
+    EXPECT_TRUE(QDir(saveDir->path()).isEmpty());
+    expectControlsReleased(gui());
+}
+
+TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves) {
+    SimulatorProcess sim(slowInstrument());
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    QTest::mouseClick(gui().gobtn, Qt::LeftButton);
+    ASSERT_TRUE(rampUnderway(gui(), 1));
+
+    dialogs.yesNo = {false};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.asked.last(),
+              QStringLiteral("Close?|Measurement is still running, close anyway?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->sr->stop);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("MainWindow/maximised")));
+    const int points = gui().ivcurve->data()->size();
+    EXPECT_TRUE(rampUnderway(gui(), points + 2)); // the run goes on
+
+    dialogs.yesNo = {true};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.asked.size(), 2);
+    EXPECT_TRUE(window->sr->stop);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(QSettings().value(QStringLiteral("MainWindow/maximised")).toString(),
+              QStringLiteral("true"));
+
+    destroyWindow(); // waits for the run to let go of the instrument
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+TEST_F(MeasurementTest, SecondMeasureWhileRunningStartsNothing) {
+    SimulatorProcess sim(slowInstrument());
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    QTest::mouseClick(gui().gobtn, Qt::LeftButton);
+    window->start_measurement(); // the button may not be locked yet
+    ASSERT_TRUE(rampUnderway(gui(), 1));
+    window->start_measurement();
+    QTest::mouseClick(gui().stopbtn, Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(sim.commands().count(QStringLiteral("io digital write 54 1")), 1);
+    EXPECT_EQ(log().count(QStringLiteral("Connected")), 1);
+}
+
+struct InputCase {
+    const char* name;
+    const char* geometry;
+    double probe, vmax, vinc, length, width, diameter;
+    const char* warning; // the connection refusal when the checks pass
+};
+
+class InputChecks : public WindowTest, public ::testing::WithParamInterface<InputCase> {};
+
+// An address no instrument answers on: a run that passes the checks ends
+// with the connection warning.
+TEST_P(InputChecks, FirstFailingCheckWarnsAndNothingStarts) {
+    const InputCase& c = GetParam();
+    openWindow();
+    gui().addrbox->addItem(QStringLiteral("/nonexistent/tty"));
+    gui().enable_measure(true);
+    const QByteArray lastUsed = readFile(profilePath(QStringLiteral("Last Used")));
+    gui().geombox->setCurrentText(QString::fromUtf8(c.geometry));
+    window->geometry_change();
+    gui().probespin->setValue(c.probe);
+    gui().vmaxspin->setValue(c.vmax);
+    gui().vincspin->setValue(c.vinc);
+    gui().lengthspin->setValue(c.length);
+    gui().widthspin->setValue(c.width);
+    gui().diamspin->setValue(c.diameter);
+    window->print_warning(QString());
+
+    QTest::mouseClick(gui().gobtn, Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
+    const bool passed = QByteArray(c.warning).startsWith("Could not connect");
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))) != lastUsed, passed);
+}
+
+const char* const refused = "Could not connect to the system, check the connection and try again";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputChecks,
+    ::testing::Values(
+        InputCase{"IncrementAboveMaximum", "Rectangular", 1.27, -1.5, 2, 20, 15, 25,
+                  "Voltage increment cannot be greater than the maximum voltage"},
+        InputCase{"IncrementEqualToNegativeMaximum", "Rectangular", 1.27, -1.5, 1.5, 20, 15, 25,
+                  refused},
+        InputCase{"LongSideBelowShortSide", "Rectangular", 1.27, 10, 0.1, 10, 12, 25,
+                  "Long edge must be greater than or equal to short edge"},
+        InputCase{"LongSideEqualToShortSide", "Rectangular", 1.27, 10, 0.1, 12, 12, 25, refused},
+        InputCase{"LongSideBelowSpacing", "Rectangular", 3, 10, 0.1, 2.5, 2, 25,
+                  "Long edge must be greater than probe spacing"},
+        InputCase{"LongSideEqualToSpacing", "Rectangular", 3, 10, 0.1, 3, 2, 25, refused},
+        InputCase{"DiameterBelowSpacing", "Circular", 3, 10, 0.1, 1, 5, 2.5,
+                  "Diameter must be greater than probe spacing"},
+        InputCase{"DiameterEqualToSpacing", "Circular", 3, 10, 0.1, 1, 5, 3, refused}),
+    [](const ::testing::TestParamInfo<InputCase>& param) { return param.param.name; });
+
+TEST_F(MeasurementTest, EmptyAddressWarnsAndWritesNoProfile) {
+    openWindow();
+    ASSERT_TRUE(gui().addrbox->currentText().isEmpty());
+    const QByteArray lastUsed = readFile(profilePath(QStringLiteral("Last Used")));
+    gui().itargetspin->setValue(5);
+    window->start_measurement();
+    EXPECT_EQ(gui().warningbox->text(),
+              QStringLiteral("No system address, check the connection and try again"));
+    EXPECT_FALSE(window->sr->isRunning());
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), lastUsed);
+}
+
+} // namespace
