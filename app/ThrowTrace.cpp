@@ -120,8 +120,15 @@ std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace
 using CxaThrow = void (*)(void*, void*, void (*)(void*));
 
 // Every C++ throw passes here first: record the stack, then throw as usual.
+// The program's definition comes first in the dynamic lookup, so throws from
+// the shared libraries (the C++ library's own checks, Qt) arrive here too.
+// The next definition is the C++ runtime's, or under AddressSanitizer its
+// interceptor, which marks the abandoned stack frames and then calls the
+// runtime's in turn.
 extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destroy)(void*)) {
     static const auto real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (!real)
+        std::abort(); // no C++ runtime behind this one: nothing can throw
     if (!recording) {
         recording = true; // capturing a trace must not recurse into itself
         try {
