@@ -46,6 +46,14 @@ struct DiscoveryOptions {
     int tcp_port = defaultTcpPort;
 };
 
+// Sends the discovery datagram and collects the IPv4 address of every reply,
+// in reply order, duplicates kept; each reply extends the collection by
+// `timeout`. `onReply` sees each address as it arrives and may end the
+// collection by returning false. No connection is opened.
+std::vector<std::string> discover_addresses(
+    const DiscoveryOptions& options = {},
+    const std::function<bool(const std::string& address)>& onReply = {});
+
 // One source measure unit. Selections build a command path that an
 // invocation sends:
 //     dev["smu1"]["set"]["voltage"](0.5, {.response = false});   // "smu1 set voltage 0.5"

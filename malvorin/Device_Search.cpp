@@ -90,7 +90,8 @@ std::optional<sockaddr_in> receiveReply(const NativeSocket& socket, double timeo
 
 } // namespace
 
-std::vector<std::unique_ptr<Device>> Device::discover(const DiscoveryOptions& options) {
+std::vector<std::string> discover_addresses(
+    const DiscoveryOptions& options, const std::function<bool(const std::string&)>& onReply) {
     const std::string target =
         options.broadcast_address.empty() ? defaultBroadcastAddress : options.broadcast_address;
     const auto destination = NativeSocket::resolve(target, options.discovery_port);
@@ -104,7 +105,7 @@ std::vector<std::unique_ptr<Device>> Device::discover(const DiscoveryOptions& op
         throw ConnectionError("Cannot send the discovery request to " + target + ": " +
                               NativeSocket::errorText(NativeSocket::lastError()));
 
-    std::vector<std::unique_ptr<Device>> found;
+    std::vector<std::string> found;
     const auto window = std::chrono::duration<double>(options.timeout);
     auto noted = Clock::now();
     while (Clock::now() - noted <= window) {
@@ -112,13 +113,24 @@ std::vector<std::unique_ptr<Device>> Device::discover(const DiscoveryOptions& op
         if (!from)
             break;
         noted = Clock::now();
-        try {
-            found.push_back(
-                std::make_unique<Device>(NativeSocket::addressText(*from), options.tcp_port));
-        } catch (const ConnectTimeoutError&) {
-            break; // a responder that does not take the connection ends the search
-        }
+        found.push_back(NativeSocket::addressText(*from));
+        if (onReply && !onReply(found.back()))
+            break;
     }
+    return found;
+}
+
+std::vector<std::unique_ptr<Device>> Device::discover(const DiscoveryOptions& options) {
+    std::vector<std::unique_ptr<Device>> found;
+    // Each responder is connected as its reply arrives, as the collection goes on.
+    discover_addresses(options, [&](const std::string& address) {
+        try {
+            found.push_back(std::make_unique<Device>(address, options.tcp_port));
+            return true;
+        } catch (const ConnectTimeoutError&) {
+            return false; // a responder that does not take the connection ends the search
+        }
+    });
     return found;
 }
 

@@ -2,13 +2,10 @@
 #include "DeviceSearch.h"
 
 #include <cstdio>
-#include <random>
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QSerialPort>
 #include <QTextCodec>
-#include <QUdpSocket>
 
 #include "malvorin/Errors.h"
 #include "malvorin/SerialUtils.h"
@@ -17,7 +14,6 @@ namespace {
 
 const QByteArray helloRequest = QByteArrayLiteral("zize hello");
 const QByteArray helloReply = QByteArrayLiteral("Hello World\n");
-const QByteArray discoveryPayload = QByteArrayLiteral("malv");
 constexpr int probeTimeoutMs = 100;
 
 bool validUtf8(const QByteArray& bytes) {
@@ -112,41 +108,9 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
 }
 
 QStringList DeviceSearch::discoverAddresses(const malvorin::DiscoveryOptions& options) {
-    QUdpSocket socket;
-    static thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<int> portRange(6000, 49999);
-    bool bound = false;
-    for (int attempt = 0; attempt < 20 && !bound; ++attempt)
-        bound = socket.bind(QHostAddress::AnyIPv4, quint16(portRange(random)));
-    if (!bound)
-        throw malvorin::Error("Could not bind the discovery socket: " +
-                              socket.errorString().toStdString());
-
-    const QHostAddress target(options.broadcast_address.empty()
-                                  ? QString::fromLatin1(malvorin::defaultBroadcastAddress)
-                                  : QString::fromStdString(options.broadcast_address));
-    if (socket.writeDatagram(discoveryPayload, target, quint16(options.discovery_port)) !=
-        discoveryPayload.size())
-        throw malvorin::Error("Could not send the discovery datagram: " +
-                              socket.errorString().toStdString());
-
     QStringList found;
-    const int quietMs = int(options.timeout * 1000);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    while (sinceLast.elapsed() <= quietMs) {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(quietMs))
-            break;
-        while (socket.hasPendingDatagrams()) {
-            QHostAddress sender;
-            char buffer[4];
-            socket.readDatagram(buffer, sizeof buffer, &sender);
-            bool ok = false;
-            const QHostAddress v4(sender.toIPv4Address(&ok));
-            found << (ok ? v4.toString() : sender.toString());
-            sinceLast.restart();
-        }
-    }
+    for (const auto& address : malvorin::discover_addresses(options))
+        found << QString::fromStdString(address);
     return found;
 }
 
