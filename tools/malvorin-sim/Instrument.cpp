@@ -74,52 +74,62 @@ std::optional<Instrument::Reply> Instrument::execute(const QString& command) {
 }
 
 std::optional<Instrument::Reply> Instrument::sourceCommand(int smu, const Words& w) {
-    Source& s = sources_[static_cast<std::size_t>(smu)];
-    const bool r860 = options_.isNewModel();
     if (w.size() == 2 && w[1] == "measure") {
-        const Output out = output(smu);
-        return text("[" + replyNumber(noisy(out.voltage)) + "," + replyNumber(out.current) + "]",
-                    readingSeconds(s.osr));
+        return sourceReading(smu);
     }
     if (w.size() == 3 && w[1] == "oneshot") {
         const auto volts = argument(w[2]);
         if (!volts) {
             return std::nullopt;
         }
-        s.setVoltage = *volts;
-        const Output out = output(smu);
-        return text("[" + replyNumber(noisy(out.voltage)) + "," + replyNumber(out.current) + "]",
-                    readingSeconds(s.osr));
+        sources_[static_cast<std::size_t>(smu)].setVoltage = *volts;
+        return sourceReading(smu);
     }
     if (w.size() == 3 && w[1] == "get") {
-        if (w[2] == "range") {
-            return text(QString::number(s.range));
-        }
-        if (w[2] == "osr") {
-            return text(QString::number(s.osr));
-        }
-        if (w[2] == "error" && r860) {
-            // The instrument's own firmware ends "true" with a NUL character.
-            return output(smu).compliance ? text(QString("true") + QChar(0)) : text("false");
-        }
-        return std::nullopt;
+        return sourceQuery(smu, w[2]);
     }
-    if (w.size() != 4 || w[1] != "set") {
-        return std::nullopt;
-    }
-    const QString& what = w[2];
-    if (what == "voltage") {
-        s.setVoltage = argument(w[3]).value_or(s.setVoltage);
-    } else if (what == "limiti") {
-        s.limit = std::fabs(argument(w[3]).value_or(s.limit));
-    } else if (what == "range") {
-        s.range = intArgument(w[3], 1, 5).value_or(s.range);
-    } else if (what == "osr") {
-        s.osr = intArgument(w[3], 1, 9).value_or(s.osr);
-    } else if (what == "enabled" && r860) {
-        s.enabled = intArgument(w[3], 0, 1).value_or(s.enabled) != 0;
+    if (w.size() == 4 && w[1] == "set") {
+        sourceSetting(smu, w[2], w[3]);
     }
     return std::nullopt;
+}
+
+Instrument::Reply Instrument::sourceReading(int smu) {
+    const Output out = output(smu);
+    const double volts = noisy(out.voltage);
+    return text("[" + replyNumber(volts) + "," + replyNumber(out.current) + "]",
+                readingSeconds(sources_[static_cast<std::size_t>(smu)].osr));
+}
+
+std::optional<Instrument::Reply> Instrument::sourceQuery(int smu, const QString& what) const {
+    const Source& s = sources_[static_cast<std::size_t>(smu)];
+    if (what == "range") {
+        return text(QString::number(s.range));
+    }
+    if (what == "osr") {
+        return text(QString::number(s.osr));
+    }
+    if (what == "error" && options_.isNewModel()) {
+        // The instrument's firmware ends "true" with a NUL character.
+        return output(smu).compliance ? text(QString("true") + QChar(0)) : text("false");
+    }
+    return std::nullopt;
+}
+
+// A setting whose value is not valid for it leaves the setting as it was.
+void Instrument::sourceSetting(int smu, const QString& what, const QString& value) {
+    Source& s = sources_[static_cast<std::size_t>(smu)];
+    if (what == "voltage") {
+        s.setVoltage = argument(value).value_or(s.setVoltage);
+    } else if (what == "limiti") {
+        s.limit = std::fabs(argument(value).value_or(s.limit));
+    } else if (what == "range") {
+        s.range = intArgument(value, 1, 5).value_or(s.range);
+    } else if (what == "osr") {
+        s.osr = intArgument(value, 1, 9).value_or(s.osr);
+    } else if (what == "enabled" && options_.isNewModel()) {
+        s.enabled = intArgument(value, 0, 1).value_or(s.enabled ? 1 : 0) != 0;
+    }
 }
 
 std::optional<Instrument::Reply> Instrument::voltmeterCommand(int vs, const Words& w) {
@@ -134,7 +144,7 @@ std::optional<Instrument::Reply> Instrument::voltmeterCommand(int vs, const Word
     if (w.size() == 4 && w[1] == "set" && w[2] == "osr") {
         v.osr = intArgument(w[3], 1, 9).value_or(v.osr);
     } else if (w.size() == 4 && w[1] == "set" && w[2] == "enabled" && options_.isNewModel()) {
-        v.enabled = intArgument(w[3], 0, 1).value_or(v.enabled) != 0;
+        v.enabled = intArgument(w[3], 0, 1).value_or(v.enabled ? 1 : 0) != 0;
     }
     return std::nullopt;
 }

@@ -75,6 +75,9 @@ private:
 
     using Words = QStringList;
     std::optional<Reply> sourceCommand(int smu, const Words& w);
+    Reply sourceReading(int smu);
+    std::optional<Reply> sourceQuery(int smu, const QString& what) const;
+    void sourceSetting(int smu, const QString& what, const QString& value);
     std::optional<Reply> voltmeterCommand(int vs, const Words& w);
     std::optional<Reply> systemCommand(const Words& w);
     std::optional<Reply> eepromCommand(const Words& w);
