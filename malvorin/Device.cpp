@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Device.h"
+#include "Pause.h"
 
 #include "Errors.h"
 #include "Formatters.h"
@@ -33,8 +34,8 @@ constexpr int serialBytes = 6;
 constexpr double eepromPause = 0.1;
 
 void pause(std::optional<double> seconds) {
-    if (seconds && *seconds > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
+    if (seconds)
+        pauseFor(*seconds);
 }
 
 std::string render(const std::vector<Element>& elements) {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "SheetResistivity.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "malvorin/Device.h"
 #include "malvorin/Errors.h"
+#include "malvorin/Pause.h"
 #include "measurement/Pearson.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/Correction.h"
@@ -84,9 +83,7 @@ QString overLimit(const QString& limit) {
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-void pause(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void pause(double seconds) { malvorin::pauseFor(seconds); }
 
 const CallOptions noReply{.response = false};
 
