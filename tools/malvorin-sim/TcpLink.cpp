@@ -24,11 +24,7 @@ TcpLink::TcpLink(QTcpSocket* socket, CommandDispatcher& dispatcher, int splitRep
 }
 
 void TcpLink::onReadyRead() {
-    const QByteArray bytes = socket_->readAll();
-    if (closing_) {
-        return;
-    }
-    handle(splitter_.feed(bytes));
+    handle(splitter_.feed(socket_->readAll()));
     if (splitter_.hasPending()) {
         quiet_.start();
     }
@@ -39,15 +35,13 @@ void TcpLink::onQuiet() {
 }
 
 void TcpLink::handle(const QList<QByteArray>& commands) {
+    // After the drop, commands are still logged (the dispatcher answers none).
     for (const QByteArray& command : commands) {
-        if (closing_) {
-            return;
-        }
         const auto reply = dispatcher_.handle("tcp", command);
         if (reply) {
             replies_.send(reply->bytes, reply->delayMs, splitReplyMs_);
         }
-        if (dispatcher_.dropped()) {
+        if (dispatcher_.dropped() && !closing_) {
             closeWhenSent();
         }
     }
