@@ -182,6 +182,10 @@ void MainWindow::print_message(const QString& text, const QString& colour) {
 
 void MainWindow::print_warning(const QString& text) {
     gui->warningbox->setText(text);
+    // A warning wider than the line shows its beginning, not its end; the
+    // whole text is in the tooltip and the log.
+    gui->warningbox->setCursorPosition(0);
+    gui->warningbox->setToolTip(text);
     messagereset->stop();
     if (!text.isEmpty()) {
         messagereset->start();

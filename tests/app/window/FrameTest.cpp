@@ -33,6 +33,19 @@ TEST_F(FrameTest, LaterWarningRestartsTheTenSecondsAndTimeoutClearsTheLine) {
     EXPECT_EQ(log().colourOf(QStringLiteral("second")), QStringLiteral("r"));
 }
 
+TEST_F(FrameTest, LongWarningShowsItsBeginning) {
+    openWindow();
+    const QString text =
+        QStringLiteral("Could not achieve target current, try using a lower target "
+                       "current or higher voltage maximum");
+    window->print_warning(text);
+    EXPECT_EQ(gui().warningbox->text(), text);
+    EXPECT_EQ(gui().warningbox->cursorPosition(), 0);
+    EXPECT_EQ(gui().warningbox->toolTip(), text);
+    window->print_warning(QString());
+    EXPECT_TRUE(gui().warningbox->toolTip().isEmpty());
+}
+
 TEST_F(FrameTest, EmptyWarningClearsAtOnceWithoutTimerOrLogLine) {
     openWindow();
     window->print_warning(QStringLiteral("shown"));
