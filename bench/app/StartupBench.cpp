@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+// Prints how long fpp-main takes from its start until its main window is
+// shown (the whole process, told to leave at once), and its peak resident
+// memory, beside a bare Qt program that shows one window, run in turn in the
+// same run. Both draw offscreen; the device search finds no ports, and the
+// program's files go to a throw-away folder.
+//
+//   bench_startup [runs]      (default 11; each program runs that many times)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double seconds = 0;
+    double peakMiB = 0;
+    int status = -1;
+};
+
+class Environment {
+public:
+    explicit Environment(const std::string& folder) {
+        const char* const replaced[] = {
+            "QT_QPA_PLATFORM=",    "MALVORIN_EXTRA_PORTS=", "TMPDIR=",
+            "XDG_DATA_HOME=",      "XDG_CONFIG_HOME=",      "XDG_RUNTIME_DIR=",
+            "FPP_EXIT_AFTER_SHOW="};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const bool keep = std::none_of(std::begin(replaced), std::end(replaced),
+                                           [&](const char* p) { return entry.rfind(p, 0) == 0; });
+            if (keep)
+                entries_.push_back(entry);
+        }
+        entries_.push_back("QT_QPA_PLATFORM=offscreen");
+        entries_.push_back("MALVORIN_EXTRA_PORTS=");
+        entries_.push_back("FPP_EXIT_AFTER_SHOW=1");
+        for (const char* name : {"TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
+            entries_.push_back(std::string(name) + "=" + folder);
+        for (auto& e : entries_)
+            pointers_.push_back(e.data());
+        pointers_.push_back(nullptr);
+    }
+    char** get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
+
+Sample runOnce(const char* program, Environment& env) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    Sample s;
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, env.get()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return s;
+    }
+    rusage usage{};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    s.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    s.peakMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return s;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    char folder[] = "/tmp/bench-startup-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    Environment env(folder);
+
+    // One run of each first: the profile folder, the font cache and the
+    // program files in the page cache are ready before anything is counted.
+    runOnce(FPP_MAIN_PATH, env);
+    runOnce(BARE_WINDOW_PATH, env);
+
+    std::vector<double> mainSeconds, bareSeconds, ratios, mainMiB, bareMiB;
+    for (int i = 0; i < runs; ++i) {
+        const Sample a = runOnce(FPP_MAIN_PATH, env);
+        const Sample b = runOnce(BARE_WINDOW_PATH, env);
+        if (a.status != 0 || b.status != 0) {
+            std::fprintf(stderr, "a run failed (fpp-main %d, bare window %d)\n", a.status,
+                         b.status);
+            return 1;
+        }
+        mainSeconds.push_back(a.seconds);
+        bareSeconds.push_back(b.seconds);
+        ratios.push_back(a.seconds / b.seconds);
+        mainMiB.push_back(a.peakMiB);
+        bareMiB.push_back(b.peakMiB);
+    }
+    std::printf("start-up to the shown window, whole process, median of %d runs each\n", runs);
+    std::printf("  fpp-main     %7.1f ms   (min %.1f, max %.1f)\n", median(mainSeconds) * 1e3,
+                *std::min_element(mainSeconds.begin(), mainSeconds.end()) * 1e3,
+                *std::max_element(mainSeconds.begin(), mainSeconds.end()) * 1e3);
+    std::printf("  bare window  %7.1f ms   (min %.1f, max %.1f)\n", median(bareSeconds) * 1e3,
+                *std::min_element(bareSeconds.begin(), bareSeconds.end()) * 1e3,
+                *std::max_element(bareSeconds.begin(), bareSeconds.end()) * 1e3);
+    std::printf("  ratio        %7.2f     (median of the pairwise ratios)\n", median(ratios));
+    std::printf("peak resident memory, median\n");
+    std::printf("  fpp-main     %7.1f MiB\n", median(mainMiB));
+    std::printf("  bare window  %7.1f MiB\n", median(bareMiB));
+    std::printf("  ratio        %7.2f\n", median(mainMiB) / median(bareMiB));
+    return 0;
+}
