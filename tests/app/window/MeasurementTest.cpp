@@ -103,8 +103,80 @@ TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
     EXPECT_TRUE(lastUsed.contains("Repeats,3\r\n"));
     EXPECT_TRUE(lastUsed.endsWith("Directory," + QFile::encodeName(saveDir->path()) + "\r\n"));
 
+    EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("Last Used"));
+
     expectClosingLinesInOrder(log(), saveDir->path());
     EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+TEST_F(MeasurementTest, RampThatMissesTheTargetWarnsAndReleasesTheControls) {
+    SimulatorProcess sim({QStringLiteral("--no-tcp"), QStringLiteral("--no-udp")});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(3);
+    gui().vmaxspin->setValue(0.2); // 3.3 mA at most over 60 ohm
+
+    ASSERT_TRUE(measureAndWait());
+
+    EXPECT_EQ(gui().warningbox->text(),
+              QStringLiteral("Could not achieve target current, try using a lower target current "
+                             "or higher voltage maximum"));
+    EXPECT_GT(gui().ivcurve->data()->size(), 0);
+    EXPECT_EQ(gui().sheetcurve->data()->size(), 0);
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("- \u03A9/square"));
+    EXPECT_FALSE(gui().savebtn->isEnabled());
+    EXPECT_TRUE(QDir(saveDir->path()).isEmpty());
+    EXPECT_FALSE(log().contains(QStringLiteral("Measurement complete")));
+    expectControlsReleased(gui());
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+// Every control reaches the measurement, the size fields of the other
+// geometry included; an address nothing answers on ends the run at once.
+TEST_F(MeasurementTest, HandsEveryControlToTheMeasurement) {
+    openWindow();
+    gui().addrbox->addItem(QStringLiteral("/nonexistent/tty"));
+    gui().smubox->setCurrentIndex(1);
+    gui().vsensebox->setCurrentIndex(1);
+    gui().rangebox->setCurrentIndex(2);
+    window->set_range_values(gui().rangebox->currentText());
+    gui().ratebox->setCurrentIndex(6);
+    gui().probespin->setValue(2.5);
+    gui().itargetspin->setValue(-750.5);
+    gui().vmaxspin->setValue(-6);
+    gui().vincspin->setValue(0.25);
+    gui().repeatspin->setValue(9);
+    gui().thickspin->setValue(0.75);
+    gui().lengthspin->setValue(31);
+    gui().widthspin->setValue(17);
+    gui().diamspin->setValue(44);
+    pick(gui().geombox, QStringLiteral("Circular"));
+    gui().autono->setChecked(true);
+
+    window->start_measurement();
+    ASSERT_TRUE(waitForRunEnd());
+
+    const SheetResistivity& sr = *window->sr;
+    EXPECT_EQ(sr.conntype, QStringLiteral("USB"));
+    EXPECT_EQ(sr.R740addr, QStringLiteral("/nonexistent/tty"));
+    EXPECT_EQ(sr.smu, QStringLiteral("smu2"));
+    EXPECT_EQ(sr.vsense, QStringLiteral("vsense2"));
+    EXPECT_EQ(sr.range_, 3);
+    EXPECT_EQ(sr.osr, 7);
+    EXPECT_DOUBLE_EQ(sr.spacing, 2.5);
+    EXPECT_DOUBLE_EQ(sr.i_target, -750.5); // as shown, in uA
+    EXPECT_DOUBLE_EQ(sr.v_max, -6);
+    EXPECT_DOUBLE_EQ(sr.v_inc, 0.25);
+    EXPECT_EQ(sr.repeats, 9);
+    EXPECT_DOUBLE_EQ(sr.thickness, 0.75e-06);
+    EXPECT_EQ(sr.geometry, QStringLiteral("Circular"));
+    EXPECT_DOUBLE_EQ(sr.diameter, 44);
+    EXPECT_DOUBLE_EQ(sr.length, 31);
+    EXPECT_DOUBLE_EQ(sr.width, 17);
+    EXPECT_FALSE(sr.save);
+    EXPECT_EQ(
+        gui().warningbox->text(),
+        QStringLiteral("Could not connect to the system, check the connection and try again"));
 }
 
 TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
