@@ -81,6 +81,8 @@ void Startup::showSplash() {
     progress_->setMaximum(stageCount);
     progress_->setAlignment(Qt::AlignCenter);
     auto* layout = new QGridLayout(splash_.get());
+    // On the bottom edge: the tagline of the artwork ends just above it.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(progress_, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     splash_->show();
 }

@@ -112,7 +112,8 @@ TEST_F(StartupSequenceTest, SplashShowsTheTaglineLogoWithTheBarCentredAtTheBotto
     EXPECT_EQ(barGeometry.width(), 600);
     EXPECT_NEAR(barGeometry.center().x(), splashSize.width() / 2, 1);
     EXPECT_GT(barGeometry.top(), splashSize.height() / 2);
-    EXPECT_GE(barGeometry.bottom(), splashSize.height() - 20);
+    EXPECT_EQ(barGeometry.bottom(), splashSize.height() - 1)
+        << "on the bottom edge, below the tagline";
     EXPECT_EQ(textAlignment, Qt::AlignCenter);
     EXPECT_TRUE(startup.window()->isVisible()) << "a window that does not show itself is shown";
 }
