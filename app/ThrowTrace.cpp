@@ -85,6 +85,16 @@ void addSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) 
 
 void ignoreError(void*, const char*, int) {}
 
+// The file name of the program or library that holds an address: what the
+// report can say of a call into code that exports no name for it.
+std::string moduleName(uintptr_t address) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || !info.dli_fname)
+        return "unknown code";
+    const std::string path(info.dli_fname);
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 // The calls active at one address, innermost first: a call inlined by the
 // optimiser is an entry of its own, so the report still reaches the line of
 // the throw. Code without line tables is named by its symbol.
@@ -96,6 +106,8 @@ std::vector<ThrowTrace::Frame> callsAt(uintptr_t address) {
     ThrowTrace::Frame& outer = chain.back();
     if (outer.function.empty())
         backtrace_syminfo(debugInfo(), address, addSymbol, ignoreError, &outer.function);
+    if (outer.function.empty())
+        outer.function = "[" + moduleName(address) + "]";
     return chain;
 }
 
