@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextDocument>
 
 namespace {
 const QString windowGroup = QStringLiteral("MainWindow");
@@ -42,6 +43,20 @@ public:
     FlushHold(const FlushHold&) = delete;
     FlushHold& operator=(const FlushHold&) = delete;
 };
+
+// The log reads a line as markup when it looks like markup, and always when
+// it is coloured (a span). The system's messages are plain text, so where
+// they would be read as markup they are escaped: "cannot contain ... < > |"
+// lost its "< >" in red.
+QString logBody(const QString& text, const QString& colour) {
+    const bool coloured = colour == QLatin1String("r") || colour == QLatin1String("g") ||
+                          colour == QLatin1String("b");
+    if (coloured)
+        return text.toHtmlEscaped();
+    if (Qt::mightBeRichText(text))
+        return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
+    return text;
+}
 
 // The run's signals other than its messages, each handled whole before the next.
 void connectMeasurementResults(MainWindow* window) {
@@ -176,7 +191,7 @@ void MainWindow::flushEvents() {
 }
 
 void MainWindow::print_message(const QString& text, const QString& colour) {
-    gui->status->addText(text, colour);
+    gui->status->addText(logBody(text, colour), colour);
     flushEvents();
 }
 

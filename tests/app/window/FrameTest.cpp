@@ -70,6 +70,25 @@ TEST_F(FrameTest, MessagesAreLoggedInTheirColours) {
     EXPECT_EQ(log().colourOf(QStringLiteral("bad")), QStringLiteral("r"));
 }
 
+// The log shows the system's messages as they are, even where they contain
+// characters that markup would swallow.
+TEST_F(FrameTest, MessagesWithMarkupCharactersAreLoggedExactly) {
+    openWindow();
+    const QString invalidName =
+        QStringLiteral("Specified file name not valid, cannot contain \\ / : * ? \" < > |");
+    window->print_warning(invalidName);
+    EXPECT_EQ(gui().warningbox->text(), invalidName);
+    EXPECT_EQ(log().lines().last(), invalidName);
+    EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("r"));
+
+    const QString folder = QStringLiteral("Saved to: /data/<b>films</b> & more");
+    window->print_message(folder, QStringLiteral("g"));
+    EXPECT_EQ(log().lines().last(), folder);
+    window->print_message(folder);
+    EXPECT_EQ(log().lines().last(), folder);
+    EXPECT_EQ(log().colourAt(log().size() - 1), QString());
+}
+
 struct RangeCase {
     int index;
     const char* label;
