@@ -3,6 +3,8 @@
 // the pseudo-terminal and over TCP, cancelled mid-ramp, and closing the
 // window while a run goes on.
 #include "WindowTest.h"
+#include "app/CrashReporter.h"
+#include "gui/TeskorWidgets/ErrorDialog.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/submodules/Correction.h"
 #include "tests/support/WaitFor.h"
@@ -129,6 +131,31 @@ TEST_F(MeasurementTest, RampThatMissesTheTargetWarnsAndReleasesTheControls) {
     EXPECT_FALSE(log().contains(QStringLiteral("Measurement complete")));
     expectControlsReleased(gui());
     EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+// A reply of the wrong shape is no failure the run handles: the instrument
+// is returned to idle, the controls released, and the error reported once.
+TEST_F(MeasurementTest, UnexpectedReplyReachesTheCrashReporterAfterTheInstrumentIsIdle) {
+    SimulatorProcess sim({QStringLiteral("--no-tcp"), QStringLiteral("--no-udp"),
+                          QStringLiteral("--garbage"), QStringLiteral("smu1 get range")});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(3);
+    QStringList reports;
+    CrashReporter::setPresenter([&](ErrorDialog& dialog) {
+        reports << dialog.text();
+        // The run has let go of the instrument before the report shows.
+        EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+    });
+
+    ASSERT_TRUE(measureAndWait());
+    ASSERT_TRUE(waitFor([&] { return !reports.isEmpty(); }, 5000));
+
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(log().colourOf(QStringLiteral("Disconnected")), QStringLiteral("b"));
+    EXPECT_FALSE(log().contains(QStringLiteral("Measurement complete")));
+    EXPECT_FALSE(gui().savebtn->isEnabled());
+    expectControlsReleased(gui());
 }
 
 // Every control reaches the measurement, the size fields of the other

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WindowTest.h"
 
+#include "app/CrashReporter.h"
+#include "gui/TeskorWidgets/ErrorDialog.h"
 #include "measurement/SheetResistivity.h"
 #include "tests/support/WaitFor.h"
 
@@ -35,6 +37,11 @@ void WindowTest::setEnv(const char* name, const QByteArray& value) {
 }
 
 void WindowTest::SetUp() {
+    // An error that reaches the crash reporter fails the test instead of
+    // waiting for someone to close its dialog.
+    CrashReporter::setPresenter([](ErrorDialog& dialog) {
+        ADD_FAILURE() << "unexpected error: " << qPrintable(dialog.text());
+    });
     home = std::make_unique<TempDir>();
     data = std::make_unique<TempDir>();
     config = std::make_unique<TempDir>();
