@@ -56,6 +56,7 @@ void MainWindow::clear_results() {
     gui->conductresult->setText(ResultFigures::emptyConductResult);
     gui->conductstand->setText(ResultFigures::emptyConductStand);
     gui->warningbox->clear();
+    gui->warningbox->setToolTip(QString());
     gui->savebtn->setEnabled(false);
     gui->ivcurve->setData({}, {});
     gui->innercurve->setData({}, {});

@@ -114,6 +114,7 @@ TEST_F(WindowTest, ClearingResultsRestoresPlaceholdersAndEmptiesPlots) {
     EXPECT_EQ(gui().resistresult->text(), QString::fromUtf8("- \u03A9.m"));
     EXPECT_EQ(gui().conductstand->text(), QString::fromUtf8("\u00B1 - S/m"));
     EXPECT_TRUE(gui().warningbox->text().isEmpty());
+    EXPECT_TRUE(gui().warningbox->toolTip().isEmpty());
     EXPECT_FALSE(gui().savebtn->isEnabled());
     EXPECT_EQ(gui().ivcurve->data()->size(), 0);
     EXPECT_EQ(gui().innercurve->data()->size(), 0);
