@@ -97,6 +97,24 @@ TEST(InstrumentTest, CurrentLimitClampsAndSetsComplianceOnR860) {
     EXPECT_EQ(reply(instrument, "smu1 get error"), QByteArray("false\n"));
 }
 
+TEST(InstrumentTest, NonOhmicSampleAndFailedLimitChangeTheCurrentOnly) {
+    SimOptions o;
+    o.currentExponent = 2;
+    Instrument squared(o); // 60 ohm loop, I = V|V| / 60
+    squared.execute("smu1 set limiti 1");
+    EXPECT_EQ(numbers(reply(squared, "smu1 oneshot 3"))[1], 9.0 / 60);
+    EXPECT_EQ(numbers(reply(squared, "smu1 oneshot -3"))[1], -9.0 / 60);
+    // Limited at 60 mA, the terminals sag to the voltage that drives it.
+    squared.execute("smu1 set limiti 0.06");
+    EXPECT_NEAR(numbers(reply(squared, "smu1 oneshot 3"))[0], std::sqrt(0.06 * 60), 1e-12);
+
+    SimOptions unlimited;
+    unlimited.noCurrentLimit = true;
+    Instrument failed(unlimited);
+    failed.execute("smu1 set limiti 0.01");
+    EXPECT_EQ(reply(failed, "smu1 oneshot 6"), "[6.0,0.1]\n");
+}
+
 TEST(InstrumentTest, R860ChannelsAreOffUntilEnabled) {
     SimOptions o;
     o.model = "R-860";

@@ -209,10 +209,15 @@ Instrument::Output Instrument::output(int smu) const {
         return {};
     }
     const double loop = options_.outerResistance + 2.0 * options_.contactResistance;
-    Output out{s.setVoltage, s.setVoltage / loop, false};
-    if (std::fabs(out.current) > s.limit) {
+    // |V|^P keeps the sign of V; P = 1 is Ohm's law.
+    const double driven = std::copysign(std::pow(std::fabs(s.setVoltage), options_.currentExponent),
+                                        s.setVoltage);
+    Output out{s.setVoltage, driven / loop, false};
+    if (!options_.noCurrentLimit && std::fabs(out.current) > s.limit) {
         out.current = std::copysign(s.limit, out.current);
-        out.voltage = out.current * loop;
+        out.voltage = std::copysign(std::pow(std::fabs(out.current) * loop,
+                                             1.0 / options_.currentExponent),
+                                    out.current);
         out.compliance = true;
     }
     return out;

@@ -38,6 +38,9 @@ const std::vector<OptionSpec> kOptions{
     {"contact-resistance", "OHM", "resistance of each outer contact (default 5)"},
     {"noise", "V", "standard deviation of gaussian noise on each voltage reading (default 0)"},
     {"reading-time", "S", "time per reading at oversampling code 5 (default 0)"},
+    {"current-exponent", "P",
+     "a non-ohmic sample: current grows as |V|^P (volts) over the loop resistance (default 1)"},
+    {"no-current-limit", nullptr, "the source never limits its current (a failed limit circuit)"},
     {"drop-after", "N", "close TCP (and ignore the serial line) after N commands"},
     {"garbage", "PREFIX",
      "answer commands starting with PREFIX with \"#?!\" instead of their reply (repeatable)"},
@@ -116,6 +119,7 @@ void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error
     r.real("contact-resistance", o.contactResistance, 0.0);
     r.real("noise", o.noise, 0.0);
     r.real("reading-time", o.readingTime, 0.0);
+    r.real("current-exponent", o.currentExponent, 0.0, true);
     r.integer("drop-after", o.dropAfter, 0, INT32_MAX);
     r.integer("reply-delay-ms", o.replyDelayMs, 0, 3600000);
     r.integer("split-reply-ms", o.splitReplyMs, 0, 3600000);
@@ -143,6 +147,7 @@ void readText(const QCommandLineParser& parser, SimOptions& o, QString& error) {
     o.serial = !parser.isSet("no-serial");
     o.powerOnEnabled = parser.isSet("power-on-enabled");
     o.answerTwice = parser.isSet("answer-twice");
+    o.noCurrentLimit = parser.isSet("no-current-limit");
     o.link = parser.value("link");
     o.logPath = parser.value("log");
     o.garbagePrefixes = parser.values("garbage");

@@ -34,6 +34,11 @@ struct SimOptions {
     double contactResistance = 5.0;
     double noise = 0.0;
     double readingTime = 0.0;
+    // A sample that does not obey Ohm's law between the outer probes: the
+    // current grows as the voltage to this power (1: an ohmic sample).
+    double currentExponent = 1.0;
+    // A source whose current limit has failed: it never limits the current.
+    bool noCurrentLimit = false;
 
     int dropAfter = -1; // -1: never
     QStringList garbagePrefixes;

@@ -204,6 +204,45 @@ INSTANTIATE_TEST_SUITE_P(
                         s.voltageIncrement = 10;
                     },
                     "Too few data points, try using a smaller voltage increment"},
+        RefusedRamp{"CurrentNotLinearInVoltage",
+                    {"--current-exponent", "5"},
+                    [](ProfileSettings&) {},
+                    "Could not achieve target current, try using a lower target current or "
+                    "higher voltage maximum"},
+        RefusedRamp{"CurrentNotLinearAtATinyTarget",
+                    {"--current-exponent", "5"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 4;
+                        s.targetCurrent = 0.04; // 40 nA
+                        s.voltageIncrement = 0.001;
+                    },
+                    "Could not apply target current, sample may be too resistive to measure."},
+        RefusedRamp{"OverTheRangeLimit",
+                    {"--no-current-limit"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 2; // limit 2.1 mA
+                        s.targetCurrent = 2000;
+                        s.voltageIncrement = 0.1;
+                    },
+                    "Measured current over limit for this range (2000 \u00B5A), try using a "
+                    "higher current range"},
+        RefusedRamp{"OverTheRangeLimitInTwoPoints",
+                    {"--no-current-limit"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 2;
+                        s.targetCurrent = 1000;
+                        s.voltageIncrement = 0.5;
+                    },
+                    "Measured current over limit for this range (2000 \u00B5A), try using a "
+                    "higher current range or smaller voltage increment"},
+        RefusedRamp{"OverTheSystemLimit",
+                    {"--no-current-limit", "--outer-resistance", "10", "--contact-resistance", "1"},
+                    [](ProfileSettings& s) {
+                        s.targetCurrent = 200;
+                        s.voltageIncrement = 1;
+                    },
+                    "Measured current greater than system limit (200 mA), your sample may be "
+                    "too conductive"},
         RefusedRamp{"CurrentLimitOfTheNewerModel",
                     {"--model", "R-860"},
                     [](ProfileSettings& s) {
