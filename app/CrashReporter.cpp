@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "CrashReporter.h"
 
+#include "app/ThrowTrace.h"
+#include "app/_version.h"
+#include "gui/TeskorWidgets/ErrorDialog.h"
+#include "malvorin/Logging.h"
+
+#include <QDir>
 #include <cstdio>
 #include <cxxabi.h>
 #include <fstream>
 #include <memory>
 #include <typeinfo>
-
-#include <QDir>
-
-#include "app/ThrowTrace.h"
-#include "app/_version.h"
-#include "gui/TeskorWidgets/ErrorDialog.h"
-#include "malvorin/Logging.h"
 
 namespace {
 
@@ -89,12 +88,12 @@ QStringList CrashReporter::report(const std::exception_ptr& error) {
     for (const auto& f : d.frames) {
         if (!isOwnFrame(f))
             continue;
-        const QString where = f.file.empty()
-                                  ? QStringLiteral("  in %1\n").arg(QString::fromStdString(f.function))
-                                  : QStringLiteral("  File \"%1\", line %2, in %3\n")
-                                        .arg(QString::fromStdString(f.file))
-                                        .arg(f.line)
-                                        .arg(QString::fromStdString(f.function));
+        const QString where =
+            f.file.empty() ? QStringLiteral("  in %1\n").arg(QString::fromStdString(f.function))
+                           : QStringLiteral("  File \"%1\", line %2, in %3\n")
+                                 .arg(QString::fromStdString(f.file))
+                                 .arg(f.line)
+                                 .arg(QString::fromStdString(f.function));
         lines << where;
         const std::string code = sourceLine(f.file, f.line);
         if (!code.empty())
@@ -105,14 +104,36 @@ QStringList CrashReporter::report(const std::exception_ptr& error) {
     return lines;
 }
 
-void CrashReporter::except_hook(const std::exception_ptr& error) {
-    const QStringList lines = report(error);
+// Standard error and one ERROR record through the root logger.
+void CrashReporter::record(const QStringList& lines) {
     const QString text = lines.join(QString());
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     malvorin::logging::rootLogger()->error("{}", text.trimmed().toStdString());
+}
+
+void CrashReporter::except_hook(const std::exception_ptr& error) {
+    const QStringList lines = report(error);
+    record(lines);
     ErrorDialog dialog(softwareName(), lines, logPath());
     presenter()(dialog);
 }
 
-void CrashReporter::setPresenter(Presenter p) { presenter() = std::move(p); }
+void CrashReporter::installTerminateHandler() {
+    static const std::terminate_handler previous = std::set_terminate([] {
+        if (const std::exception_ptr error = std::current_exception()) {
+            try {
+                record(report(error));
+            } catch (...) {
+                // Nothing more can be said; end as the runtime would.
+            }
+        }
+        if (previous)
+            previous();
+        std::abort();
+    });
+}
+
+void CrashReporter::setPresenter(Presenter p) {
+    presenter() = std::move(p);
+}

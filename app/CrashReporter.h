@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <exception>
-#include <functional>
-
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 
 class ErrorDialog;
 
@@ -26,7 +25,15 @@ public:
 
     static void except_hook(const std::exception_ptr& error);
 
+    // For an error that leaves a thread without any handler, where no dialog
+    // can be shown: the report goes to standard error and the log before the
+    // process ends as the C++ runtime ends it.
+    static void installTerminateHandler();
+
     // How the dialog is shown; exec() by default. Tests replace it.
     using Presenter = std::function<void(ErrorDialog&)>;
     static void setPresenter(Presenter presenter);
+
+private:
+    static void record(const QStringList& lines);
 };

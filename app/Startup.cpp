@@ -105,6 +105,7 @@ void Startup::runStage(int index) {
 int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow) {
     // First of all, so that a failing start-up is logged too.
     malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
+    CrashReporter::installTerminateHandler();
     TeskorRC::qInitResources();
     // Outside the guard: the crash dialog needs the application object.
     GuardedApplication app(argc, argv);

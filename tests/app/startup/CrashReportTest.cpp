@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +208,28 @@ TEST_F(CrashReportTest, ErrorRaisedInsideALibraryNamesTheCallingLine) {
     EXPECT_TRUE(
         report.back().startsWith(QStringLiteral("std::out_of_range: vector::_M_range_check")));
     EXPECT_TRUE(namesLine(report, callLine)) << report.join(QString()).toStdString();
+}
+
+// An error that escapes a worker thread ends the process, but not before its
+// report is on standard error and in the log.
+TEST_F(CrashReportTest, ErrorEscapingAThreadIsLoggedBeforeTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("terminate.log"));
+    QFile::remove(path);
+    EXPECT_DEATH(
+        {
+            malvorin::logging::useFileLog(path.toStdString());
+            CrashReporter::installTerminateHandler();
+            std::thread([] { throw startup_test::ProbeFault("lost on a worker"); }).join();
+        },
+        "Stack trace \\(most recent call last\\):\n(.|\n)*startup_test::ProbeFault: lost on a "
+        "worker");
+    const QVector<LogRecord> records = LogRecords::read(path);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].level, QStringLiteral("ERROR"));
+    EXPECT_TRUE(
+        records[0].message.endsWith(QStringLiteral("startup_test::ProbeFault: lost on a worker")));
+    EXPECT_TRUE(records[0].message.contains(thisFile())) << "the throw site is named";
 }
 
 // Each start truncates the log: only the latest run's records remain.

@@ -9,16 +9,23 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 // The tests run behind the program's own guard, with its resources, and keep
 // everything the program writes in one throw-away folder: the log (through
 // the temporary directory), the settings profiles and the window state. The
-// programs these tests start inherit the same folders.
+// programs these tests start inherit the same folders, and so does this
+// program when a death test runs it again.
 int main(int argc, char** argv) {
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 2;
-    const QByteArray base = QDir(root.path()).absolutePath().toLocal8Bit();
+    std::unique_ptr<QTemporaryDir> root;
+    QByteArray base = qgetenv("STARTUP_TEST_ROOT");
+    if (base.isEmpty()) {
+        root = std::make_unique<QTemporaryDir>();
+        if (!root->isValid())
+            return 2;
+        base = QDir(root->path()).absolutePath().toLocal8Bit();
+        setenv("STARTUP_TEST_ROOT", base.constData(), 1);
+    }
     for (const char* folder : {"/tmp", "/data", "/config", "/runtime"})
         QDir().mkpath(QString::fromLocal8Bit(base + folder));
     QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
@@ -27,7 +34,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
-    // No serial ports of this machine: the device search must not depend on them.
+    // No extra ports (a simulator's) from the calling environment.
     setenv("MALVORIN_EXTRA_PORTS", "", 1);
     // Test discovery runs the program without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
