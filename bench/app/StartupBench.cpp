@@ -2,8 +2,10 @@
 // Prints how long fpp-main takes from its start until its main window is
 // shown (the whole process, told to leave at once), and its peak resident
 // memory, beside a bare Qt program that shows one window, run in turn in the
-// same run. Both draw offscreen; the device search finds no ports, and the
-// program's files go to a throw-away folder.
+// same run. Both draw offscreen and keep their files in a throw-away folder.
+// The first device search probes the machine's own serial ports, as at any
+// start (a port that does not answer costs its 100 ms probe time); no
+// simulator ports are added.
 //
 //   bench_startup [runs]      (default 11; each program runs that many times)
 #include <algorithm>
