@@ -283,10 +283,24 @@ TEST_F(ProfilesTest, DeleteAsksFirstAndLastUsedIsRefused) {
     EXPECT_TRUE(QFileInfo::exists(profilePath(QStringLiteral("Last Used"))));
 }
 
+// The controls after the failed load; the window starts from the defaults
+// (USB, SMU 1, range 1, 1.27 mm, 100 mA, 10 V).
+struct ControlsAfter {
+    const char* connection;
+    int smuIndex;
+    int rangeIndex;
+    double probe;
+    double target;
+    double vmax;
+};
+
+const ControlsAfter untouched{"USB", 0, 0, 1.27, 100, 10};
+
 struct BadFileCase {
     const char* name;
     QByteArray contents;
     const char* warning;
+    ControlsAfter after;
 };
 
 class BadProfile : public WindowTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -294,7 +308,8 @@ class BadProfile : public WindowTest, public ::testing::WithParamInterface<BadFi
 // The controls read before the failure keep their new values; no search, no
 // success line.
 TEST_P(BadProfile, WarnsAndKeepsTheControlsSetSoFar) {
-    const QString path = home->writeFile(QStringLiteral("bad.csv"), GetParam().contents);
+    const BadFileCase& c = GetParam();
+    const QString path = home->writeFile(QStringLiteral("bad.csv"), c.contents);
     openWindow();
     window->print_warning(QString());
     const int searches =
@@ -305,43 +320,44 @@ TEST_P(BadProfile, WarnsAndKeepsTheControlsSetSoFar) {
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
 
-    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(GetParam().warning));
+    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     EXPECT_EQ(log().count(QStringLiteral("Settings successfully loaded")), loaded);
     EXPECT_EQ(log().count(QStringLiteral("Searching USB ports for connected systems...")) +
                   log().count(QStringLiteral("Searching network for connected systems...")),
               searches);
-    if (QByteArray(GetParam().name) == "BadVoltageNumber") {
-        EXPECT_EQ(gui().rangebox->currentIndex(), 2);
-        EXPECT_DOUBLE_EQ(gui().probespin->value(), 3);
-        EXPECT_DOUBLE_EQ(gui().itargetspin->value(), 250);
-        EXPECT_DOUBLE_EQ(gui().vmaxspin->value(), 10); // not reached
-    }
-    if (QByteArray(GetParam().name) == "NotASettingsFile") {
-        EXPECT_DOUBLE_EQ(gui().itargetspin->value(), 100);
-    }
+    EXPECT_EQ(gui().connbox->currentText(), QString::fromUtf8(c.after.connection));
+    EXPECT_EQ(gui().smubox->currentIndex(), c.after.smuIndex);
+    EXPECT_EQ(gui().rangebox->currentIndex(), c.after.rangeIndex);
+    EXPECT_DOUBLE_EQ(gui().probespin->value(), c.after.probe);
+    EXPECT_DOUBLE_EQ(gui().itargetspin->value(), c.after.target);
+    EXPECT_DOUBLE_EQ(gui().vmaxspin->value(), c.after.vmax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadProfile,
     ::testing::Values(
         BadFileCase{"BadVoltageNumber",
-                    "Connection Type,USB\r\nRange,3\r\nSample per Point,2048\r\n"
+                    "Connection Type,Ethernet\r\nRange,3\r\nSample per Point,2048\r\n"
                     "Probe Spacing (mm),3.0\r\nTarget Current (A),0.00025\r\n"
                     "Maximum Voltage (V),ten\r\n",
-                    "Error loading file"},
+                    "Error loading file",
+                    {"Ethernet", 0, 2, 3, 250, 10}},
         BadFileCase{"UnknownGeometry",
-                    "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
-                    "Probe Spacing (mm),1.27\r\nTarget Current (A),0.1\r\n"
-                    "Maximum Voltage (V),10.0\r\nVoltage Increment (V),0.01\r\nRepeats,25\r\n"
+                    "Connection Type,USB\r\nRange,2\r\nSample per Point,2048\r\n"
+                    "Probe Spacing (mm),2.0\r\nTarget Current (A),0.005\r\n"
+                    "Maximum Voltage (V),4.0\r\nVoltage Increment (V),0.01\r\nRepeats,25\r\n"
                     "Geometry,Triangular\r\nLong Side (mm),20.0\r\n",
-                    "Error loading file"},
+                    "Error loading file",
+                    {"USB", 0, 1, 2, 5, 4}},
         BadFileCase{"OlderLayoutUnknownVoltmeter",
-                    "Connection Type,USB\r\nSMU,smu1\r\nVsense,vsense3\r\nRange,1\r\n",
-                    "Error loading file"},
-        BadFileCase{"RowWithOneField", "Connection Type,USB\r\nRange\r\n", "Error loading file"},
-        BadFileCase{"EmptyFile", "", "Error loading file"},
+                    "Connection Type,USB\r\nSMU,SMU 2\r\nVsense,vsense3\r\nRange,3\r\n",
+                    "Error loading file",
+                    {"USB", 1, 0, 1.27, 100, 10}},
+        BadFileCase{"RowWithOneField", "Connection Type,Ethernet\r\nRange\r\n",
+                    "Error loading file", untouched},
+        BadFileCase{"EmptyFile", "", "Error loading file", untouched},
         BadFileCase{"NotASettingsFile", "Name,Value\r\nRange,3\r\n",
-                    "Not a settings file, select a different file"}),
+                    "Not a settings file, select a different file", untouched}),
     [](const ::testing::TestParamInfo<BadFileCase>& param) { return param.param.name; });
 
 TEST_F(ProfilesTest, MissingFileWarnsAndResetsTheListToLastUsed) {
