@@ -115,6 +115,17 @@ void CrashReporter::record(const QStringList& lines) {
 void CrashReporter::except_hook(const std::exception_ptr& error) {
     const QStringList lines = report(error);
     record(lines);
+    // An error that arises while a crash dialog is up (a timer that fails
+    // each time it fires) is logged, but stacks no second dialog on the
+    // first: the dialog that is up names the log already, and a stack of
+    // nested modal loops would grow for as long as the fault repeats.
+    static int dialogsUp = 0;
+    if (dialogsUp > 0)
+        return;
+    ++dialogsUp;
+    struct Down {
+        ~Down() { --dialogsUp; }
+    } down;
     ErrorDialog dialog(softwareName(), lines, logPath());
     presenter()(dialog);
 }

@@ -145,6 +145,30 @@ TEST_F(CrashReportTest, ButtonHandlerErrorShowsOneDialogAndOneRecordAndTheLoopGo
     EXPECT_EQ(LogRecords::read(logPath).size(), 2);
 }
 
+// A fault that repeats while the dialog is up adds its records but no second
+// dialog; once the dialog is closed, the next error shows one again.
+TEST_F(CrashReportTest, ErrorWhileTheDialogIsUpIsLoggedWithoutAnotherDialog) {
+    QPushButton failing(QStringLiteral("Fail"));
+    QObject::connect(&failing, &QPushButton::clicked,
+                     [] { throw std::runtime_error("fails every time"); });
+    failing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&failing));
+    int dialogs = 0;
+    CrashReporter::setPresenter([&](ErrorDialog&) {
+        // Again while this dialog is up; bounded, should dialogs stack up.
+        if (++dialogs < 3)
+            QTest::mouseClick(&failing, Qt::LeftButton);
+    });
+
+    StderrCapture err;
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(LogRecords::read(CrashReporter::logPath()).size(), 2);
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(LogRecords::read(CrashReporter::logPath()).size(), 4);
+}
+
 // An error caught on a worker thread and handed over as a std::exception_ptr
 // is reported with the worker's stack at the throw, not the reporter's.
 TEST_F(CrashReportTest, ErrorFromAnotherThreadNamesItsThrowSite) {
