@@ -6,8 +6,10 @@
 #include <boost/stacktrace.hpp>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <typeinfo>
@@ -156,13 +158,11 @@ extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destro
 namespace ThrowTrace {
 
 std::vector<Frame> ofCurrentException() {
+    // The complete thrown object, whatever its type, as the throw hook saw it.
+    const std::exception_ptr current = std::current_exception();
+    static_assert(sizeof current == sizeof(void*), "the C++ ABI's exception pointer");
     const void* object = nullptr;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        object = &e;
-    } catch (...) {
-    }
+    std::memcpy(&object, &current, sizeof object);
     boost::stacktrace::stacktrace trace;
     if (object && ring().find(object, trace))
         return frames(trace, 0);

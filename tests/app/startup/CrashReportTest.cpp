@@ -190,6 +190,12 @@ TEST_F(CrashReportTest, ErrorFromAnotherThreadNamesItsThrowSite) {
              throw startup_test::ProbeFault("probe 3 open");
          },
          QStringLiteral("startup_test::ProbeFault: probe 3 open\n")},
+        {"not a standard error",
+         [](int& line) {
+             line = __LINE__ + 1;
+             throw 42;
+         },
+         QStringLiteral("int: \n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
