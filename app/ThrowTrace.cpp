@@ -48,9 +48,11 @@ private:
     std::size_t next_ = 0;
 };
 
+// Never destroyed: a throw during the program's exit (a static's destructor,
+// a thread still running) must not find the ring gone.
 Ring& ring() {
-    static Ring r;
-    return r;
+    static Ring* const r = new Ring;
+    return *r;
 }
 
 thread_local bool recording = false;
