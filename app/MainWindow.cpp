@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -290,8 +291,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
         sr->set_stop();
+        finishRun();
     }
     writeWindowConfig();
     menu_bar_presenter->closeChildWindows();
     event->accept();
+}
+
+// Waits, serving events, until a stopped run has returned the instrument to
+// idle, then handles what it sent last: a run stopped during its final
+// repeat still completes, and its automatic save must reach the files.
+void MainWindow::finishRun() {
+    if (sr->isRunning()) {
+        QEventLoop loop;
+        connect(sr, &QThread::finished, &loop, &QEventLoop::quit);
+        if (sr->isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QCoreApplication::sendPostedEvents(this);
 }

@@ -93,6 +93,7 @@ private:
     void connectSignals();
     void connectHelp();
     void loadLastUsedAtStart();
+    void finishRun();
     void applyProfileField(ProfileField field, const ProfileSettings& values);
     static void flushEvents();
 

@@ -10,7 +10,19 @@ SIM=$BUILD/tools/malvorin-sim/malvorin-sim
 MAIN=$BUILD/app/fpp-main
 MALVORIN=$BUILD/malvorin/cli/malvorin
 
-if [ -z "${FPP_NO_SIMULATOR:-}" ] && [ -z "$("$MALVORIN" ports 2>/dev/null || true)" ]; then
+# A port that opens is not yet an instrument: ask each for its greeting.
+instrument_on_usb() {
+  local port
+  for port in $("$MALVORIN" ports 2>/dev/null || true); do
+    if MALVORIN_REPLY_TIMEOUT=0.3 timeout 5 "$MALVORIN" send "$port" zize hello 2>/dev/null |
+        grep -qx "Hello World"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+if [ -z "${FPP_NO_SIMULATOR:-}" ] && ! instrument_on_usb; then
   work=$(mktemp -d)
   "$SIM" --listen 127.0.0.1 --tcp-port 0 --udp-port 0 --link "$work/ttySIM0" \
          --sheet-resistance 47.5 --noise 2e-6 --reading-time 0.002 \
