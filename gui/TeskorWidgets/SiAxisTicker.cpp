@@ -47,3 +47,11 @@ QString SiAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar for
     return QCPAxisTicker::getTickLabel(tick / std::pow(10.0, m_exponent), locale, formatChar,
                                        precision);
 }
+
+double SiAxisTicker::getTickStep(const QCPRange& range) {
+    const double step = QCPAxisTicker::getTickStep(range);
+    if (!m_integerSteps)
+        return step;
+    // 2.5 becomes 2 and 0.5 becomes 1: ticks stand on whole repeats.
+    return std::max(1.0, std::floor(step));
+}

@@ -19,10 +19,15 @@ public:
     QString prefix() const { return prefixFor(m_exponent); }
     int exponent() const { return m_exponent; }
 
+    // Counting axes (the repeat number) step in whole numbers only.
+    void setIntegerSteps(bool on) { m_integerSteps = on; }
+
 protected:
+    double getTickStep(const QCPRange& range) override;
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                          int precision) override;
 
 private:
     int m_exponent = 0;
+    bool m_integerSteps = false;
 };

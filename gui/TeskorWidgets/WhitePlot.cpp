@@ -71,6 +71,7 @@ WhitePlot::~WhitePlot() = default;
 void WhitePlot::setupAxis(AxisUnit& axisUnit) {
     QCPAxis* axis = axisUnit.axis;
     axisUnit.ticker.reset(new SiAxisTicker);
+    axisUnit.ticker->setIntegerSteps(axisUnit.unit.isEmpty());
     axis->setTicker(axisUnit.ticker);
     axis->setLabel(axisTitle(axisUnit.label, axisUnit.unit));
     axis->setLabelFont(QFont(font().family(), axisTitlePointSize));
