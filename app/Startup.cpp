@@ -107,6 +107,10 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
     CrashReporter::installTerminateHandler();
     TeskorRC::qInitResources();
+    // Crisp on scaled screens: layouts in device-independent pixels, icons
+    // and images drawn at the screen's density.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     // Outside the guard: the crash dialog needs the application object.
     GuardedApplication app(argc, argv);
     try {

@@ -12,7 +12,7 @@ void pauseFor(double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(seconds));
-    constexpr auto margin = std::chrono::microseconds(300);
+    constexpr auto margin = std::chrono::microseconds(500);
     if (deadline - Clock::now() > margin)
         std::this_thread::sleep_until(deadline - margin);
     while (Clock::now() < deadline)
