@@ -21,6 +21,7 @@ public:
     };
 
     CommandDispatcher(const SimOptions& options, Instrument& instrument, CommandLog& log);
+    const SimOptions& options() const { return options_; }
 
     // What to send back for one command arriving on link ("tcp", "serial").
     std::optional<Outgoing> handle(const char* link, const QByteArray& command);

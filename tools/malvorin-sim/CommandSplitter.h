@@ -22,8 +22,6 @@ public:
     QList<QByteArray> flush();
     bool hasPending() const { return !buffer_.isEmpty(); }
 
-    // A pause this long on a link ends the command being received.
-    static constexpr int kQuietMs = 5;
     // An instrument has a finite input buffer: a run of bytes this long
     // without a command end is taken as one (unknown) command.
     static constexpr int kMaxCommandBytes = 1024;

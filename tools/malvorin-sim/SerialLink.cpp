@@ -38,7 +38,7 @@ SerialLink::SerialLink(CommandDispatcher& dispatcher, QObject* parent)
       replies_([this](const QByteArray& bytes) { write(bytes); }, this) {
     quiet_.setSingleShot(true);
     quiet_.setTimerType(Qt::PreciseTimer);
-    quiet_.setInterval(CommandSplitter::kQuietMs);
+    quiet_.setInterval(dispatcher.options().commandGapMs);
     connect(&quiet_, &QTimer::timeout, this, &SerialLink::onQuiet);
 }
 

@@ -48,6 +48,8 @@ const std::vector<OptionSpec> kOptions{
     {"answer-twice", nullptr, "answer each discovery datagram twice"},
     {"reply-delay-ms", "N", "delay before each reply, discovery answers included"},
     {"split-reply-ms", "N", "send each TCP reply in two pieces N ms apart"},
+    {"command-gap-ms", "N",
+     "a pause this long ends a command that ends in an argument (default 5)"},
     {"log", "FILE", "command log file, appended to (default: standard error)"},
 };
 
@@ -123,6 +125,7 @@ void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error
     r.integer("drop-after", o.dropAfter, 0, INT32_MAX);
     r.integer("reply-delay-ms", o.replyDelayMs, 0, 3600000);
     r.integer("split-reply-ms", o.splitReplyMs, 0, 3600000);
+    r.integer("command-gap-ms", o.commandGapMs, 1, 1000);
     if (error.isEmpty() && o.outerResistance + 2 * o.contactResistance <= 0.0) {
         error = "the outer and contact resistances must not both be 0";
     }

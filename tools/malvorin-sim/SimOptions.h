@@ -46,6 +46,9 @@ struct SimOptions {
     bool answerTwice = false;
     int replyDelayMs = 0;
     int splitReplyMs = 0;
+    // A pause this long ends a command that could still go on (one that
+    // ends in an argument).
+    int commandGapMs = 5;
     QString logPath; // empty: standard error
 
     bool isNewModel() const { return model == "R-860"; }

@@ -11,7 +11,7 @@ TcpLink::TcpLink(QTcpSocket* socket, CommandDispatcher& dispatcher, int splitRep
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     quiet_.setSingleShot(true);
     quiet_.setTimerType(Qt::PreciseTimer);
-    quiet_.setInterval(CommandSplitter::kQuietMs);
+    quiet_.setInterval(dispatcher.options().commandGapMs);
     connect(&quiet_, &QTimer::timeout, this, &TcpLink::onQuiet);
     connect(socket_, &QTcpSocket::readyRead, this, &TcpLink::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {

@@ -24,7 +24,9 @@ struct Figures {
 };
 
 Figures measureOnce() {
-    fpp::test::SimulatorProcess sim;
+    // The simulator ends a command that could go on ("smu1 oneshot 0") after
+    // a quiet gap; the shortest keeps its own latency out of the figure.
+    fpp::test::SimulatorProcess sim({"--command-gap-ms", "1"});
     SheetResistivity sr;
     ProfileSettings s = SettingsProfile::defaultLastUsed(QDir::tempPath());
     MeasurementSetup::handOver(sr, s, sim.ptyPath(), /*save=*/false);
