@@ -70,7 +70,9 @@ case $MODE in
     # Build-time tools of the sanitizer tree run under it too; Qt and fontconfig
     # keep caches until exit, which the leak checker would count.
     export ASAN_OPTIONS=detect_leaks=0
-    build "$ROOT/build-asan" -DFPP_SANITIZE=ON -DFPP_BUILD_BENCH=OFF
+    # Unoptimised, as sanitizer builds usually are: reports (and the crash
+    # report's own stack traces) then name the exact lines.
+    build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DFPP_SANITIZE=ON -DFPP_BUILD_BENCH=OFF
     echo "==> tests"
     (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS" --timeout 300)
     echo "==> tests under address and undefined-behaviour sanitizers"
