@@ -13,7 +13,8 @@ bool Dialogs::askYesNo(QWidget* parent, const QString& title, const QString& tex
 std::optional<QString> Dialogs::askText(QWidget* parent, const QString& title,
                                         const QString& label) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;

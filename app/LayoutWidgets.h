@@ -3,13 +3,6 @@
 
 // The layout with the full definitions of the widget classes its members
 // use, for the window's handlers that read and change them.
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QSpinBox>
-
 #include "gui/MainLayout.h"
 #include "gui/TeskorWidgets/BlueButton.h"
 #include "gui/TeskorWidgets/BlueCurve.h"
@@ -30,3 +23,10 @@
 #include "gui/TeskorWidgets/StDevLabel.h"
 #include "gui/TeskorWidgets/VoltSpinBox.h"
 #include "gui/TeskorWidgets/WhitePlot.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>

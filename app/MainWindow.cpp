@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPushButton>

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <exception>
-#include <memory>
+#include "app/Dialogs.h"
+#include "measurement/files/ProfileLoad.h"
+#include "measurement/files/ProfileSettings.h"
+#include "measurement/files/Table.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
-
-#include "measurement/files/ProfileLoad.h"
-#include "measurement/files/ProfileSettings.h"
-#include "measurement/files/Table.h"
-
-#include "app/Dialogs.h"
+#include <exception>
+#include <memory>
 class MainLayout;
 namespace views {
 class MenuBar;

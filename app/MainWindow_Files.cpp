@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Data files: the save directory and writing the three files of a measurement.
-#include <cstdio>
-
 #include "app/Dialogs.h"
-#include "app/MainWindow.h"
 #include "app/LayoutWidgets.h"
+#include "app/MainWindow.h"
 #include "measurement/files/DataFileSaver.h"
+
+#include <cstdio>
 
 void MainWindow::choose_directory() {
     print_message(QStringLiteral("Select save directory"));

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Measurement control: the input checks, handing the settings to the
 // measurement, locking the controls, and showing plots and results.
-#include <QComboBox>
-#include <QGroupBox>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "app/CrashReporter.h"
-#include "app/MainWindow.h"
 #include "app/LayoutWidgets.h"
+#include "app/MainWindow.h"
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/results/ResultFigures.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 void MainWindow::start_measurement() {
     if (sr->isRunning())
@@ -29,8 +29,8 @@ void MainWindow::start_measurement() {
 }
 
 void MainWindow::enable_fields(bool enable) {
-    QWidget* const controls[] = {gui->conngroup, gui->expgroup,  gui->thickspin,  gui->geombox,
-                                 gui->setbox,    gui->directbtn, gui->addrbox,    gui->savegroup,
+    QWidget* const controls[] = {gui->conngroup, gui->expgroup,   gui->thickspin, gui->geombox,
+                                 gui->setbox,    gui->directbtn,  gui->addrbox,   gui->savegroup,
                                  gui->geominfo,  gui->lengthinfo, gui->widthinfo, gui->diaminfo,
                                  gui->thickinfo};
     for (QWidget* w : controls)
@@ -66,10 +66,17 @@ void MainWindow::clear_results() {
 
 void MainWindow::plot_results(const QVector<double>& x, const QVector<double>& y, int index) {
     switch (index) {
-    case 0: gui->ivcurve->setData(x, y); break;
-    case 1: gui->innercurve->setData(x, y); break;
-    case 2: gui->sheetcurve->setData(x, y); break;
-    default: return;
+    case 0:
+        gui->ivcurve->setData(x, y);
+        break;
+    case 1:
+        gui->innercurve->setData(x, y);
+        break;
+    case 2:
+        gui->sheetcurve->setData(x, y);
+        break;
+    default:
+        return;
     }
     flushEvents();
 }

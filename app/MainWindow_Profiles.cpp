@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Settings profiles: the list, loading by list, by dialog and at start,
 // saving under a name, deleting.
+#include "app/Dialogs.h"
+#include "app/LayoutWidgets.h"
+#include "app/MainWindow.h"
+#include "measurement/files/SettingsKeys.h"
+#include "measurement/files/SettingsProfile.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QSpinBox>
-
-#include "app/Dialogs.h"
-#include "app/MainWindow.h"
-#include "app/LayoutWidgets.h"
-#include "measurement/files/SettingsKeys.h"
-#include "measurement/files/SettingsProfile.h"
 
 namespace {
 const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
@@ -50,8 +50,8 @@ void MainWindow::load_box_settings(const QString& name) {
 
 void MainWindow::load_dialog() {
     print_message(QStringLiteral("Select settings file"));
-    const auto path = dialogs_->openFile(this, QStringLiteral("Select settings file"), QDir::homePath(),
-                                         QStringLiteral("csv Files (*.csv)"));
+    const auto path = dialogs_->openFile(this, QStringLiteral("Select settings file"),
+                                         QDir::homePath(), QStringLiteral("csv Files (*.csv)"));
     if (!path) {
         print_message(QStringLiteral("Load cancelled"));
         return;
@@ -64,29 +64,56 @@ void MainWindow::load_dialog() {
 void MainWindow::applyProfileField(ProfileField field, const ProfileSettings& v) {
     switch (field) {
     case ProfileField::ConnectionType:
-        gui->connbox->setCurrentIndex(v.connectionType == QLatin1String(SettingsKeys::ethernet) ? 1 : 0);
+        gui->connbox->setCurrentIndex(
+            v.connectionType == QLatin1String(SettingsKeys::ethernet) ? 1 : 0);
         break;
-    case ProfileField::SmuIndex: gui->smubox->setCurrentIndex(v.smuIndex); break;
-    case ProfileField::VsenseIndex: gui->vsensebox->setCurrentIndex(v.vsenseIndex); break;
+    case ProfileField::SmuIndex:
+        gui->smubox->setCurrentIndex(v.smuIndex);
+        break;
+    case ProfileField::VsenseIndex:
+        gui->vsensebox->setCurrentIndex(v.vsenseIndex);
+        break;
     case ProfileField::RangeIndex:
         gui->rangebox->setCurrentIndex(v.rangeIndex);
         set_range_values(gui->rangebox->currentText());
         break;
-    case ProfileField::RateIndex: gui->ratebox->setCurrentIndex(v.rateIndex); break;
-    case ProfileField::ProbeSpacing: gui->probespin->setValue(v.probeSpacing); break;
-    case ProfileField::TargetCurrent: gui->itargetspin->setValue(v.targetCurrent); break;
-    case ProfileField::MaxVoltage: gui->vmaxspin->setValue(v.maxVoltage); break;
-    case ProfileField::VoltageIncrement: gui->vincspin->setValue(v.voltageIncrement); break;
-    case ProfileField::Repeats: gui->repeatspin->setValue(v.repeats); break;
+    case ProfileField::RateIndex:
+        gui->ratebox->setCurrentIndex(v.rateIndex);
+        break;
+    case ProfileField::ProbeSpacing:
+        gui->probespin->setValue(v.probeSpacing);
+        break;
+    case ProfileField::TargetCurrent:
+        gui->itargetspin->setValue(v.targetCurrent);
+        break;
+    case ProfileField::MaxVoltage:
+        gui->vmaxspin->setValue(v.maxVoltage);
+        break;
+    case ProfileField::VoltageIncrement:
+        gui->vincspin->setValue(v.voltageIncrement);
+        break;
+    case ProfileField::Repeats:
+        gui->repeatspin->setValue(v.repeats);
+        break;
     case ProfileField::Geometry:
         gui->geombox->setCurrentIndex(v.geometry == QLatin1String(SettingsKeys::circular) ? 1 : 0);
         geometry_change();
         break;
-    case ProfileField::Diameter: gui->diamspin->setValue(v.diameter); break;
-    case ProfileField::LongSide: gui->lengthspin->setValue(v.longSide); break;
-    case ProfileField::ShortSide: gui->widthspin->setValue(v.shortSide); break;
-    case ProfileField::ThicknessUm: gui->thickspin->setValue(v.thicknessUm); break;
-    case ProfileField::Directory: gui->directline->setText(v.directory); break;
+    case ProfileField::Diameter:
+        gui->diamspin->setValue(v.diameter);
+        break;
+    case ProfileField::LongSide:
+        gui->lengthspin->setValue(v.longSide);
+        break;
+    case ProfileField::ShortSide:
+        gui->widthspin->setValue(v.shortSide);
+        break;
+    case ProfileField::ThicknessUm:
+        gui->thickspin->setValue(v.thicknessUm);
+        break;
+    case ProfileField::Directory:
+        gui->directline->setText(v.directory);
+        break;
     }
 }
 
@@ -100,7 +127,8 @@ bool MainWindow::load_settings(const QString& path) {
         return false;
     }
     if (!load.loaded()) {
-        print_warning(load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
+        print_warning(
+            load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
         return false;
     }
     connection(gui->connbox->currentText());
@@ -123,8 +151,9 @@ void MainWindow::loadLastUsedAtStart() {
 }
 
 void MainWindow::get_settings_filename() {
-    const auto name = dialogs_->askText(this, QStringLiteral("Set Filename"),
-                                        QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):"));
+    const auto name =
+        dialogs_->askText(this, QStringLiteral("Set Filename"),
+                          QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):"));
     if (!name)
         return;
     if (name->isEmpty()) {
@@ -153,8 +182,9 @@ void MainWindow::delete_settings(const QString& name) {
         print_warning(QStringLiteral("Cannot delete last used settings profile"));
         return;
     }
-    if (!dialogs_->askYesNo(this, QStringLiteral("Delete Settings?"),
-                            QStringLiteral("Are you sure you want to delete the settings profile: ") + name))
+    if (!dialogs_->askYesNo(
+            this, QStringLiteral("Delete Settings?"),
+            QStringLiteral("Are you sure you want to delete the settings profile: ") + name))
         return;
     const QString path = SettingsProfile::profilePath(name);
     if (name.isEmpty() || !QFile::remove(path))

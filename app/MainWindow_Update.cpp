@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The update check: compares the program's version with the remote version file.
+#include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
 #include "app/update/UpdateCheck.h"
-#include "app/LayoutWidgets.h"
 #include "gui/util/Defaults.h"
 
 void MainWindow::checkForUpdates() {

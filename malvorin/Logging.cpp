@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
-
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -23,12 +22,24 @@ public:
         std::string_view name;
         switch (msg.level) {
         case spdlog::level::trace:
-        case spdlog::level::debug: name = "DEBUG"; break;
-        case spdlog::level::info: name = "INFO"; break;
-        case spdlog::level::warn: name = "WARNING"; break;
-        case spdlog::level::err: name = "ERROR"; break;
-        case spdlog::level::critical: name = "CRITICAL"; break;
-        default: name = "NOTSET"; break;
+        case spdlog::level::debug:
+            name = "DEBUG";
+            break;
+        case spdlog::level::info:
+            name = "INFO";
+            break;
+        case spdlog::level::warn:
+            name = "WARNING";
+            break;
+        case spdlog::level::err:
+            name = "ERROR";
+            break;
+        case spdlog::level::critical:
+            name = "CRITICAL";
+            break;
+        default:
+            name = "NOTSET";
+            break;
         }
         dest.append(name.data(), name.data() + name.size());
     }

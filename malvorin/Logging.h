@@ -2,9 +2,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
-
 #include <spdlog/logger.h>
+#include <string>
 
 namespace malvorin::logging {
 

@@ -8,7 +8,9 @@
 
 namespace malvorin {
 
-std::string numberText(long long value) { return std::to_string(value); }
+std::string numberText(long long value) {
+    return std::to_string(value);
+}
 
 std::string numberText(double value) {
     if (std::isnan(value))
@@ -18,8 +20,8 @@ std::string numberText(double value) {
 
     // Shortest round-trip digits in scientific form, e.g. "-1.5e-06".
     std::array<char, 64> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                             std::chars_format::scientific);
+    auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
     std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
 
     std::string out;
@@ -84,14 +86,14 @@ std::optional<double> parseReal(std::string_view text) {
     if (text.empty() || text.front() == '+' || text.front() == '-')
         return std::nullopt;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                     std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ptr != text.data() + text.size())
         return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         // Python-style: overflow is infinity, underflow is zero.
-        const bool underflow = text.find("e-") != std::string_view::npos ||
-                               text.find("E-") != std::string_view::npos;
+        const bool underflow =
+            text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
         value = underflow ? 0.0 : HUGE_VAL;
     } else if (ec != std::errc()) {
         return std::nullopt;

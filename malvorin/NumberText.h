@@ -15,8 +15,12 @@ namespace malvorin {
 // digits; "nan", "inf", "-inf". Independent of the C and Qt locales.
 std::string numberText(double value);
 std::string numberText(long long value);
-inline std::string numberText(int value) { return numberText(static_cast<long long>(value)); }
-inline std::string numberText(long value) { return numberText(static_cast<long long>(value)); }
+inline std::string numberText(int value) {
+    return numberText(static_cast<long long>(value));
+}
+inline std::string numberText(long value) {
+    return numberText(static_cast<long long>(value));
+}
 
 // Reads a real as the reply formatters do: surrounding white space, an
 // optional sign, a decimal number with or without a point and an optional

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceSearch.h"
 
-#include <cstdio>
+#include "malvorin/Errors.h"
+#include "malvorin/SerialUtils.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTextCodec>
-
-#include "malvorin/Errors.h"
-#include "malvorin/SerialUtils.h"
+#include <cstdio>
 
 namespace {
 
@@ -58,7 +57,8 @@ DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error)
     QElapsedTimer clock;
     clock.start();
     while (reply.size() < helloReply.size() && clock.elapsed() < probeTimeoutMs) {
-        if (serial.bytesAvailable() == 0 && !serial.waitForReadyRead(int(probeTimeoutMs - clock.elapsed())))
+        if (serial.bytesAvailable() == 0 &&
+            !serial.waitForReadyRead(int(probeTimeoutMs - clock.elapsed())))
             break;
         reply += serial.read(helloReply.size() - reply.size());
     }
@@ -98,7 +98,8 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
         }
     }
     if (result.addresses.isEmpty()) {
-        result.warning = QStringLiteral("Could not find any systems, check the connections and try again");
+        result.warning =
+            QStringLiteral("Could not find any systems, check the connections and try again");
         return result;
     }
     log_(QStringLiteral("Systems found at the following USB ports:"), {});

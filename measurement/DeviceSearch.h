@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
+#include "malvorin/Device.h"
 
 #include <QString>
 #include <QStringList>
-
-#include "malvorin/Device.h"
+#include <functional>
 
 // Finds the source measure units reachable over one kind of link: serial
 // ports that answer the identification exchange, or network instruments that
@@ -26,7 +25,8 @@ public:
     Result searchUsb() const;
     Result searchEthernet(const malvorin::DiscoveryOptions& options = {}) const;
     // Either of the two by connection type; any other type finds nothing.
-    Result search(const QString& connectionType, const malvorin::DiscoveryOptions& options = {}) const;
+    Result search(const QString& connectionType,
+                  const malvorin::DiscoveryOptions& options = {}) const;
 
     // The identification exchange on one port: writes "zize hello" and
     // expects exactly "Hello World" and one line feed within 0.1 s.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "MeasurementSetup.h"
 
-#include <cmath>
-
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
+
+#include <cmath>
 
 namespace MeasurementSetup {
 

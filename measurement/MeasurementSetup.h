@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
+#include "measurement/files/ProfileSettings.h"
 
 #include <QString>
-
-#include "measurement/files/ProfileSettings.h"
+#include <optional>
 
 class SheetResistivity;
 

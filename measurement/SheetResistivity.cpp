@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "SheetResistivity.h"
 
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "malvorin/Device.h"
 #include "malvorin/Errors.h"
 #include "malvorin/Pause.h"
 #include "measurement/Pearson.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/Correction.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 using malvorin::CallOptions;
 using malvorin::Device;
@@ -40,10 +39,8 @@ struct RangeRow {
 // The limit of each range lies 5 % above the maximum its name states (12.5 %
 // for the 200 mA range); it is sent as the current limit and checked after the ramp.
 const RangeRow rangeTable[] = {
-    {1, 0.001, 0.225, "200 mA"},
-    {2, 0.001, 0.021, "20 mA"},
-    {3, 1e-06, 0.0021, "2000 \u00B5A"},
-    {4, 1e-06, 0.00021, "200 \u00B5A"},
+    {1, 0.001, 0.225, "200 mA"},        {2, 0.001, 0.021, "20 mA"},
+    {3, 1e-06, 0.0021, "2000 \u00B5A"}, {4, 1e-06, 0.00021, "200 \u00B5A"},
     {5, 1e-06, 2.1e-05, "20 \u00B5A"},
 };
 
@@ -81,9 +78,13 @@ QString overLimit(const QString& limit) {
 }
 } // namespace msg
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
-void pause(double seconds) { malvorin::pauseFor(seconds); }
+void pause(double seconds) {
+    malvorin::pauseFor(seconds);
+}
 
 const CallOptions noReply{.response = false};
 
@@ -179,18 +180,42 @@ void SheetResistivity::set_osr(int index) {
         osr = index + 1;
 }
 
-void SheetResistivity::set_spacing(double mm) { spacing = mm; }
-void SheetResistivity::set_i_target(double value) { i_target = value; }
-void SheetResistivity::set_v_max(double volts) { v_max = volts; }
-void SheetResistivity::set_v_inc(double volts) { v_inc = volts; }
-void SheetResistivity::set_repeats(int count) { repeats = count; }
-void SheetResistivity::set_thickness(double micrometres) { thickness = micrometres * 1e-06; }
-void SheetResistivity::set_geometry(const QString& name) { geometry = name; }
-void SheetResistivity::set_diameter(double mm) { diameter = mm; }
-void SheetResistivity::set_length(double mm) { length = mm; }
-void SheetResistivity::set_width(double mm) { width = mm; }
-void SheetResistivity::set_save(bool on) { save = on; }
-void SheetResistivity::set_stop() { stop = true; }
+void SheetResistivity::set_spacing(double mm) {
+    spacing = mm;
+}
+void SheetResistivity::set_i_target(double value) {
+    i_target = value;
+}
+void SheetResistivity::set_v_max(double volts) {
+    v_max = volts;
+}
+void SheetResistivity::set_v_inc(double volts) {
+    v_inc = volts;
+}
+void SheetResistivity::set_repeats(int count) {
+    repeats = count;
+}
+void SheetResistivity::set_thickness(double micrometres) {
+    thickness = micrometres * 1e-06;
+}
+void SheetResistivity::set_geometry(const QString& name) {
+    geometry = name;
+}
+void SheetResistivity::set_diameter(double mm) {
+    diameter = mm;
+}
+void SheetResistivity::set_length(double mm) {
+    length = mm;
+}
+void SheetResistivity::set_width(double mm) {
+    width = mm;
+}
+void SheetResistivity::set_save(bool on) {
+    save = on;
+}
+void SheetResistivity::set_stop() {
+    stop = true;
+}
 
 void SheetResistivity::run() {
     emit disable(false);

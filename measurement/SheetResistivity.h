@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <atomic>
-#include <exception>
-#include <memory>
+#include "measurement/files/Table.h"
 
 #include <QString>
 #include <QThread>
 #include <QVector>
-
-#include "measurement/files/Table.h"
+#include <atomic>
+#include <exception>
+#include <memory>
 
 namespace malvorin {
 class Device;

@@ -1,15 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MeasureCommand.h"
 
-#include <atomic>
-#include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <map>
-#include <unistd.h>
-
-#include <QDir>
-
 #include "malvorin/NumberText.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/InputLimits.h"
@@ -19,6 +10,14 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
+
+#include <QDir>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -63,13 +62,15 @@ const NumericOption numericOptions[] = {
     {"--thickness", "\u00B5m", InputLimits::thickness, &ProfileSettings::thicknessUm},
 };
 
-const char* const valueOptions[] = {"--settings", "--connection", "--address", "--range",
-                                    "--samples", "--spacing", "--target", "--vmax", "--vinc",
-                                    "--repeats", "--geometry", "--length", "--width",
-                                    "--diameter", "--thickness", "--save-dir", "--name",
-                                    "--broadcast", "--discovery-port"};
+const char* const valueOptions[] = {"--settings", "--connection", "--address",       "--range",
+                                    "--samples",  "--spacing",    "--target",        "--vmax",
+                                    "--vinc",     "--repeats",    "--geometry",      "--length",
+                                    "--width",    "--diameter",   "--thickness",     "--save-dir",
+                                    "--name",     "--broadcast",  "--discovery-port"};
 
-QString limitText(double v) { return QString::fromStdString(malvorin::numberText(v)); }
+QString limitText(double v) {
+    return QString::fromStdString(malvorin::numberText(v));
+}
 
 std::optional<double> number(const QString& text) {
     return malvorin::parseReal(text.toStdString());
@@ -85,33 +86,58 @@ void applyLoad(ProfileSettings& s, const ProfileLoad& load) {
     const ProfileSettings& v = load.values;
     for (ProfileField f : load.order) {
         switch (f) {
-        case ProfileField::ConnectionType: s.connectionType = v.connectionType; break;
-        case ProfileField::SmuIndex: s.smuIndex = v.smuIndex; break;
-        case ProfileField::VsenseIndex: s.vsenseIndex = v.vsenseIndex; break;
+        case ProfileField::ConnectionType:
+            s.connectionType = v.connectionType;
+            break;
+        case ProfileField::SmuIndex:
+            s.smuIndex = v.smuIndex;
+            break;
+        case ProfileField::VsenseIndex:
+            s.vsenseIndex = v.vsenseIndex;
+            break;
         case ProfileField::RangeIndex:
             s.rangeIndex = std::clamp(v.rangeIndex, 0, 4);
             s.targetCurrent = InputLimits::targetRanges[s.rangeIndex].value;
             break;
-        case ProfileField::RateIndex: s.rateIndex = std::clamp(v.rateIndex, 0, 8); break;
+        case ProfileField::RateIndex:
+            s.rateIndex = std::clamp(v.rateIndex, 0, 8);
+            break;
         case ProfileField::ProbeSpacing:
             s.probeSpacing = clampToLimit(v.probeSpacing, InputLimits::probeSpacing);
             break;
         case ProfileField::TargetCurrent: {
             const auto& r = InputLimits::targetRanges[s.rangeIndex];
-            s.targetCurrent = InputLimits::rounded(std::clamp(v.targetCurrent, r.minimum, r.maximum), r.decimals);
+            s.targetCurrent =
+                InputLimits::rounded(std::clamp(v.targetCurrent, r.minimum, r.maximum), r.decimals);
             break;
         }
-        case ProfileField::MaxVoltage: s.maxVoltage = clampToLimit(v.maxVoltage, InputLimits::maxVoltage); break;
+        case ProfileField::MaxVoltage:
+            s.maxVoltage = clampToLimit(v.maxVoltage, InputLimits::maxVoltage);
+            break;
         case ProfileField::VoltageIncrement:
             s.voltageIncrement = clampToLimit(v.voltageIncrement, InputLimits::voltageIncrement);
             break;
-        case ProfileField::Repeats: s.repeats = std::clamp(v.repeats, 1, 500); break;
-        case ProfileField::Geometry: s.geometry = v.geometry; break;
-        case ProfileField::Diameter: s.diameter = clampToLimit(v.diameter, InputLimits::sampleSize); break;
-        case ProfileField::LongSide: s.longSide = clampToLimit(v.longSide, InputLimits::sampleSize); break;
-        case ProfileField::ShortSide: s.shortSide = clampToLimit(v.shortSide, InputLimits::sampleSize); break;
-        case ProfileField::ThicknessUm: s.thicknessUm = clampToLimit(v.thicknessUm, InputLimits::thickness); break;
-        case ProfileField::Directory: s.directory = v.directory; break;
+        case ProfileField::Repeats:
+            s.repeats = std::clamp(v.repeats, 1, 500);
+            break;
+        case ProfileField::Geometry:
+            s.geometry = v.geometry;
+            break;
+        case ProfileField::Diameter:
+            s.diameter = clampToLimit(v.diameter, InputLimits::sampleSize);
+            break;
+        case ProfileField::LongSide:
+            s.longSide = clampToLimit(v.longSide, InputLimits::sampleSize);
+            break;
+        case ProfileField::ShortSide:
+            s.shortSide = clampToLimit(v.shortSide, InputLimits::sampleSize);
+            break;
+        case ProfileField::ThicknessUm:
+            s.thicknessUm = clampToLimit(v.thicknessUm, InputLimits::thickness);
+            break;
+        case ProfileField::Directory:
+            s.directory = v.directory;
+            break;
         }
     }
 }
@@ -120,7 +146,8 @@ void applyLoad(ProfileSettings& s, const ProfileLoad& load) {
 
 QString MeasureCommand::usage() {
     return QStringLiteral(
-        "usage: fpp-measure [--settings FILE] [--connection USB|Ethernet] [--address ADDR | --search]\n"
+        "usage: fpp-measure [--settings FILE] [--connection USB|Ethernet] [--address ADDR | "
+        "--search]\n"
         "                   [--range 1..5] [--samples 128..32768] [--spacing MM] [--target VALUE]\n"
         "                   [--vmax V] [--vinc V] [--repeats N] [--geometry Rectangular|Circular]\n"
         "                   [--length MM] [--width MM] [--diameter MM] [--thickness UM]\n"
@@ -167,7 +194,8 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     if (given("--settings")) {
         const ProfileLoad load = SettingsProfile::readProfile(value("--settings"));
         if (!load.loaded())
-            return QStringLiteral("cannot use %1: %2").arg(value("--settings"), load.warning.value_or(QString()));
+            return QStringLiteral("cannot use %1: %2")
+                .arg(value("--settings"), load.warning.value_or(QString()));
         applyLoad(settings_, load);
     }
     if (given("--connection")) {
@@ -222,7 +250,8 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     }
     if (given("--geometry")) {
         const QString g = value("--geometry");
-        if (g != QLatin1String(SettingsKeys::rectangular) && g != QLatin1String(SettingsKeys::circular))
+        if (g != QLatin1String(SettingsKeys::rectangular) &&
+            g != QLatin1String(SettingsKeys::circular))
             return QStringLiteral("--geometry must be Rectangular or Circular");
         settings_.geometry = g;
     }
@@ -275,10 +304,12 @@ int MeasureCommand::execute() {
     try {
         address = findAddress();
     } catch (const std::exception& e) {
-        writeLine(stderr, QStringLiteral("fpp-measure: device search failed: ") + QString::fromUtf8(e.what()));
+        writeLine(stderr, QStringLiteral("fpp-measure: device search failed: ") +
+                              QString::fromUtf8(e.what()));
         return Unexpected;
     }
-    if (const auto problem = MeasurementSetup::inputProblem(settings_, address.value_or(QString()))) {
+    if (const auto problem =
+            MeasurementSetup::inputProblem(settings_, address.value_or(QString()))) {
         warn(*problem);
         return Warning;
     }
@@ -310,8 +341,8 @@ int MeasureCommand::execute() {
     QObject::connect(&sr, &SheetResistivity::savedata,
                      [this](const Table& iv, const Table& results, const Table& settings) {
                          say(QStringLiteral("Saving..."));
-                         const SaveOutcome out = DataFileSaver::save(settings_.directory, sampleName_,
-                                                                     iv, results, settings);
+                         const SaveOutcome out = DataFileSaver::save(
+                             settings_.directory, sampleName_, iv, results, settings);
                          if (!out.errorReport.isEmpty())
                              writeLine(stderr, out.errorReport);
                          if (out.saved)
@@ -326,11 +357,12 @@ int MeasureCommand::execute() {
                          if (!terminal)
                              return;
                          const QString line =
-                             total > 0 ? QStringLiteral("%1 %2 of %3").arg(stage).arg(step).arg(total)
-                                       : QStringLiteral("%1 step %2 at %3 V")
-                                             .arg(stage)
-                                             .arg(step)
-                                             .arg(QString::fromStdString(malvorin::numberText(volts)));
+                             total > 0
+                                 ? QStringLiteral("%1 %2 of %3").arg(stage).arg(step).arg(total)
+                                 : QStringLiteral("%1 step %2 at %3 V")
+                                       .arg(stage)
+                                       .arg(step)
+                                       .arg(QString::fromStdString(malvorin::numberText(volts)));
                          std::fprintf(stderr, "\r\033[K%s", qPrintable(line));
                          std::fflush(stderr);
                          progressShown_ = true;
@@ -347,7 +379,8 @@ int MeasureCommand::execute() {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            writeLine(stderr, QStringLiteral("fpp-measure: unexpected error: ") + QString::fromUtf8(e.what()));
+            writeLine(stderr, QStringLiteral("fpp-measure: unexpected error: ") +
+                                  QString::fromUtf8(e.what()));
         } catch (...) {
             writeLine(stderr, QStringLiteral("fpp-measure: unexpected error"));
         }

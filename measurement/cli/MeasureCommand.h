@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
+#include "malvorin/Device.h"
+#include "measurement/files/ProfileSettings.h"
 
 #include <QString>
 #include <QStringList>
-
-#include "malvorin/Device.h"
-#include "measurement/files/ProfileSettings.h"
+#include <optional>
 
 // One measurement from the command line, with the window's engine, checks and
 // file saving. Exit status: 0 completed, 3 ended with a warning (input check,

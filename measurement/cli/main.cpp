@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <cstdio>
-
-#include <QCoreApplication>
-
 #include "app/_version.h"
 #include "measurement/cli/MeasureCommand.h"
+
+#include <QCoreApplication>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

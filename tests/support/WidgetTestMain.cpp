@@ -3,15 +3,15 @@
 // carrying the program's identity, its compiled resources and its style
 // sheet as at start-up; settings go to a throw-away folder and network
 // requests go straight to their loopback peers.
+#include "app/_version.h"
+#include "gui/util/TeskorRC.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "app/_version.h"
-#include "gui/util/TeskorRC.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

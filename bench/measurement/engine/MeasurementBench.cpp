@@ -4,16 +4,15 @@
 // run's own waits set: the settle, reference and apply waits and the 1 ms
 // pause before every command. What lies above the floor is the engine's and
 // the link's own cost.
-#include <chrono>
-#include <cstdio>
-
-#include <QCoreApplication>
-#include <QDir>
-
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsProfile.h"
 #include "tests/support/SimulatorProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -33,7 +32,8 @@ Figures measureOnce() {
 
     const auto start = std::chrono::steady_clock::now();
     sr.run();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const int commands = sim.commands().size();
     // Two settle waits (line 54 up and down) and, per repeat, the 0.01 s
@@ -47,14 +47,15 @@ Figures measureOnce() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("full default measurement (target 100 mA in 0.01 V steps, 25 repeats) over a pseudo-terminal\n");
+    std::printf("full default measurement (target 100 mA in 0.01 V steps, 25 repeats) over a "
+                "pseudo-terminal\n");
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
         const Figures f = measureOnce();
         const double ratio = f.wall / f.floor;
         best = std::min(best, ratio);
-        std::printf("run %d: %d commands, wall %.3f s, floor %.3f s, ratio %.4f (+%.2f %%)\n", i + 1,
-                    f.commands, f.wall, f.floor, ratio, (ratio - 1) * 100);
+        std::printf("run %d: %d commands, wall %.3f s, floor %.3f s, ratio %.4f (+%.2f %%)\n",
+                    i + 1, f.commands, f.wall, f.floor, ratio, (ratio - 1) * 100);
     }
     std::printf("best ratio %.4f (+%.2f %% over the floor)\n", best, (best - 1) * 100);
     return 0;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // fpp-measure as a user runs it: output lines, exit status, files, Ctrl-C.
-#include <csignal>
+#include "measurement/files/CsvFile.h"
+#include "tests/support/SimulatorProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
-
-#include "measurement/files/CsvFile.h"
-#include "tests/support/SimulatorProcess.h"
-#include "tests/support/WaitFor.h"
 
 using fpp::test::SimulatorProcess;
 
@@ -52,19 +51,21 @@ protected:
 
     // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal.
     QStringList quick(const SimulatorProcess& sim) {
-        return {"--address", sim.ptyPath(), "--connection", "USB", "--target", "5",
+        return {"--address", sim.ptyPath(), "--connection", "USB", "--target",   "5",
                 "--vinc",    "0.1",         "--repeats",    "2",   "--save-dir", home.path()};
     }
 };
 
 TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFiles) {
     SimulatorProcess sim({"--sheet-resistance", "250"});
-    const Outcome o = run(quick(sim) << "--name" << "Film A");
+    const Outcome o = run(quick(sim) << "--name"
+                                     << "Film A");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
     EXPECT_TRUE(o.out.contains("Correction factor: 0.9508"));
     EXPECT_TRUE(o.out.contains("Saved to: " + home.path()));
-    EXPECT_EQ(o.out.mid(o.out.size() - 3, 2), (QStringList{"Disconnected", "Measurement complete"}));
+    EXPECT_EQ(o.out.mid(o.out.size() - 3, 2),
+              (QStringList{"Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
     EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
@@ -79,7 +80,9 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFi
 
 TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
     SimulatorProcess sim;
-    const Outcome o = run(quick(sim) << "--thickness" << "1.5" << "--no-save");
+    const Outcome o = run(quick(sim) << "--thickness"
+                                     << "1.5"
+                                     << "--no-save");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     ASSERT_GE(o.out.size(), 3);
     EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Resistivity: "));
@@ -97,7 +100,8 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--range", "6"}, "--range must be a whole number from 1 to 5"},
         {{"--samples", "1000"}, "--samples must be a power of two from 128 to 32768"},
         {{"--spacing", "7"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
-        {{"--range", "3", "--target", "2500"}, "--target must be a number from -2000.0 to 2000.0 (\u03BCA) on range 3"},
+        {{"--range", "3", "--target", "2500"},
+         "--target must be a number from -2000.0 to 2000.0 (\u03BCA) on range 3"},
         {{"--vmax", "abc"}, "--vmax must be a number from -10.0 to 10.0 (V)"},
         {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
         {{"--frequency", "5"}, "unknown option --frequency"},
@@ -112,9 +116,13 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
 
 TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
     SimulatorProcess sim;
-    const Outcome o = run(quick(sim) << "--vmax" << "1" << "--vinc" << "2");
+    const Outcome o = run(quick(sim) << "--vmax"
+                                     << "1"
+                                     << "--vinc"
+                                     << "2");
     EXPECT_EQ(o.exit, 3);
-    EXPECT_EQ(o.out, (QStringList{"warning: Voltage increment cannot be greater than the maximum voltage"}));
+    EXPECT_EQ(o.out, (QStringList{
+                         "warning: Voltage increment cannot be greater than the maximum voltage"}));
     EXPECT_TRUE(sim.commands().isEmpty());
 }
 
@@ -122,7 +130,8 @@ TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
     SimulatorProcess sim({"--sheet-resistance", "0"});
     const Outcome o = run(quick(sim));
     EXPECT_EQ(o.exit, 3);
-    EXPECT_TRUE(o.out.contains("warning: No change in voltage measured, try using a higher target current"));
+    EXPECT_TRUE(o.out.contains(
+        "warning: No change in voltage measured, try using a higher target current"));
     EXPECT_EQ(o.out.last(), "Disconnected");
 }
 
@@ -136,14 +145,19 @@ TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
     args.removeAt(0); // no --address
     const Outcome o = run(args << "--no-save");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
-    EXPECT_EQ(o.out.mid(0, 3), (QStringList{"Searching USB ports for connected systems...",
-                                            "Systems found at the following USB ports:", sim.ptyPath()}));
+    EXPECT_EQ(o.out.mid(0, 3),
+              (QStringList{"Searching USB ports for connected systems...",
+                           "Systems found at the following USB ports:", sim.ptyPath()}));
 }
 
 TEST_F(MeasureCommand, InterruptStopsTheRunAndLeavesTheInstrumentIdle) {
     SimulatorProcess sim({"--reading-time", "0.05"});
-    start(quick(sim) << "--target" << "100" << "--vinc" << "0.01");
-    ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains("smu1 set voltage 0.02"); }, 20000));
+    start(quick(sim) << "--target"
+                     << "100"
+                     << "--vinc"
+                     << "0.01");
+    ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains("smu1 set voltage 0.02"); },
+                                   20000));
     ::kill(pid_t(process.processId()), SIGINT);
     const Outcome o = finish();
     EXPECT_EQ(o.exit, 3);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The three records of a finished run, byte for byte as they reach the files.
-#include <gtest/gtest.h>
-
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/CsvFile.h"
 #include "tests/measurement/engine/SignalRecorder.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,12 +42,15 @@ TEST(Records, RectangularRunWithoutThickness) {
     sr.create_save_data();
 
     EXPECT_EQ(rec.events, (QStringList{"disable false", "savedata"}));
-    EXPECT_EQ(CsvFile::encode(rec.iv),
-              QByteArray("Applied outer voltage (V),Measured outer current (A),Measured inner voltage (V)\r\n"
-                         "0.0,0.0,0.0\r\n"
-                         "-0.01,-1.5e-06,-0.0001\r\n"));
+    EXPECT_EQ(
+        CsvFile::encode(rec.iv),
+        QByteArray(
+            "Applied outer voltage (V),Measured outer current (A),Measured inner voltage (V)\r\n"
+            "0.0,0.0,0.0\r\n"
+            "-0.01,-1.5e-06,-0.0001\r\n"));
     EXPECT_EQ(CsvFile::encode(rec.records),
-              QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms per square)\r\n"
+              QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance "
+                         "(Ohms per square)\r\n"
                          "-1.5e-06,-0.0001,300.0\r\n"
                          "-1.5e-06,-0.00010000000000000002,0.0\r\n"));
     EXPECT_EQ(CsvFile::encode(rec.settings),
@@ -77,14 +80,17 @@ TEST(Records, CircularRunWithThicknessAddsResistivityAndConductivity) {
     SignalRecorder rec(sr);
     sr.create_save_data();
 
-    EXPECT_EQ(CsvFile::encode(rec.records),
-              QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms/square),"
-                         "Resistivity (Ohm.m),Conductivity (S/m)\r\n"
-                         "-1.5e-06,-0.0001,300.0,0.0003,3333.3333333333335\r\n"
-                         "-1.5e-06,-0.00010000000000000002,0.0,0.0,inf\r\n"));
+    EXPECT_EQ(
+        CsvFile::encode(rec.records),
+        QByteArray(
+            "Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms/square),"
+            "Resistivity (Ohm.m),Conductivity (S/m)\r\n"
+            "-1.5e-06,-0.0001,300.0,0.0003,3333.3333333333335\r\n"
+            "-1.5e-06,-0.00010000000000000002,0.0,0.0,inf\r\n"));
     const QByteArray settings = CsvFile::encode(rec.settings);
-    EXPECT_TRUE(settings.contains("Geometry,Circular\r\nDiameter (mm),25.0\r\nThickness (m),1e-06\r\n"
-                                  "Correction Factor,1\r\nThickness Correction Factor,0.9995\r\n"))
+    EXPECT_TRUE(
+        settings.contains("Geometry,Circular\r\nDiameter (mm),25.0\r\nThickness (m),1e-06\r\n"
+                          "Correction Factor,1\r\nThickness Correction Factor,0.9995\r\n"))
         << settings.toStdString();
     EXPECT_EQ(rec.settings.size(), 13u);
 }

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The measurement run against the simulated instrument: the commands it sends,
 // the signals it emits, its warnings, and the value it measures.
-#include <cmath>
+#include "measurement/SheetResistivity.h"
+
+#include "malvorin/Connection.h"
+#include "malvorin/NumberText.h"
+#include "measurement/MeasurementSetup.h"
+#include "measurement/submodules/Correction.h"
+#include "tests/measurement/engine/SignalRecorder.h"
+#include "tests/support/SimulatorProcess.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
-
-#include "malvorin/Connection.h"
-#include "malvorin/NumberText.h"
-#include "measurement/MeasurementSetup.h"
-#include "measurement/SheetResistivity.h"
-#include "measurement/submodules/Correction.h"
-#include "tests/measurement/engine/SignalRecorder.h"
-#include "tests/support/SimulatorProcess.h"
 
 using fpp::test::SimulatorProcess;
 
@@ -23,7 +23,9 @@ namespace {
 
 enum class Link { Tcp, Serial };
 
-QString num(double v) { return QString::fromStdString(malvorin::numberText(v)); }
+QString num(double v) {
+    return QString::fromStdString(malvorin::numberText(v));
+}
 
 // A quick ramp: 60 ohm between the outer probes, 0.1 V steps towards 5 mA,
 // so four points (0, 0.1, 0.2, 0.3 V), then two repeats.
@@ -46,7 +48,8 @@ ProfileSettings quickRamp() {
 
 class Measurement {
 public:
-    Measurement(SimulatorProcess& sim, Link link, ProfileSettings s = quickRamp(), bool save = false)
+    Measurement(SimulatorProcess& sim, Link link, ProfileSettings s = quickRamp(),
+                bool save = false)
         : recorder(sr) {
         s.connectionType = link == Link::Tcp ? QStringLiteral("Ethernet") : QStringLiteral("USB");
         const QString address = link == Link::Tcp ? sim.tcpAddress() : sim.ptyPath();
@@ -59,25 +62,30 @@ public:
 // The commands a complete run sends, built from the ramp it must take.
 QStringList expectedRun(bool newer, const QStringList& rampVoltages, int repeats,
                         const QString& measurementVoltage) {
-    QStringList c{"io digital write 54 1", "serial",          "smu1 set range 1",
-                  "smu1 get range",        "smu1 set osr 5",  "smu1 get osr",
-                  "vsense1 set osr 5",     "vsense1 get osr", "smu1 set limiti 0.225",
-                  "product id"};
+    QStringList c{"io digital write 54 1", "serial",       "smu1 set range 1",  "smu1 get range",
+                  "smu1 set osr 5",        "smu1 get osr", "vsense1 set osr 5", "vsense1 get osr",
+                  "smu1 set limiti 0.225", "product id"};
     if (newer)
-        c << "smu1 set enabled 1" << "vsense1 set enabled 1";
+        c << "smu1 set enabled 1"
+          << "vsense1 set enabled 1";
     for (const auto& v : rampVoltages) {
         c << "smu1 set voltage " + v << "product id";
         if (newer)
             c << "smu1 get error";
-        c << "smu1 measure" << "vsense1 measure";
+        c << "smu1 measure"
+          << "vsense1 measure";
     }
     c << "smu1 oneshot 0";
     for (int i = 0; i < repeats; ++i)
-        c << "smu1 oneshot 0" << "vsense1 measure" << "smu1 oneshot " + measurementVoltage
-          << "vsense1 measure" << "smu1 oneshot 0";
-    c << "smu1 oneshot 0" << "product id";
+        c << "smu1 oneshot 0"
+          << "vsense1 measure"
+          << "smu1 oneshot " + measurementVoltage << "vsense1 measure"
+          << "smu1 oneshot 0";
+    c << "smu1 oneshot 0"
+      << "product id";
     if (newer)
-        c << "smu1 set enabled 0" << "vsense1 set enabled 0";
+        c << "smu1 set enabled 0"
+          << "vsense1 set enabled 0";
     c << "io digital write 54 0";
     return c;
 }
@@ -103,12 +111,27 @@ TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
     EXPECT_EQ(sim.commands(),
               expectedRun(QString(GetParam().model) == "R-860", ramp, 2, measurementVoltage));
 
-    const QStringList expectedSignals{
-        "disable false", "resetgui", "text Connected g", "text Range set to 1",
-        "text OSR set to 2048", "text Correction factor: 0.9508", "plot 0 1", "plot 1 1",
-        "plot 0 2", "plot 1 2", "plot 0 3", "plot 1 3", "plot 0 4", "plot 1 4",
-        "text Measuring sheet resistance", "plot 2 1", "plot 2 2", "result 2",
-        "text Disconnected b", "text Measurement complete g", "disable true"};
+    const QStringList expectedSignals{"disable false",
+                                      "resetgui",
+                                      "text Connected g",
+                                      "text Range set to 1",
+                                      "text OSR set to 2048",
+                                      "text Correction factor: 0.9508",
+                                      "plot 0 1",
+                                      "plot 1 1",
+                                      "plot 0 2",
+                                      "plot 1 2",
+                                      "plot 0 3",
+                                      "plot 1 3",
+                                      "plot 0 4",
+                                      "plot 1 4",
+                                      "text Measuring sheet resistance",
+                                      "plot 2 1",
+                                      "plot 2 2",
+                                      "result 2",
+                                      "text Disconnected b",
+                                      "text Measurement complete g",
+                                      "disable true"};
     EXPECT_EQ(run.recorder.events, expectedSignals);
     EXPECT_FALSE(run.sr.running);
 }
@@ -117,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Models, CommandSequence,
                          ::testing::Values(SequenceCase{"R740", Link::Tcp},
                                            SequenceCase{"R-860", Link::Serial}),
                          [](const auto& param_info) {
-                             return std::string(param_info.param.link == Link::Tcp ? "Tcp" : "Serial") +
+                             return std::string(param_info.param.link == Link::Tcp ? "Tcp"
+                                                                                   : "Serial") +
                                     (QString(param_info.param.model) == "R740" ? "Older" : "Newer");
                          });
 
@@ -183,20 +207,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--sheet-resistance", "0"},
                     [](ProfileSettings&) {},
                     "No change in voltage measured, try using a higher target current"},
-        RefusedRamp{"NoInnerVoltageAtHighTarget",
-                    {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
-                    [](ProfileSettings& s) {
-                        s.targetCurrent = 150;
-                        s.voltageIncrement = 0.5;
-                    },
-                    "No change in voltage measured, sample may be too conductive to measure."},
-        RefusedRamp{"NoInnerVoltageAtNegativeHighTarget",
-                    {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
-                    [](ProfileSettings& s) {
-                        s.targetCurrent = -150;
-                        s.voltageIncrement = 0.5;
-                    },
-                    "No change in voltage measured, sample may be too conductive to measure."},
+        RefusedRamp{
+            "NoInnerVoltageAtHighTarget",
+            {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
+            [](ProfileSettings& s) {
+                s.targetCurrent = 150;
+                s.voltageIncrement = 0.5;
+            },
+            "No change in voltage measured, sample may be too conductive to measure."},
+        RefusedRamp{
+            "NoInnerVoltageAtNegativeHighTarget",
+            {"--sheet-resistance", "0", "--outer-resistance", "10", "--contact-resistance", "1"},
+            [](ProfileSettings& s) {
+                s.targetCurrent = -150;
+                s.voltageIncrement = 0.5;
+            },
+            "No change in voltage measured, sample may be too conductive to measure."},
         RefusedRamp{"TooFewPoints",
                     {},
                     [](ProfileSettings& s) {
@@ -259,8 +285,8 @@ TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     Measurement run(sim, Link::Tcp);
     run.sr.set_conn(QStringLiteral("Ethernet"), QString());
     run.sr.run();
-    EXPECT_EQ(run.recorder.events, (QStringList{"disable false", "resetgui",
-                                                "warn No system address", "disable true"}));
+    EXPECT_EQ(run.recorder.events,
+              (QStringList{"disable false", "resetgui", "warn No system address", "disable true"}));
     EXPECT_TRUE(sim.commands().isEmpty());
     EXPECT_FALSE(run.sr.running);
 }
@@ -271,17 +297,19 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
     const QString address = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close(); // nothing listens there any more
 
-    for (const auto& [type, addr] : {std::pair{QStringLiteral("Ethernet"), address},
-                                     std::pair{QStringLiteral("USB"), QStringLiteral("/dev/no-such-port")}}) {
+    for (const auto& [type, addr] :
+         {std::pair{QStringLiteral("Ethernet"), address},
+          std::pair{QStringLiteral("USB"), QStringLiteral("/dev/no-such-port")}}) {
         SheetResistivity sr;
         SignalRecorder recorder(sr);
         MeasurementSetup::handOver(sr, quickRamp(), addr, false);
         sr.set_conn(type, addr);
         sr.run();
-        EXPECT_EQ(recorder.events,
-                  (QStringList{"disable false", "resetgui",
-                               "warn Could not connect to the system, check the connection and try again",
-                               "disable true"}))
+        EXPECT_EQ(
+            recorder.events,
+            (QStringList{"disable false", "resetgui",
+                         "warn Could not connect to the system, check the connection and try again",
+                         "disable true"}))
             << type.toStdString();
     }
 }

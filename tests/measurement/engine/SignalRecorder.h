@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/SheetResistivity.h"
+
 #include <QStringList>
 #include <QVector>
-
-#include "measurement/SheetResistivity.h"
 
 // Records every signal of a measurement as one line, in order of arrival:
 //   "disable false", "resetgui", "text Connected g", "warn ...",
