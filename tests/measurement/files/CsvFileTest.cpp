@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/files/CsvFile.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -11,18 +13,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using fpp::test::readBytes;
+using fpp::test::writeBytes;
 
 class CsvFileTest : public ::testing::Test {
 protected:
@@ -99,7 +91,7 @@ TEST_F(CsvFileTest, WritesUtf8TextUnchanged) {
 }
 
 TEST_F(CsvFileTest, ReplacesAnOlderFileWhole) {
-    writeBytes(path("r.csv"), QByteArray(1000, 'x'));
+    ASSERT_TRUE(writeBytes(path("r.csv"), QByteArray(1000, 'x')));
     ASSERT_TRUE(CsvFile::write(path("r.csv"), Table{{QStringLiteral("a"), 1LL}}).ok);
     EXPECT_EQ(readBytes(path("r.csv")), QByteArray("a,1\r\n"));
 }

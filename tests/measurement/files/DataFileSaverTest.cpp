@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/files/DataFileSaver.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,17 +12,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using fpp::test::readBytes;
+using fpp::test::writeBytes;
 
 const Table sweep{{QStringLiteral("Applied outer voltage (V)"),
                    QStringLiteral("Measured outer current (A)"),

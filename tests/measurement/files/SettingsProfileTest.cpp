@@ -2,6 +2,7 @@
 #include "measurement/files/SettingsProfile.h"
 
 #include "measurement/files/CsvFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,10 @@
 
 namespace {
 
+using fpp::test::readBytes;
+using fpp::test::writeBytes;
+
 using F = ProfileField;
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 const QByteArray defaultRows = "Connection Type,USB\r\n"
                                "Range,1\r\n"
