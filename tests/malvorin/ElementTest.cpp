@@ -5,6 +5,7 @@
 #include "malvorin/SerialNumber.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -42,6 +43,10 @@ TEST(ElementRender, EachKindAsTheInstrumentReadsIt) {
 }
 
 TEST(ElementRender, IgnoresTheNumericLocale) {
+#ifdef FPP_TEST_LOCPATH
+    // The German locale compiled into the build tree, where the system has none.
+    setenv("LOCPATH", FPP_TEST_LOCPATH, 1);
+#endif
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +64,10 @@ TEST(NumberText, RunningSumOfARampMatchesTheInstrumentLog) {
 }
 
 TEST(NumberText, IndependentOfTheCLocale) {
+#ifdef FPP_TEST_LOCPATH
+    // The German locale compiled into the build tree, where the system has none.
+    setenv("LOCPATH", FPP_TEST_LOCPATH, 1);
+#endif
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
