@@ -2,6 +2,8 @@
 #include "measurement/submodules/Correction.h"
 
 #include "measurement/submodules/NotAKnotSpline.h"
+#include "measurement/submodules/RectangleImages.h"
+#include "measurement/submodules/ThicknessSeries.h"
 
 #include <array>
 #include <cmath>
@@ -64,7 +66,7 @@ constexpr std::array<std::array<double, 2>, 16> thicknessTable{{
 }};
 // clang-format on
 
-// The column for an aspect ratio, or -1 when none applies (only NaN). Exact
+// The column for an aspect ratio, or -1 when none applies (below 1, NaN). Exact
 // comparisons: 6.6 / 2.2 = 2.9999999999999996 belongs to 2 < r < 3.
 int columnFor(double r) {
     if (r == 1.0)
@@ -88,10 +90,23 @@ double entryValue(const Entry& entry, double r) {
     return entry.a == 0.0 ? entry.b : entry.a * r + entry.b;
 }
 
-double rectangleFactor(double r, double w) {
+// The rectangle outside the published tables, lengths in spacings.
+CorrectionValue imagesFactor(double length, double width) {
+    const double f = RectangleImages::longEnoughForStrip(length, width)
+                         ? RectangleImages::longStrip(width)
+                         : RectangleImages::factor(length, width);
+    return {f, false, Source::BeyondTable};
+}
+
+// The tables' spline inside the column's span of widths; the image formula
+// below its first width (the spline would be continued there) and for aspect
+// ratios no column covers (below 1). r is the aspect ratio as the millimetres
+// give it: 6.6 / 2.2 belongs to 2 < r < 3 even though 3 / 1 would not.
+CorrectionValue rectangleFactor(double r, double length, double width) {
     const int column = columnFor(r);
     if (column < 0)
-        return notANumber;
+        return std::isnan(r) ? CorrectionValue{notANumber, false, Source::BeyondTable}
+                             : imagesFactor(length, width);
     std::vector<double> xs;
     std::vector<double> ys;
     for (const TableRow& row : rectangleTable) {
@@ -101,7 +116,9 @@ double rectangleFactor(double r, double w) {
         xs.push_back(row.w);
         ys.push_back(entryValue(entry, r));
     }
-    return NotAKnotSpline(std::move(xs), std::move(ys))(w);
+    if (width < xs.front() || width > xs.back())
+        return imagesFactor(length, width);
+    return {NotAKnotSpline(std::move(xs), std::move(ys))(width), false, Source::Table};
 }
 
 double circleFactor(double q) {
@@ -109,23 +126,63 @@ double circleFactor(double q) {
     return ln2 / (ln2 + std::log(q + 3.0) - std::log(q - 3.0));
 }
 
+// The outer probes, 1.5 spacings either side of the centre, lie off a sample
+// shorter than 3 spacings along the probe line. The slack keeps a size entered
+// as exactly three spacings (3.81 mm at 1.27 mm) on the sample whatever the
+// rounding of the division.
+bool outerProbesOff(double sizeInSpacings) {
+    return sizeInSpacings < 3.0 * (1.0 - 1e-9);
+}
+
+QString millimetres(double mm) {
+    return QString::number(mm, 'g', 6);
+}
+
+QString offSampleWarning(const QString& size, const QString& remedy, double spacing) {
+    return QStringLiteral("The outer probes lie outside the sample: the sample %1 must be at "
+                          "least 3 probe spacings (%2 mm), use %3 or a smaller probe spacing")
+        .arg(size, millimetres(3.0 * spacing), remedy);
+}
+
+// How the message line names the formula behind a factor beyond the tables.
+struct NoteMethod {
+    const char* which;
+    const char* method;
+};
+constexpr std::array<NoteMethod, 2> noteMethods{{
+    {"Correction factor", "by the method of images"},
+    {"Thickness correction factor", "from the thick-film series"},
+}};
+
+QString methodFor(const QString& which) {
+    for (const NoteMethod& entry : noteMethods) {
+        if (which == QLatin1String(entry.which))
+            return QString::fromLatin1(entry.method);
+    }
+    return QStringLiteral("by a formula");
+}
+
 } // namespace
 
 CorrectionValue factorDetailed(double separation, const QString& geometry, double diameter,
                                double length, double width) {
     if (geometry == QLatin1String("Circular")) {
+        if (outerProbesOff(diameter / separation))
+            return {notANumber, false, Source::Formula};
         const double q = (diameter * diameter) / (separation * separation);
-        return {circleFactor(q), false};
+        return {circleFactor(q), false, Source::Formula};
     }
     if (geometry != QLatin1String("Rectangular"))
-        return {notANumber, false};
-    const double r = length / width;
+        return {notANumber, false, Source::Formula};
+    const double l = length / separation;
+    if (outerProbesOff(l))
+        return {notANumber, false, Source::BeyondTable};
     const double w = width / separation;
     // More than 40 spacings wide counts as infinite; at exactly 40 the table
     // still applies and gives its last value.
     if (w > 40.0)
-        return {1.0, true};
-    return {rectangleFactor(r, w), false};
+        return {1.0, true, Source::Rule};
+    return rectangleFactor(length / width, l, w);
 }
 
 double factor(double separation, const QString& geometry, double diameter, double length,
@@ -136,7 +193,12 @@ double factor(double separation, const QString& geometry, double diameter, doubl
 CorrectionValue thickFactorDetailed(double spacing, double thickness) {
     const double k = thickness / (spacing * 0.001);
     if (k < 0.4)
-        return {1.0, true};
+        return {1.0, true, Source::Rule};
+    // Above t/s = 5 the spline through the table's last interval departs from
+    // the physics (by a fifth near 8.5, and it turns negative past 11.6); the
+    // series holds for any thickness and meets the table at 5 within 4e-5.
+    if (!(k <= 5.0))
+        return {ThicknessSeries::factor(k), false, Source::BeyondTable};
     // At k == 0.4 exactly the table is used: its first point is (0.4, 0.9995),
     // so the factor is continuous from the table side there. The thin-film
     // rule (factor 1) applies only strictly below 0.4.
@@ -146,11 +208,48 @@ CorrectionValue thickFactorDetailed(double spacing, double thickness) {
         xs.push_back(point[0]);
         ys.push_back(point[1]);
     }
-    return {NotAKnotSpline(std::move(xs), std::move(ys))(k), false};
+    return {NotAKnotSpline(std::move(xs), std::move(ys))(k), false, Source::Table};
 }
 
 double thickFactor(double spacing, double thickness) {
     return thickFactorDetailed(spacing, thickness).value;
+}
+
+QString sourceName(Source source) {
+    switch (source) {
+    case Source::Table:
+        return QStringLiteral("table");
+    case Source::Formula:
+        return QStringLiteral("formula");
+    case Source::BeyondTable:
+        return QStringLiteral("formula beyond the table");
+    case Source::Rule:
+        return QStringLiteral("rule");
+    }
+    return QString();
+}
+
+std::optional<QString> beyondTableNote(const QString& which, const CorrectionValue& value) {
+    if (value.source != Source::BeyondTable || !usable(value.value))
+        return std::nullopt;
+    return QStringLiteral("%1 %2 computed %3 beyond the published table")
+        .arg(which, QString::number(value.value, 'f', 4), methodFor(which));
+}
+
+std::optional<QString> geometryProblem(double spacing, const QString& geometry, double diameter,
+                                       double length, double width) {
+    Q_UNUSED(width);
+    if (geometry == QLatin1String("Rectangular") && outerProbesOff(length / spacing))
+        return offSampleWarning(QStringLiteral("length"), QStringLiteral("a longer sample"),
+                                spacing);
+    if (geometry == QLatin1String("Circular") && outerProbesOff(diameter / spacing))
+        return offSampleWarning(QStringLiteral("diameter"), QStringLiteral("a larger sample"),
+                                spacing);
+    return std::nullopt;
+}
+
+bool usable(double f) {
+    return std::isfinite(f) && f > 0.0;
 }
 
 } // namespace Correction

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The two dimensionless multipliers of the sheet-resistance formula: the
 // geometric correction for a sample of finite size and the correction for a
@@ -9,17 +10,25 @@
 // cached between calls.
 namespace Correction {
 
+// Where a factor came from. Table: a published table (through its spline).
+// Formula: the closed formula of a disc, the normal path for circles.
+// BeyondTable: a formula where the published tables do not reach (a thick film
+// above t/s = 5, a rectangle outside its table). Rule: set to exactly 1 by a rule.
+enum class Source { Table, Formula, BeyondTable, Rule };
+
 // value: the factor. byRule: a rule set the factor to exactly 1 without a table
 // or formula (rectangle more than 40 spacings wide, thickness below 0.4
 // spacings); the saved settings record writes such a factor as the integer 1.
 struct CorrectionValue {
     double value;
     bool byRule;
+    Source source;
 };
 
 // separation, diameter, length, width in millimetres; geometry "Rectangular" or
 // "Circular" (any other text gives NaN). diameter is used only for a circle,
-// length and width only for a rectangle.
+// length (along the probe line) and width only for a rectangle. A sample whose
+// outer probes lie off it (see geometryProblem) gives NaN.
 CorrectionValue factorDetailed(double separation, const QString& geometry, double diameter,
                                double length, double width);
 double factor(double separation, const QString& geometry, double diameter, double length,
@@ -28,5 +37,24 @@ double factor(double separation, const QString& geometry, double diameter, doubl
 // spacing in millimetres, thickness in metres (callers skip a thickness of 0).
 CorrectionValue thickFactorDetailed(double spacing, double thickness);
 double thickFactor(double spacing, double thickness);
+
+// "table", "formula", "formula beyond the table", "rule".
+QString sourceName(Source source);
+
+// The message line for a factor computed beyond the published tables, e.g.
+// "Correction factor 0.4187 computed by the method of images beyond the
+// published table"; which is "Correction factor" or "Thickness correction
+// factor". Nothing for a factor from a table, the disc formula or a rule.
+std::optional<QString> beyondTableNote(const QString& which, const CorrectionValue& value);
+
+// A warning saying what to change when the outer probes lie outside the sample:
+// a rectangle shorter than 3 spacings along the probe line, a disc narrower
+// than 3 spacings. Millimetres, as for factorDetailed; nothing when the probes
+// fit or the geometry is unknown.
+std::optional<QString> geometryProblem(double spacing, const QString& geometry, double diameter,
+                                       double length, double width);
+
+// A factor the sheet resistance may be computed with: finite and positive.
+bool usable(double f);
 
 } // namespace Correction

@@ -6,8 +6,9 @@
 
 // The interpolating cubic spline with not-a-knot end conditions: the first two
 // intervals share one cubic, and so do the last two. It is evaluated anywhere;
-// beyond the table the end cubics are continued without clamping, because the
-// correction tables are used below their first point on small samples.
+// beyond the table the end cubics are continued without clamping. The
+// correction factors do not rely on that: outside a table's span they use the
+// physics instead.
 class NotAKnotSpline {
 public:
     // x strictly increasing, x.size() == y.size() >= 4; otherwise

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/submodules/Correction.h"
 
+#include "IndependentPhysics.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ TEST_P(RectangleFactor, MatchesTheTablesSpline) {
         Correction::factorDetailed(c.spacing, rectangular, 0.0, c.length, c.width);
     EXPECT_NEAR(detailed.value, c.expected, c.tolerance);
     EXPECT_FALSE(detailed.byRule);
+    EXPECT_EQ(detailed.source, Correction::Source::Table);
     // The diameter is ignored for a rectangle.
     EXPECT_EQ(Correction::factor(c.spacing, rectangular, 123.0, c.length, c.width), detailed.value);
 }
@@ -42,24 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RectangleCase{30, 10, 1, 0.9345, 1e-12},     // r = 3
                       RectangleCase{50, 10, 1, 0.9345, 1e-12},     // r >= 4
                       RectangleCase{40, 10, 1, 0.9345, 1e-12},     // r = 4 takes the last table
-                      RectangleCase{10, 10, 5, 0.30869, 6e-6},     // below the r = 1 table
-                      RectangleCase{1, 1, 5, -0.43514, 6e-6},      // far below: no clamping
                       RectangleCase{40, 40, 1, 0.9955, 1e-12},     // w = 40 exactly: table
                       RectangleCase{4.5, 1.5, 1.5, 0.2204, 1e-12}, // r exactly 3, w = 1
                       RectangleCase{35, 10, 10, 0.0001 * 3.5 + 0.2201, 1e-12})); // 3 < r < 4
 
-// 6.6 / 2.2 is 2.9999999999999996: the 2 < r < 3 table, evaluated with that r,
-// not the r = 3 table. At w = 1 the r = 3 table has a point (0.2204) while the
-// 2 < r < 3 table starts at w = 1.5 and is continued below it.
+// 6.6 / 2.2 is 2.9999999999999996: the 2 < r < 3 table, which starts at
+// w = 1.5, so at w = 1 the image formula gives the factor, while 4.5 / 1.5 is
+// exactly 3 and takes the r = 3 table's point at w = 1 (0.2204). Both describe
+// a 3 x 1 spacing sample, and agree as the physics does.
 TEST(CorrectionFactor, AspectRatioIsComparedExactly) {
     ASSERT_LT(6.6 / 2.2, 3.0);
     ASSERT_EQ(4.5 / 1.5, 3.0);
-    const double nearThree = Correction::factor(2.2, rectangular, 0, 6.6, 2.2);
-    const double three = Correction::factor(1.5, rectangular, 0, 4.5, 1.5);
-    const double justBelow = Correction::factor(2.0, rectangular, 0, 5.98, 2.0); // r = 2.99
-    EXPECT_NEAR(three, 0.2204, 1e-12);
-    EXPECT_GT(std::fabs(nearThree - three), 5e-4);
-    EXPECT_NEAR(nearThree, justBelow, 2e-4);
+    const auto nearThree = Correction::factorDetailed(2.2, rectangular, 0, 6.6, 2.2);
+    const auto three = Correction::factorDetailed(1.5, rectangular, 0, 4.5, 1.5);
+    EXPECT_NEAR(three.value, 0.2204, 1e-12);
+    EXPECT_EQ(three.source, Correction::Source::Table);
+    EXPECT_EQ(nearThree.source, Correction::Source::BeyondTable);
+    EXPECT_NEAR(nearThree.value, IndependentPhysics::rectangleFactor(3.0, 1.0), 1e-10);
+    EXPECT_NEAR(nearThree.value / three.value, 1.0, 1e-3);
 }
 
 TEST(CorrectionFactor, WiderThanFortySpacingsIsOneByRule) {
@@ -85,6 +88,7 @@ TEST(CorrectionFactor, CircleMatchesThePublishedTable) {
         const auto circle = Correction::factorDetailed(1.0, circular, row.ratio, 0, 0);
         EXPECT_NEAR(circle.value * infiniteSheet, row.published, 4e-4) << "d/s = " << row.ratio;
         EXPECT_FALSE(circle.byRule);
+        EXPECT_EQ(circle.source, Correction::Source::Formula);
     }
 }
 
@@ -108,7 +112,7 @@ TEST(CorrectionFactor, CircleEdgeCases) {
     // The length and width are ignored for a circle.
     EXPECT_EQ(Correction::factor(1.0, circular, 10, 99, 1),
               Correction::factor(1.0, circular, 10, 0, 0));
-    // Too small for the formula: the log of a negative number, NaN, no error.
+    // Narrower than the outer probes: no factor (geometryProblem says why).
     EXPECT_TRUE(std::isnan(Correction::factor(1.27, circular, 2, 0, 0)));
 }
 
@@ -122,7 +126,12 @@ struct ThicknessCase {
     double expected;
     double tolerance;
     bool byRule;
+    Correction::Source source;
 };
+
+constexpr auto table = Correction::Source::Table;
+constexpr auto beyond = Correction::Source::BeyondTable;
+constexpr auto rule = Correction::Source::Rule;
 
 class ThickFactor : public ::testing::TestWithParam<ThicknessCase> {};
 
@@ -131,20 +140,21 @@ TEST_P(ThickFactor, FollowsRuleAndTable) {
     const auto detailed = Correction::thickFactorDetailed(c.spacing, c.thickness);
     EXPECT_NEAR(detailed.value, c.expected, c.tolerance);
     EXPECT_EQ(detailed.byRule, c.byRule);
+    EXPECT_EQ(detailed.source, c.source);
     EXPECT_EQ(Correction::thickFactor(c.spacing, c.thickness), detailed.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, ThickFactor,
-    ::testing::Values(ThicknessCase{1.0, 0.001, 0.9214, 1e-12, false}, // k = 1, table point
-                      ThicknessCase{1.0, 450 * 1e-06, 0.99884, 6e-6, false},
+    ::testing::Values(ThicknessCase{1.0, 0.001, 0.9214, 1e-12, false, table}, // k = 1, table point
+                      ThicknessCase{1.0, 450 * 1e-06, 0.99884, 6e-6, false, table},
                       // 400 um entered: k = 0.39999999999999997, just below: exactly 1.
-                      ThicknessCase{1.0, 400 * 1e-06, 1.0, 0.0, true},
+                      ThicknessCase{1.0, 400 * 1e-06, 1.0, 0.0, true, rule},
                       // k = 0.4 exactly: the table's first point.
-                      ThicknessCase{1.0, 0.0004, 0.9995, 1e-12, false},
-                      ThicknessCase{1.25, 500 * 1e-06, 0.9995, 1e-12, false},
-                      ThicknessCase{0.5, 0.006, -0.07057, 6e-6, false}, // k = 12: continued
-                      ThicknessCase{1.0, 1e-06, 1.0, 0.0, true}));
+                      ThicknessCase{1.0, 0.0004, 0.9995, 1e-12, false, table},
+                      ThicknessCase{1.25, 500 * 1e-06, 0.9995, 1e-12, false, table},
+                      ThicknessCase{1.0, 0.005, 0.2753, 1e-12, false, table}, // k = 5: table
+                      ThicknessCase{1.0, 1e-06, 1.0, 0.0, true, rule}));
 
 TEST(ThickFactor, RatioBoundaryIsExact) {
     ASSERT_LT(400 * 1e-06 / (1.0 * 0.001), 0.4);
