@@ -98,6 +98,14 @@ CorrectionValue imagesFactor(double length, double width) {
     return {f, false, Source::BeyondTable};
 }
 
+// The columns published as a * r + b between whole aspect ratios (1 < r < 2
+// and 2 < r < 3) contradict the physics they interpolate: 4 x 3 spacings
+// reads 0.5601 against 0.5891 (-4.9 %), 3.75 x 1.5 reads 0.3275 against
+// 0.3285. Between the whole ratios the image formula gives the factor.
+bool isLinearColumn(int column) {
+    return column == 1 || column == 3;
+}
+
 // The tables' spline inside the column's span of widths; the image formula
 // below its first width (the spline would be continued there) and for aspect
 // ratios no column covers (below 1). r is the aspect ratio as the millimetres
@@ -118,6 +126,8 @@ CorrectionValue rectangleFactor(double r, double length, double width) {
     }
     if (width < xs.front() || width > xs.back())
         return imagesFactor(length, width);
+    if (isLinearColumn(column))
+        return {imagesFactor(length, width).value, false, Source::Formula};
     return {NotAKnotSpline(std::move(xs), std::move(ys))(width), false, Source::Table};
 }
 

@@ -110,38 +110,49 @@ TEST(RectangleCorrection, BeyondTheTablesFollowsThePhysics) {
     EXPECT_NEAR(Correction::factor(5, rectangular, 0, 600, 1), 0.0441271, 1e-7);
 }
 
-// The reference rectangles: in the tables to their four digits, beyond them the
-// physics. 4 x 3 and 3.75 x 1.5 lie in the columns published as a * r + b
-// (1 < r < 2 and 2 < r < 3) at their first width, which depart from the physics
-// by 4.9 % and 0.32 %; those columns stay as published, so those two are not
-// held to the physics here.
+// The reference rectangles: in the tables to their four digits, elsewhere the
+// physics. 4 x 3 and 3.75 x 1.5 have aspect ratios between whole numbers,
+// where the image formula replaces the columns published as a * r + b.
 TEST(RectangleCorrection, ReferenceRectangles) {
     const struct {
         double length;
         double width;
         double reference;
-        bool linearColumn;
-    } rows[] = {{3, 3, 0.541919, false},     {5, 5, 0.774376, false}, {10, 10, 0.931261, false},
-                {20, 20, 0.981779, false},   {4, 3, 0.589053, true},  {3, 2, 0.418718, false},
-                {3.75, 1.5, 0.328492, true}, {3, 1, 0.220374, false}, {3.5, 0.5, 0.110318, false},
-                {120, 0.2, 0.0441271, false}};
+    } rows[] = {{3, 3, 0.541919},      {5, 5, 0.774376}, {10, 10, 0.931261},
+                {20, 20, 0.981779},    {4, 3, 0.589053}, {3, 2, 0.418718},
+                {3.75, 1.5, 0.328492}, {3, 1, 0.220374}, {3.5, 0.5, 0.110318},
+                {120, 0.2, 0.0441271}};
     for (const auto& row : rows) {
         const auto f = Correction::factorDetailed(1.0, rectangular, 0, row.length, row.width);
         const double physics = IndependentPhysics::rectangleFactor(row.length, row.width);
         ASSERT_NEAR(physics / row.reference, 1.0, 1e-5);
-        if (row.linearColumn) {
-            EXPECT_EQ(f.source, Source::Table);
-            continue;
-        }
         const double tolerance = f.source == Source::Table ? 1e-3 : 1e-4;
         EXPECT_NEAR(f.value / physics, 1.0, tolerance) << row.length << " x " << row.width;
     }
 }
 
+// Between whole aspect ratios the factor is the physics at every width, with
+// no note inside the columns' widths: it is not beyond the tables there.
+TEST(RectangleCorrection, BetweenWholeAspectRatiosThePhysicsHolds) {
+    for (double ratio : {1.2, 1.5, 1.9, 2.1, 2.5, 2.9})
+        for (double w : {1.5, 2.0, 3.0, 5.0, 7.5, 10.0, 25.0, 40.0}) {
+            const auto f = Correction::factorDetailed(1.0, rectangular, 0, ratio * w, w);
+            if (ratio * w < 3)
+                continue;
+            // Below a column's first width the factor is beyond the table.
+            const double firstWidth = ratio < 2 ? 3.0 : 1.5;
+            const Source expected = w < firstWidth ? Source::BeyondTable : Source::Formula;
+            EXPECT_EQ(f.source, expected) << ratio << " " << w;
+            EXPECT_NEAR(f.value / IndependentPhysics::rectangleFactor(ratio * w, w), 1, 1e-9)
+                << ratio << " x " << w;
+            EXPECT_EQ(
+                Correction::beyondTableNote(QStringLiteral("Correction factor"), f).has_value(),
+                expected == Source::BeyondTable);
+        }
+}
+
 // Where a column's first width hands over to the images, the factor steps by
-// no more than the table's own rounding. The columns given as a * r + b for
-// 1 < r < 2 and 2 < r < 3 are left out: at their first width they depart from
-// the physics by up to 5 % and 0.3 % inside the table, which stays as published.
+// no more than the table's own rounding.
 TEST(RectangleCorrection, ContinuousWhereTheTablesEnd) {
     const struct {
         double ratio;
