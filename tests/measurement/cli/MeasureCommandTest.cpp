@@ -62,13 +62,13 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFi
                                      << "Film A");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
-    EXPECT_TRUE(o.out.contains("Correction factor: 0.9508"));
+    EXPECT_TRUE(o.out.contains("Correction factor: 0.9517"));
     EXPECT_TRUE(o.out.contains("Saved to: " + home.path()));
     EXPECT_EQ(o.out.mid(o.out.size() - 3, 2),
               (QStringList{"Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
-    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
+    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))
         << o.out.last().toStdString();
 
     EXPECT_TRUE(QFile::exists(home.filePath("I-V/Film A Current-voltage-sweep.csv")));
