@@ -239,6 +239,14 @@ std::optional<SimOptions> SimOptions::parse(const QStringList& arguments, QStrin
         help = parser.helpText();
         return std::nullopt;
     }
+    for (const OptionSpec& spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        const bool repeatable = name == "garbage" || name == "silent";
+        if (!repeatable && parser.values(name).size() > 1) {
+            error = QStringLiteral("--%1 given more than once").arg(name);
+            return std::nullopt;
+        }
+    }
     if (!parser.positionalArguments().isEmpty()) {
         error = "unexpected argument: " + parser.positionalArguments().first();
         return std::nullopt;
