@@ -8,6 +8,7 @@
 #include "tests/tools/RawTcpClient.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -150,6 +151,24 @@ TEST(SimulatorProcessTest, LinkFollowsThePtyAndGoesWithTheSimulator) {
     }
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_NE(::kill(pid, 0), 0); // reaped: no such process any more
+}
+
+TEST(SimulatorProcessTest, LinkOverAnExistingPathIsRefusedAndThePathKept) {
+    TempDir dir;
+    const QString file = dir.writeFile("notes.txt", "mine");
+    const QString symlink = dir.filePath("mylink");
+    ASSERT_TRUE(QFile::link(file, symlink));
+    for (const QString& path : {file, symlink}) {
+        QProcess sim;
+        sim.start(MALVORIN_SIM_PATH, {"--tcp-port", "0", "--udp-port", "0", "--link", path});
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_NE(sim.exitCode(), 0);
+        EXPECT_TRUE(sim.readAllStandardError().contains("already exists")) << path.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(symlink).symLinkTarget(), file);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
 }
 
 TEST(SimulatorProcessTest, TwoSimulatorsRunSideBySide) {

@@ -50,6 +50,9 @@ constexpr std::uint64_t kEepromSerialLow = 16383; // least significant byte
 
 Instrument::Instrument(const SimOptions& options)
     : options_(options), serial_(options.serialNumber), random_(options.seed), gauss_(0.0, 1.0) {
+    if (options.map) {
+        mapped_.emplace(*options.map);
+    }
     const bool switchedOn = !options.isNewModel() || options.powerOnEnabled;
     for (Source& s : sources_) {
         s.enabled = switchedOn;
@@ -223,8 +226,11 @@ Instrument::Output Instrument::output(int smu) const {
     return out;
 }
 
-double Instrument::innerVoltage() const {
+double Instrument::innerVoltage() {
     const double total = output(0).current + output(1).current;
+    if (mapped_) {
+        return total * mapped_->transferResistance() / options_.geometryFactor;
+    }
     return total * options_.sheetResistance * std::numbers::ln2 /
            (std::numbers::pi * options_.geometryFactor);
 }

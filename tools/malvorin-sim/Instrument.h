@@ -39,6 +39,10 @@ namespace malvorin::sim {
 // off, as after power-on, unless --power-on-enabled is given. A source that
 // is off drives no current; a voltmeter that is off reads 0 V. The R740 has
 // no switch and knows neither "set enabled" nor "get error".
+//
+// With a mapped sample (see MappedSample) the inner voltage is instead
+// I * (the sample's transfer resistance at the probe's site) / F, F then
+// standing for the thickness correction alone.
 class Instrument {
 public:
     struct Reply {
@@ -83,7 +87,7 @@ private:
     std::optional<Reply> eepromCommand(const Words& w);
 
     Output output(int smu) const;
-    double innerVoltage() const;
+    double innerVoltage();
     double noisy(double volts);
     double readingSeconds(int osr) const;
     static Reply text(const QString& value, double busy = 0);
@@ -96,6 +100,7 @@ private:
     QHash<int, int> digitalLines_;
     std::mt19937_64 random_;
     std::normal_distribution<double> gauss_;
+    std::optional<MappedSample> mapped_;
 };
 
 } // namespace malvorin::sim

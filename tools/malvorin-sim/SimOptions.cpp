@@ -41,6 +41,18 @@ const std::vector<OptionSpec> kOptions{
     {"current-exponent", "P",
      "a non-ohmic sample: current grows as |V|^P (volts) over the loop resistance (default 1)"},
     {"no-current-limit", nullptr, "the source never limits its current (a failed limit circuit)"},
+    {"map-disc", "MM",
+     "a disc of this diameter under a moving probe: readings follow the profile and the "
+     "geometric factor at the probe's site"},
+    {"map-rectangle", "LxW", "the same for a rectangle, length along x by width (mm)"},
+    {"probe-spacing", "MM", "probe spacing of the mapped sample's probe head (default 1.27)"},
+    {"radial-gradient", "PCT",
+     "mapped sample: sheet resistance this many percent higher at the edge, growing as r^2"},
+    {"linear-gradient", "PCT",
+     "mapped sample: sheet resistance this many percent higher at the +x edge, linear in x"},
+    {"position-file", "PATH",
+     "mapped sample: the probe's position, \"x y [direction]\" in mm and degrees, read "
+     "whenever the file changes (default: the centre)"},
     {"drop-after", "N", "close TCP (and ignore the serial line) after N commands"},
     {"garbage", "PREFIX",
      "answer commands starting with PREFIX with \"#?!\" instead of their reply (repeatable)"},
@@ -109,6 +121,48 @@ private:
     QString& error_;
 };
 
+void readMap(const QCommandLineParser& parser, SimOptions& o, Reader& r, QString& error) {
+    const bool disc = parser.isSet("map-disc");
+    const bool rectangle = parser.isSet("map-rectangle");
+    if (!disc && !rectangle) {
+        for (const char* name :
+             {"probe-spacing", "radial-gradient", "linear-gradient", "position-file"}) {
+            if (parser.isSet(name) && error.isEmpty()) {
+                error = QStringLiteral("--%1 needs --map-disc or --map-rectangle").arg(name);
+            }
+        }
+        return;
+    }
+    if (disc && rectangle) {
+        error = "give --map-disc or --map-rectangle, not both";
+        return;
+    }
+    MappedSample::Settings m;
+    m.disc = disc;
+    if (disc) {
+        r.real("map-disc", m.diameter, 0.0, true);
+    } else {
+        const QStringList sides = parser.value("map-rectangle").split('x');
+        auto side = [&](int i) {
+            const auto v = sides.size() == 2 ? parseReal(sides[i].toStdString()) : std::nullopt;
+            return v.value_or(std::nan(""));
+        };
+        m.length = side(0);
+        m.width = side(1);
+        if (!(m.length > 0) || !(m.width > 0) || !std::isfinite(m.length) ||
+            !std::isfinite(m.width)) {
+            r.fail("map-rectangle");
+            return;
+        }
+    }
+    r.real("probe-spacing", m.spacing, 0.0, true);
+    r.real("radial-gradient", m.radialGradient, -99.0);
+    r.real("linear-gradient", m.linearGradient, -99.0);
+    m.positionFile = parser.value("position-file");
+    m.centreSheetResistance = o.sheetResistance;
+    o.map = m;
+}
+
 void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error) {
     Reader r(parser, error);
     r.integer("tcp-port", o.tcpPort, 0, 65535);
@@ -126,6 +180,7 @@ void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error
     r.integer("reply-delay-ms", o.replyDelayMs, 0, 3600000);
     r.integer("split-reply-ms", o.splitReplyMs, 0, 3600000);
     r.integer("command-gap-ms", o.commandGapMs, 1, 1000);
+    readMap(parser, o, r, error);
     if (error.isEmpty() && o.outerResistance + 2 * o.contactResistance <= 0.0) {
         error = "the outer and contact resistances must not both be 0";
     }
@@ -183,6 +238,14 @@ std::optional<SimOptions> SimOptions::parse(const QStringList& arguments, QStrin
     if (parser.isSet(helpOption)) {
         help = parser.helpText();
         return std::nullopt;
+    }
+    for (const OptionSpec& spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        const bool repeatable = name == "garbage" || name == "silent";
+        if (!repeatable && parser.values(name).size() > 1) {
+            error = QStringLiteral("--%1 given more than once").arg(name);
+            return std::nullopt;
+        }
     }
     if (!parser.positionalArguments().isEmpty()) {
         error = "unexpected argument: " + parser.positionalArguments().first();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tools/malvorin-sim/MappedSample.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,10 @@ struct SimOptions {
     double currentExponent = 1.0;
     // A source whose current limit has failed: it never limits the current.
     bool noCurrentLimit = false;
+
+    // A finite sample with a sheet-resistance profile under a moving probe
+    // (--map-disc or --map-rectangle); its centre value is --sheet-resistance.
+    std::optional<MappedSample::Settings> map;
 
     int dropAfter = -1; // -1: never
     QStringList garbagePrefixes;

@@ -57,14 +57,13 @@ bool Simulator::startSerial(QString& error) {
     return options_.link.isEmpty() || makeLink(error);
 }
 
-// A stale symbolic link from an earlier run is replaced; anything else at
-// that path is left alone.
+// The link is ours alone: whatever is already at that path (a file, a
+// folder, someone's own symbolic link) is refused and left as it is, since
+// the link is deleted again at exit.
 bool Simulator::makeLink(QString& error) {
     const QFileInfo existing(options_.link);
-    if (existing.isSymLink()) {
-        QFile::remove(options_.link);
-    } else if (existing.exists()) {
-        error = "--link: " + options_.link + " exists and is not a symbolic link";
+    if (existing.exists() || existing.isSymLink()) {
+        error = "--link: " + options_.link + " already exists; give a path that does not";
         return false;
     }
     if (!QFile::link(serial_->slavePath(), options_.link)) {

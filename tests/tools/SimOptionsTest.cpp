@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "tools/malvorin-sim/SimOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using malvorin::sim::SimOptions;
+
+std::optional<SimOptions> parse(QStringList args, QString& error) {
+    QString help;
+    args.prepend("malvorin-sim");
+    return SimOptions::parse(args, error, help);
+}
+
+TEST(SimOptionsTest, LongOptionsTakeTheirValueEitherWay) {
+    QString error;
+    const auto o = parse(
+        {"--sheet-resistance=42.5", "--tcp-port", "0", "--garbage", "smu1", "--garbage=vsense1"},
+        error);
+    ASSERT_TRUE(o) << error.toStdString();
+    EXPECT_DOUBLE_EQ(o->sheetResistance, 42.5);
+    EXPECT_EQ(o->tcpPort, 0);
+    EXPECT_EQ(o->garbagePrefixes, QStringList({"smu1", "vsense1"}));
+}
+
+TEST(SimOptionsTest, MappedSampleOptions) {
+    QString error;
+    const auto disc = parse({"--map-disc", "100", "--radial-gradient", "5", "--position-file",
+                             "/tmp/pos", "--sheet-resistance", "20"},
+                            error);
+    ASSERT_TRUE(disc) << error.toStdString();
+    ASSERT_TRUE(disc->map);
+    EXPECT_TRUE(disc->map->disc);
+    EXPECT_DOUBLE_EQ(disc->map->diameter, 100);
+    EXPECT_DOUBLE_EQ(disc->map->radialGradient, 5);
+    EXPECT_DOUBLE_EQ(disc->map->centreSheetResistance, 20);
+    EXPECT_EQ(disc->map->positionFile, "/tmp/pos");
+
+    const auto rect = parse({"--map-rectangle=30x20.5"}, error);
+    ASSERT_TRUE(rect) << error.toStdString();
+    EXPECT_FALSE(rect->map->disc);
+    EXPECT_DOUBLE_EQ(rect->map->length, 30);
+    EXPECT_DOUBLE_EQ(rect->map->width, 20.5);
+    EXPECT_FALSE(parse({}, error)->map);
+}
+
+TEST(SimOptionsTest, BadInputIsRefusedByName) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--sheet-resistance", "nan"}, "--sheet-resistance"},
+        {{"--tcp-port", "1", "--tcp-port", "2"}, "--tcp-port given more than once"},
+        {{"--map-rectangle", "30"}, "--map-rectangle"},
+        {{"--map-rectangle", "30x-2"}, "--map-rectangle"},
+        {{"--map-disc", "0"}, "--map-disc"},
+        {{"--map-disc", "50", "--map-rectangle", "3x2"}, "not both"},
+        {{"--radial-gradient", "3"}, "--radial-gradient needs --map-disc"},
+    };
+    for (const auto& [args, expected] : cases) {
+        QString error;
+        EXPECT_FALSE(parse(args, error)) << args.join(' ').toStdString();
+        EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+    }
+}
+
+} // namespace
