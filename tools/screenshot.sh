@@ -33,6 +33,9 @@ for _ in \$(seq 200); do
 done
 [ -n "\$win" ] || { echo "the window did not appear" >&2; cat "$scratch/demo.log" >&2; exit 1; }
 sleep ${FPP_SCREENSHOT_SETTLE:-3}
+# No window manager under Xvfb maximises the window: fill the screen by hand.
+xdotool windowmove "\$win" 0 0 windowsize "\$win" 100% 100% || true
+sleep 1
 xdotool windowactivate --sync "\$win" 2>/dev/null || xdotool windowfocus --sync "\$win"
 xdotool key --window "\$win" ctrl+Return
 # The title carries "Measuring" while a run is in progress.
