@@ -11,10 +11,10 @@ bool Dialogs::askYesNo(QWidget* parent, const QString& title, const QString& tex
 }
 
 std::optional<QString> Dialogs::askText(QWidget* parent, const QString& title,
-                                        const QString& label) {
+                                        const QString& label, const QString& start) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, start, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -23,6 +23,14 @@ std::optional<QString> Dialogs::askText(QWidget* parent, const QString& title,
 std::optional<QString> Dialogs::openFile(QWidget* parent, const QString& title,
                                          const QString& startDir, const QString& filter) {
     const QString path = QFileDialog::getOpenFileName(parent, title, startDir, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> Dialogs::saveFile(QWidget* parent, const QString& title,
+                                         const QString& startPath, const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(parent, title, startPath, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

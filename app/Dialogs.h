@@ -14,12 +14,15 @@ public:
 
     // A Yes/No question with No as the default; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text);
-    // A line of text; nothing when cancelled.
+    // A line of text, starting as `text`; nothing when cancelled.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
-                                           const QString& label);
+                                           const QString& label, const QString& text = QString());
     // An existing file; nothing when cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
                                             const QString& startDir, const QString& filter);
+    // A file to write, offered in `startPath`; nothing when cancelled.
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& title,
+                                            const QString& startPath, const QString& filter);
     // An existing folder; nothing when cancelled.
     virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                                    const QString& startDir);

@@ -6,6 +6,7 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/_version.h"
+#include "gui/TeskorWidgets/RunProgress.h"
 #include "gui/infoboxes.h"
 #include "measurement/InputLimits.h"
 #include "measurement/SheetResistivity.h"
@@ -13,6 +14,7 @@
 #include "presenters/MenuBarPresenter.h"
 #include "views/MenuBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
@@ -23,7 +25,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 const QString windowGroup = QStringLiteral("MainWindow");
@@ -82,7 +86,20 @@ void connectMeasurementResults(MainWindow* window) {
     QObject::connect(window->sr, &SheetResistivity::savedata, window,
                      [window](const Table& iv, const Table& results, const Table& settings) {
                          FlushHold hold;
+                         // A save while the run is still on screen as under way is
+                         // its automatic one.
+                         const bool automatic = window->progress->active();
                          window->save_data(iv, results, settings);
+                         if (automatic)
+                             window->markAutoSaved();
+                     });
+    QObject::connect(window->sr, &SheetResistivity::progress, window,
+                     [window](const QString& stage, int step, int total, double volts) {
+                         FlushHold hold;
+                         if (stage == QLatin1String("ramp"))
+                             window->progress->rampStep(step, volts);
+                         else if (stage == QLatin1String("repeat"))
+                             window->progress->repeat(step, total);
                      });
 }
 
@@ -108,10 +125,14 @@ void MainWindow::initUI() {
     menu_bar = new views::MenuBar();
     menu_bar_presenter = new presenters::MenuBarPresenter(menu_bar, this);
 
-    setWindowTitle(QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version));
+    baseTitle_ = QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version);
+    setWindowTitle(baseTitle_);
     setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
     setCentralWidget(gui);
     setMenuBar(menu_bar);
+    progress = new RunProgress();
+    statusBar()->addPermanentWidget(progress);
+    setupShortcuts();
 
     messagereset = new QTimer(this);
     messagereset->setInterval(warningMilliseconds);
@@ -150,13 +171,14 @@ void MainWindow::connectSignals() {
             Qt::DirectConnection);
     connect(gui->loadbtn, &QPushButton::clicked, this, &MainWindow::load_dialog);
     connect(gui->directline->open, &QAction::triggered, this, &MainWindow::choose_directory);
-    connect(gui->savebtn, &QPushButton::clicked, sr, &SheetResistivity::create_save_data,
-            Qt::DirectConnection);
+    connect(gui->savebtn, &QPushButton::clicked, this, &MainWindow::save_results);
     connect(gui->setbtn, &QPushButton::clicked, this, &MainWindow::get_settings_filename);
     connect(gui->setbox, &QComboBox::textActivated, this, &MainWindow::load_box_settings);
     connect(gui->delbtn, &QPushButton::clicked, this,
             [this] { delete_settings(gui->setbox->currentText()); });
     connectMeasurementResults(this);
+    connectRunDisplay();
+    connect(gui, &MainLayout::outOfRange, this, &MainWindow::print_warning);
     connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
     connectHelp();
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::search_signal, this,
@@ -164,6 +186,88 @@ void MainWindow::connectSignals() {
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::update_signal, this,
             &MainWindow::checkForUpdates);
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::exit_signal, this, &QWidget::close);
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::copy_results_signal, this,
+            &MainWindow::copy_results);
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::export_plots_signal, this,
+            &MainWindow::export_plots);
+}
+
+// A run's start (its reset of the display) shows the progress; its end
+// (the controls released, or the thread ended) hides it.
+void MainWindow::connectRunDisplay() {
+    connect(sr, &SheetResistivity::resetgui, this, &MainWindow::beginRunDisplay);
+    connect(sr, &SheetResistivity::disable, this, [this](bool enabled) {
+        if (enabled)
+            endRunDisplay();
+    });
+    connect(sr, &QThread::finished, this, &MainWindow::endRunDisplay);
+    connect(progress, &RunProgress::changed, this, [this](const QString& summary) {
+        setWindowTitle(summary.isEmpty()
+                           ? baseTitle_
+                           : QStringLiteral("Measuring (%1) \u2014 %2").arg(summary, baseTitle_));
+    });
+}
+
+void MainWindow::setupShortcuts() {
+    measure_action = new QAction(QStringLiteral("Measure"), this);
+    measure_action->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Return")),
+                                  QKeySequence(QStringLiteral("Ctrl+Enter")), QKeySequence(Qt::Key_F5)});
+    measure_action->setShortcutContext(Qt::WindowShortcut);
+    connect(measure_action, &QAction::triggered, this, [this] {
+        if (gui->gobtn->isEnabled())
+            gui->gobtn->click();
+    });
+    addAction(measure_action);
+
+    cancel_action = new QAction(QStringLiteral("Cancel"), this);
+    cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel_action->setShortcutContext(Qt::WindowShortcut);
+    cancel_action->setEnabled(false);
+    connect(cancel_action, &QAction::triggered, gui->stopbtn, &QPushButton::click);
+    addAction(cancel_action);
+
+    const auto keys = [](const QAction* action) {
+        QStringList texts;
+        for (const QKeySequence& key : action->shortcuts())
+            if (key != QKeySequence(QStringLiteral("Ctrl+Enter"))) // the keypad twin of Return
+                texts << key.toString(QKeySequence::NativeText);
+        return texts.join(QStringLiteral(", "));
+    };
+    gui->gobtn->setToolTip(QStringLiteral("Start a measurement (%1)").arg(keys(measure_action)));
+    gui->stopbtn->setToolTip(
+        QStringLiteral("Stop the measurement under way (%1)").arg(keys(cancel_action)));
+}
+
+void MainWindow::beginRunDisplay() {
+    const int range = std::clamp(gui->rangebox->currentIndex(), 0, 4);
+    const double unit =
+        QString::fromUtf8(InputLimits::targetRanges[range].unit) == QLatin1String("mA") ? 1e-3
+                                                                                         : 1e-6;
+    autoSavedThisRun_ = false;
+    cancel_action->setEnabled(true);
+    progress->begin(gui->itargetspin->value() * unit, gui->vmaxspin->value(),
+                    gui->repeatspin->value());
+}
+
+void MainWindow::endRunDisplay() {
+    if (!progress->active())
+        return;
+    progress->end();
+    cancel_action->setEnabled(false);
+    // A plot the run left empty (a Cancel before its first point) shows its
+    // initial axes again instead of the last run's.
+    const std::pair<WhitePlot*, ColouredCurve*> plots[] = {
+        {gui->ivgraph, gui->ivcurve},
+        {gui->innergraph, gui->innercurve},
+        {gui->sheetgraph, gui->sheetcurve},
+    };
+    for (const auto& [plot, curve] : plots) {
+        if (!curve->data()->isEmpty())
+            continue;
+        plot->xAxis->setRange(0, 5);
+        plot->yAxis->setRange(0, 5);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void MainWindow::connectHelp() {
@@ -234,6 +338,8 @@ void MainWindow::geometry_change() {
     gui->diamspin->setEnabled(circular);
     gui->lengthspin->setEnabled(!circular);
     gui->widthspin->setEnabled(!circular);
+    for (QLabel* label : gui->sampleLabels())
+        label->setEnabled(label->buddy()->isEnabled());
 }
 
 void MainWindow::centre() {

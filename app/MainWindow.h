@@ -20,6 +20,8 @@ namespace presenters {
 class MenuBarPresenter;
 }
 class SheetResistivity;
+class RunProgress;
+class QAction;
 
 // The application's only top-level window: the layout with every control,
 // the menus, and the one measurement object of the whole run. Its handlers
@@ -40,6 +42,11 @@ public:
     views::MenuBar* menu_bar = nullptr;
     presenters::MenuBarPresenter* menu_bar_presenter = nullptr;
     QTimer* messagereset = nullptr;
+    // In the status bar: the run's progress and its elapsed and remaining time.
+    RunProgress* progress = nullptr;
+    // Measure (Ctrl+Return, Ctrl+Enter, F5) and Cancel (Escape, only during a run).
+    QAction* measure_action = nullptr;
+    QAction* cancel_action = nullptr;
     QStringList addresses; // found by the latest device search
 
     void centre();
@@ -48,6 +55,15 @@ public:
 
     // The controls' current values, as a profile holds them.
     ProfileSettings currentSettings() const;
+
+    // The results shown, one quantity a line: name, mean, standard deviation,
+    // unit, separated by tabs (Edit > Copy Results).
+    QString resultsText() const;
+    // The run on screen has been saved automatically (a later Save Results
+    // writes a second copy).
+    void markAutoSaved() { autoSavedThisRun_ = true; }
+    // The title without the run's progress.
+    QString baseTitle() const { return baseTitle_; }
 
 public slots:
     void print_message(const QString& text, const QString& colour = QString());
@@ -63,6 +79,11 @@ public slots:
     void clear_results();
     void plot_results(const QVector<double>& x, const QVector<double>& y, int index);
     void measurement_failed(const std::exception_ptr& error);
+    void copy_results();
+    void export_plots();
+    // Save Results: after an automatic save of the same run, says that this
+    // writes a second copy.
+    void save_results();
 
     // Device search (MainWindow_Search.cpp)
     void connection(const QString& connectionType);
@@ -90,10 +111,21 @@ private:
     void initUI();
     void connectSignals();
     void connectHelp();
+    void connectRunDisplay();
+    void setupShortcuts();
+    void beginRunDisplay();
+    void endRunDisplay();
+    void showResultStatistics(const QVector<double>& sheetResistances, double thickness);
     void loadLastUsedAtStart();
     void finishRun();
     void applyProfileField(ProfileField field, const ProfileSettings& values);
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
+    QString baseTitle_;
+    // The run on screen was saved automatically at its end.
+    bool autoSavedThisRun_ = false;
+    // The sheet resistances (Ω/square) and thickness (m) of the results shown.
+    QVector<double> shownSheetResistances_;
+    double shownThickness_ = 0;
 };

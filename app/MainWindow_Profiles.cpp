@@ -13,9 +13,35 @@
 #include <QFile>
 #include <QSpinBox>
 
+#include <QCollator>
+#include <algorithm>
+
 namespace {
 const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
+const QString nameLabel =
+    QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
+
+// The first character of `name` a file name cannot hold, if any.
+std::optional<QChar> forbiddenCharacter(const QString& name) {
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
+            return c;
+    return std::nullopt;
 }
+
+// "Last Used" first, the others in the order a person sorts names.
+QStringList sortedProfiles(QStringList names) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        if ((a == lastUsed) != (b == lastUsed))
+            return a == lastUsed;
+        return collator.compare(a, b) < 0;
+    });
+    return names;
+}
+} // namespace
 
 ProfileSettings MainWindow::currentSettings() const {
     ProfileSettings s;
@@ -40,7 +66,7 @@ ProfileSettings MainWindow::currentSettings() const {
 
 void MainWindow::populate_settings(const QString& name) {
     gui->setbox->clear();
-    gui->setbox->addItems(SettingsProfile::listProfiles());
+    gui->setbox->addItems(sortedProfiles(SettingsProfile::listProfiles()));
     gui->setbox->setCurrentIndex(gui->setbox->findText(name, Qt::MatchExactly));
 }
 
@@ -151,9 +177,19 @@ void MainWindow::loadLastUsedAtStart() {
 }
 
 void MainWindow::get_settings_filename() {
-    const auto name =
-        dialogs_->askText(this, QStringLiteral("Set Filename"),
-                          QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):"));
+    auto name = dialogs_->askText(this, QStringLiteral("Set Filename"), nameLabel);
+    // A name a file cannot carry is asked again, the typed name kept.
+    while (name) {
+        const auto bad = forbiddenCharacter(*name);
+        if (!bad)
+            break;
+        const QString shown = bad->category() == QChar::Other_Control
+                                  ? QStringLiteral("a control character")
+                                  : QStringLiteral("\"%1\"").arg(*bad);
+        name = dialogs_->askText(
+            this, QStringLiteral("Set Filename"),
+            QStringLiteral("A settings name cannot contain %1.\n").arg(shown) + nameLabel, *name);
+    }
     if (!name)
         return;
     if (name->isEmpty()) {

@@ -6,12 +6,14 @@
 #include "gui/TeskorWidgets/DeleteButton.h"
 #include "gui/TeskorWidgets/DirectoryLine.h"
 #include "gui/TeskorWidgets/ErrorLine.h"
+#include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/GreenButton.h"
 #include "gui/TeskorWidgets/GreenCurve.h"
 #include "gui/TeskorWidgets/InfoButton.h"
 #include "gui/TeskorWidgets/Logo.h"
 #include "gui/TeskorWidgets/MessageText.h"
 #include "gui/TeskorWidgets/OSRComboBox.h"
+#include "gui/TeskorWidgets/RangeGuard.h"
 #include "gui/TeskorWidgets/RedButton.h"
 #include "gui/TeskorWidgets/RedCurve.h"
 #include "gui/TeskorWidgets/RefreshButton.h"
@@ -21,7 +23,9 @@
 #include "gui/TeskorWidgets/StDevLabel.h"
 #include "gui/TeskorWidgets/VoltSpinBox.h"
 #include "gui/TeskorWidgets/WhitePlot.h"
+#include "measurement/InputLimits.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -32,20 +36,52 @@
 #include <QSpinBox>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <algorithm>
 #include <iterator>
 
 namespace {
 
-constexpr int gridSpacing = 10;
-constexpr int plotSpacing = 20;
-constexpr int autoSaveSpacing = 25;
-constexpr int logoRowHeight = 135;
-constexpr int columnMinimumWidths[] = {315, 700, 350};
+// Spacing and margins are tight enough that every control of the window
+// fits a 1280 x 720 screen less its panel; wider and taller screens give
+// their extra room to the plots.
+constexpr int gridSpacing = 6;
+constexpr int rowSpacing = 4;
+constexpr int groupMargin = 6;
+constexpr int plotSpacing = 10;
+constexpr int autoSaveSpacing = 12;
+constexpr int logoMinimumHeight = 48;
+constexpr int logoMaximumHeight = 135;
+constexpr int plotMinimumWidth = 240;
+constexpr int plotMinimumHeight = 180;
+// An address or profile name is shown in this many characters at least and
+// never widens the window; the whole text is in the box's tooltip.
+constexpr int comboMinimumCharacters = 6;
 
 QGridLayout* newGrid(QWidget* owner = nullptr, int spacing = gridSpacing) {
     auto* grid = new QGridLayout(owner);
-    grid->setSpacing(spacing);
+    grid->setHorizontalSpacing(spacing);
+    grid->setVerticalSpacing(std::min(spacing, rowSpacing));
+    if (owner)
+        grid->setContentsMargins(groupMargin, groupMargin, groupMargin, groupMargin);
+    else
+        grid->setContentsMargins(0, 0, 0, 0);
     return grid;
+}
+
+// A combo box whose width does not follow its longest entry.
+void keepNarrow(QComboBox* box) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(comboMinimumCharacters);
+}
+
+void applyLimit(QDoubleSpinBox* spin, const InputLimits::Limit& limit) {
+    // Decimals before the range: the range is rounded to the decimals.
+    spin->setDecimals(limit.decimals);
+    spin->setRange(limit.minimum, limit.maximum);
+}
+
+void applyLimit(QSpinBox* spin, const InputLimits::Limit& limit) {
+    spin->setRange(static_cast<int>(limit.minimum), static_cast<int>(limit.maximum));
 }
 
 QString plainText(const QString& richText) {
@@ -99,29 +135,53 @@ MainLayout::MainLayout(QWidget* parent) : QWidget(parent) {
     plotColumn->addWidget(buildWarningLine(), 8, 0);
 
     auto* resultColumn = newGrid();
-    resultColumn->addWidget(buildResultsGroup(), 0, 0, 3, 1);
-    resultColumn->addWidget(buildSaveGroup(), 3, 0);
-    resultColumn->addWidget(buildMessageLog(), 4, 0, 2, 1);
-    resultColumn->addWidget(logo, 6, 0);
-    resultColumn->setRowMinimumHeight(6, logoRowHeight);
+    resultColumn->addWidget(buildResultsGroup(), 0, 0);
+    resultColumn->addWidget(buildSaveGroup(), 1, 0);
+    resultColumn->addWidget(buildMessageLog(), 2, 0);
+    resultColumn->addWidget(logo, 3, 0);
+    // The log takes the column's extra height, the logo a little of it.
+    resultColumn->setRowStretch(2, 3);
+    resultColumn->setRowStretch(3, 1);
+    logo->setMinimumHeight(logoMinimumHeight);
+    logo->setMaximumHeight(logoMaximumHeight);
+    logo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The settings column keeps its groups together at the top.
+    settingsColumn->setRowStretch(4, 1);
 
     auto* main = newGrid();
+    main->setContentsMargins(gridSpacing, gridSpacing, gridSpacing, gridSpacing);
     main->addLayout(settingsColumn, 0, 0);
     main->addLayout(plotColumn, 0, 1);
     main->addLayout(resultColumn, 0, 2);
     // Only the plots take the extra width of a wider window.
     main->setColumnStretch(1, 1);
-    for (int column = 0; column < 3; ++column)
-        main->setColumnMinimumWidth(column, columnMinimumWidths[column]);
     setLayout(main);
 
     chainTabOrder();
+    guardNumberFields();
+}
+
+void MainLayout::guardNumberFields() {
+    rangeguard = new RangeGuard(this);
+    const std::pair<QAbstractSpinBox*, QLabel*> fields[] = {
+        {probespin, probelabel}, {itargetspin, itargetlabel}, {vmaxspin, vmaxlabel},
+        {vincspin, vinclabel},   {repeatspin, repeatlabel},   {lengthspin, lengthlabel},
+        {widthspin, widthlabel}, {diamspin, diamlabel},       {thickspin, thicklabel},
+    };
+    for (const auto& [field, label] : fields)
+        rangeguard->watch(field, plainText(label->text()));
+    connect(rangeguard, &RangeGuard::clamped, this, &MainLayout::outOfRange);
+}
+
+QList<QLabel*> MainLayout::sampleLabels() const {
+    return {geomlabel, lengthlabel, widthlabel, diamlabel, thicklabel};
 }
 
 QGroupBox* MainLayout::buildControlGroup() {
     buttongroup = new QGroupBox(this);
     auto* grid = newGrid(buttongroup);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
 
     gobtn = new GreenButton(QStringLiteral("Measure"), buttongroup);
     stopbtn = new RedButton(QStringLiteral("Cancel"), buttongroup);
@@ -132,13 +192,18 @@ QGroupBox* MainLayout::buildControlGroup() {
     setbox->setAccessibleName(QStringLiteral("Settings Profile"));
     spacer = new QLabel(QString(), buttongroup);
 
+    keepNarrow(setbox);
+
+    // Measure and Cancel side by side on top; nothing above them changes
+    // during a run, so Cancel stays under the pointer that pressed Measure.
     grid->addWidget(gobtn, 0, 1);
-    grid->addWidget(stopbtn, 1, 1);
-    grid->addWidget(setbtn, 2, 1);
-    grid->addWidget(loadbtn, 3, 1);
-    grid->addWidget(delbtn, 4, 0, Qt::AlignRight);
-    grid->addWidget(setbox, 4, 1);
-    grid->addWidget(spacer, 0, 2);
+    grid->addWidget(stopbtn, 0, 2);
+    grid->addWidget(setbtn, 1, 1);
+    grid->addWidget(loadbtn, 1, 2);
+    grid->addWidget(delbtn, 2, 0, Qt::AlignRight);
+    grid->addWidget(setbox, 2, 1, 1, 2);
+    grid->addWidget(spacer, 0, 3);
+    spacer->hide();
     return buttongroup;
 }
 
@@ -149,12 +214,14 @@ QGroupBox* MainLayout::buildConnectionGroup() {
     type = newLabel(QStringLiteral("Connection Type"), conngroup);
     connbox = new QComboBox(conngroup);
     connbox->addItems({QStringLiteral("USB"), QStringLiteral("Ethernet")});
+    keepNarrow(connbox);
     conninfo = new InfoButton(conngroup);
     nameRow(type, connbox, conninfo);
 
     addrlabel = newLabel(QStringLiteral("System Address"), conngroup);
     addrbox = new QComboBox(conngroup);
     addrbox->setEditable(false);
+    keepNarrow(addrbox);
     addrrefresh = new RefreshButton(conngroup);
     nameRow(addrlabel, addrbox, nullptr);
 
@@ -164,6 +231,7 @@ QGroupBox* MainLayout::buildConnectionGroup() {
                         QStringLiteral("3 - Max 2000 \u03BCA"),
                         QStringLiteral("4 - Max 200 \u03BCA"),
                         QStringLiteral("5 - Max 20 \u03BCA")});
+    keepNarrow(rangebox);
     rangeinfo = new InfoButton(conngroup);
     nameRow(rangelabel, rangebox, rangeinfo);
 
@@ -171,6 +239,7 @@ QGroupBox* MainLayout::buildConnectionGroup() {
     ratelabel = newLabel(QStringLiteral("Samples per Point"), conngroup, speedTip);
     ratebox = new OSRComboBox(conngroup);
     ratebox->setToolTip(speedTip);
+    keepNarrow(ratebox);
     rateinfo = new InfoButton(conngroup);
     nameRow(ratelabel, ratebox, rateinfo);
 
@@ -210,18 +279,18 @@ QGroupBox* MainLayout::buildElectricalGroup() {
 
     probelabel = newLabel(QStringLiteral("Probe Spacing (mm)"), expgroup);
     probespin = new QDoubleSpinBox(expgroup);
-    probespin->setRange(0.001, 5.0);
-    probespin->setDecimals(3);
+    applyLimit(probespin, InputLimits::probeSpacing);
     probespin->setValue(1.27);
     probeinfo = new InfoButton(expgroup);
     nameRow(probelabel, probespin, probeinfo);
 
     itargetlabel = newLabel(QString(), expgroup);
     itargetspin = new QDoubleSpinBox(expgroup);
-    itargetspin->setRange(-200.0, 200.0);
-    itargetspin->setDecimals(2);
-    itargetspin->setSingleStep(0.01);
-    itargetspin->setValue(100.0);
+    const InputLimits::TargetRange& firstRange = InputLimits::targetRanges[0];
+    itargetspin->setDecimals(firstRange.decimals);
+    itargetspin->setRange(firstRange.minimum, firstRange.maximum);
+    itargetspin->setSingleStep(firstRange.step);
+    itargetspin->setValue(firstRange.value);
     itargetinfo = new InfoButton(expgroup);
     itargetlabel->setBuddy(itargetspin);
     setTargetUnitLabel(QStringLiteral("Target Current <b>(mA)</b>"));
@@ -229,13 +298,13 @@ QGroupBox* MainLayout::buildElectricalGroup() {
 
     vmaxlabel = newLabel(QStringLiteral("Maximum Voltage (V)"), expgroup);
     vmaxspin = new VoltSpinBox(10.0, expgroup);
+    applyLimit(vmaxspin, InputLimits::maxVoltage);
     vmaxinfo = new InfoButton(expgroup);
     nameRow(vmaxlabel, vmaxspin, vmaxinfo);
 
     vinclabel = newLabel(QStringLiteral("Voltage Increment (V)"), expgroup);
     vincspin = new QDoubleSpinBox(expgroup);
-    vincspin->setDecimals(3);
-    vincspin->setRange(0.001, 10.0);
+    applyLimit(vincspin, InputLimits::voltageIncrement);
     vincspin->setSingleStep(0.01);
     vincspin->setValue(0.01);
     vincinfo = new InfoButton(expgroup);
@@ -243,7 +312,7 @@ QGroupBox* MainLayout::buildElectricalGroup() {
 
     repeatlabel = newLabel(QStringLiteral("Repeats"), expgroup);
     repeatspin = new QSpinBox(expgroup);
-    repeatspin->setRange(1, 500);
+    applyLimit(repeatspin, InputLimits::repeats);
     repeatspin->setValue(25);
     repeatspin->setSingleStep(1);
     repeatinfo = new InfoButton(expgroup);
@@ -266,21 +335,25 @@ QGroupBox* MainLayout::buildSampleGroup() {
     geombox = new QComboBox(samplegroup);
     geombox->addItems({QStringLiteral("Rectangular"), QStringLiteral("Circular")});
     geombox->setToolTip(geometryTip);
+    keepNarrow(geombox);
     geominfo = new InfoButton(samplegroup);
     nameRow(geomlabel, geombox, geominfo);
 
     lengthlabel = newLabel(QStringLiteral("Long Side (mm)"), samplegroup);
     lengthspin = new SizeSpinBox(20.0, samplegroup);
+    applyLimit(lengthspin, InputLimits::sampleSize);
     lengthinfo = new InfoButton(samplegroup);
     nameRow(lengthlabel, lengthspin, lengthinfo);
 
     widthlabel = newLabel(QStringLiteral("Short Side (mm)"), samplegroup);
     widthspin = new SizeSpinBox(15.0, samplegroup);
+    applyLimit(widthspin, InputLimits::sampleSize);
     widthinfo = new InfoButton(samplegroup);
     nameRow(widthlabel, widthspin, widthinfo);
 
     diamlabel = newLabel(QStringLiteral("Diameter (mm)"), samplegroup);
     diamspin = new SizeSpinBox(25.0, samplegroup);
+    applyLimit(diamspin, InputLimits::sampleSize);
     // The geometry starts rectangular, so the diameter does not apply yet.
     diamspin->setEnabled(false);
     diaminfo = new InfoButton(samplegroup);
@@ -290,8 +363,7 @@ QGroupBox* MainLayout::buildSampleGroup() {
     thicklabel =
         newLabel(QStringLiteral("Thickness (\u03BCm, optional)"), samplegroup, thicknessTip);
     thickspin = new QDoubleSpinBox(samplegroup);
-    thickspin->setDecimals(3);
-    thickspin->setRange(0.0, 10000.0);
+    applyLimit(thickspin, InputLimits::thickness);
     thickspin->setSingleStep(0.001);
     thickspin->setValue(0.0);
     thickspin->setToolTip(thicknessTip);
@@ -326,6 +398,8 @@ QGroupBox* MainLayout::buildPlotGroup() {
     sheetgraph->setTitle(QStringLiteral("Roror Uzezazezud Measurements"));
     sheetcurve = new GreenCurve(sheetgraph);
 
+    for (WhitePlot* plot : {ivgraph, innergraph, sheetgraph})
+        plot->setMinimumSize(plotMinimumWidth, plotMinimumHeight);
     grid->addWidget(ivgraph, 0, 0);
     grid->addWidget(innergraph, 0, 1);
     grid->addWidget(sheetgraph, 1, 0, 1, 2);
@@ -361,6 +435,11 @@ QGroupBox* MainLayout::buildResultsGroup() {
         *quantity.heading = new ResultLabel(name, resultsgroup);
         *quantity.result = new ResultLabel(QStringLiteral("- ") + unit, resultsgroup);
         *quantity.deviation = new StDevLabel(QStringLiteral("\u00B1 - ") + unit, resultsgroup);
+        // The values can be selected and copied, by mouse and by keyboard.
+        for (QLabel* value : {static_cast<QLabel*>(*quantity.result),
+                              static_cast<QLabel*>(*quantity.deviation)})
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
         // Screen readers read a label's text as its name; say what the value is.
         (*quantity.result)->setAccessibleDescription(QStringLiteral("Mean ") + name);
         (*quantity.deviation)
@@ -384,22 +463,29 @@ QGroupBox* MainLayout::buildSaveGroup() {
     autono = new QRadioButton(QStringLiteral("Off"), savegroup);
     autoyes->setAccessibleDescription(autolabel->text());
     autono->setAccessibleDescription(autolabel->text());
-    autoGrid->addWidget(autolabel, 0, 0, Qt::AlignLeft);
-    autoGrid->addWidget(autoyes, 0, 1, Qt::AlignHCenter);
-    autoGrid->addWidget(autono, 0, 2, Qt::AlignHCenter);
+    // The choice under its label, so the column stays narrow.
+    autoGrid->addWidget(autolabel, 0, 0, 1, 3, Qt::AlignLeft);
+    autoGrid->addWidget(autoyes, 1, 0, Qt::AlignLeft);
+    autoGrid->addWidget(autono, 1, 1, Qt::AlignLeft);
+    autoGrid->setColumnStretch(2, 1);
 
     auto* pathGrid = newGrid();
     directlabel = newLabel(QStringLiteral("Save Directory"), savegroup);
     directline = new DirectoryLine(QDir::toNativeSeparators(QDir::homePath()), savegroup);
     nameRow(directlabel, directline, nullptr);
+    directopen = new FolderButton(savegroup);
+    directopen->setDefaultAction(directline->open);
+    directopen->setAccessibleName(directline->open->text());
     sublabel =
         newLabel(QStringLiteral("Sample Name"), savegroup, SaveLine::forbiddenCharactersTip());
     subline = new SaveLine(QStringLiteral("Sample 1"), savegroup);
     nameRow(sublabel, subline, nullptr);
-    pathGrid->addWidget(directlabel, 0, 0);
-    pathGrid->addWidget(directline, 0, 1);
-    pathGrid->addWidget(sublabel, 1, 0);
-    pathGrid->addWidget(subline, 1, 1);
+    // Labels above their lines: the column stays narrow and the paths long.
+    pathGrid->addWidget(directlabel, 0, 0, 1, 2);
+    pathGrid->addWidget(directline, 1, 0);
+    pathGrid->addWidget(directopen, 1, 1);
+    pathGrid->addWidget(sublabel, 2, 0, 1, 2);
+    pathGrid->addWidget(subline, 3, 0, 1, 2);
 
     auto* buttonGrid = newGrid();
     savebtn = new BlueButton(QStringLiteral("Save Results"), savegroup);
@@ -431,7 +517,7 @@ void MainLayout::chainTabOrder() {
         probespin, probeinfo,  itargetspin, itargetinfo, vmaxspin,  vmaxinfo,   vincspin,
         vincinfo,  repeatspin, repeatinfo,  geombox,     geominfo,  lengthspin, lengthinfo,
         widthspin, widthinfo,  diamspin,    diaminfo,    thickspin, thickinfo,  warningbox,
-        autoyes,   autono,     directline,  subline,     savebtn,   status,
+        autoyes,   autono,     directline,  directopen,  subline,   savebtn,    status,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

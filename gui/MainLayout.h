@@ -16,6 +16,7 @@ class BlueButton;
 class BlueCurve;
 class DeleteButton;
 class DirectoryLine;
+class FolderButton;
 class ErrorLine;
 class GreenButton;
 class GreenCurve;
@@ -23,6 +24,7 @@ class InfoButton;
 class Logo;
 class MessageText;
 class OSRComboBox;
+class RangeGuard;
 class RedButton;
 class RedCurve;
 class RefreshButton;
@@ -156,6 +158,7 @@ public:
     QRadioButton* autono;
     QLabel* directlabel;
     DirectoryLine* directline;
+    FolderButton* directopen; // shows directline->open, reached by Tab after the line
     QLabel* sublabel;
     SaveLine* subline;
     BlueButton* savebtn;
@@ -163,6 +166,17 @@ public:
 
     MessageText* status;
     Logo* logo;
+
+    // Watches every number field: a keystroke past a field's limit sets the
+    // limit and says so through `outOfRange`.
+    RangeGuard* rangeguard;
+
+    // The labels of the sample group, which follow their fields' enabled state.
+    QList<QLabel*> sampleLabels() const;
+
+signals:
+    // A typed number was past a field's limit; the field holds the limit now.
+    void outOfRange(const QString& message);
 
 private:
     QGroupBox* buildControlGroup();
@@ -176,4 +190,5 @@ private:
     MessageText* buildMessageLog();
     void buildHiddenConnectionRows(QGroupBox* group);
     void chainTabOrder();
+    void guardNumberFields();
 };

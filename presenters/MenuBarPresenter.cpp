@@ -31,6 +31,10 @@ MenuBarPresenter::~MenuBarPresenter() = default;
 
 void MenuBarPresenter::connectSignals() {
     connect(view->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
+    connect(view->export_plots_action, &QAction::triggered, this,
+            &MenuBarPresenter::export_plots_signal);
+    connect(view->copy_results_action, &QAction::triggered, this,
+            &MenuBarPresenter::copy_results_signal);
     connect(view->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);
     connect(view->manual_action, &QAction::triggered, this, &MenuBarPresenter::openManual);
     connect(view->update_action, &QAction::triggered, this, &MenuBarPresenter::update_signal);

@@ -41,10 +41,15 @@ void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
     // The search icon keeps the icon set's own colour; the others follow the palette.
-    static const std::array<Entry, 10> entries{{
+    static const std::array<Entry, 12> entries{{
         {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
          "mdi6.refresh", IconColour::Default,
          QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
+        {&MenuBar::file_menu, &MenuBar::export_plots_action, QT_TR_NOOP("&Export Plots\u2026"),
+         nullptr, IconColour::None, QT_TR_NOOP("Save the three plots as PNG, PDF or CSV files")},
+        {&MenuBar::edit_menu, &MenuBar::copy_results_action, QT_TR_NOOP("&Copy Results"), nullptr,
+         IconColour::None,
+         QT_TR_NOOP("Copy the results with their units as tab-separated text")},
         {&MenuBar::file_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
         {&MenuBar::file_menu, &MenuBar::exit_action, QT_TR_NOOP("E&xit"), "mdi6.close-thick",
          IconColour::Palette, QT_TR_NOOP("Exit application")},
@@ -66,11 +71,13 @@ MenuBar::MenuBar(QWidget* parent)
     }};
 
     file_menu = addMenu(tr("&File"));
+    edit_menu = addMenu(tr("&Edit"));
     help_menu = addMenu(tr("&Help"));
     for (const Entry& entry : entries) {
         addEntry(this->*entry.menu, entry);
     }
     exit_action->setShortcuts(QKeySequence::Quit); // none where the platform has none
+    copy_results_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
     start_up_action->setCheckable(true);
     start_up_action->setChecked(false);
 }

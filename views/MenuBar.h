@@ -9,7 +9,7 @@ class QMenu;
 
 namespace views {
 
-// The main window's File and Help menus. The view only builds the menus and
+// The main window's File, Edit and Help menus. The view only builds the menus and
 // their entries; MenuBarPresenter reacts to them.
 class MenuBar : public QMenuBar {
     Q_OBJECT
@@ -21,9 +21,12 @@ public:
     QColor icon_colour;
 
     QMenu* file_menu = nullptr;
+    QMenu* edit_menu = nullptr;
     QMenu* help_menu = nullptr;
 
     QAction* search_action = nullptr;
+    QAction* export_plots_action = nullptr;
+    QAction* copy_results_action = nullptr;
     QAction* exit_action = nullptr;
     QAction* manual_action = nullptr;
     QAction* update_action = nullptr;

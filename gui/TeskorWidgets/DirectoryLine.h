@@ -5,8 +5,9 @@
 
 class QAction;
 
-// A folder path that can be typed or chosen: the folder icon at the trailing
-// end is the action `open`, which the owner connects to a directory chooser.
+// A folder path that can be typed or chosen: the action `open` (shown by a
+// FolderButton beside the line) is what the owner connects to a directory
+// chooser.
 class DirectoryLine : public QLineEdit {
     Q_OBJECT
 

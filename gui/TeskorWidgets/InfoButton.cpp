@@ -3,4 +3,6 @@
 
 InfoButton::InfoButton(QWidget* parent) : QPushButton(QStringLiteral("?"), parent) {
     setCursor(Qt::PointingHandCursor);
+    // Enter and Return press the focused button, as Space does.
+    setAutoDefault(true);
 }

@@ -5,7 +5,10 @@
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -95,6 +98,7 @@ void WhitePlot::updatePrefix(AxisUnit& axisUnit) {
 
 void WhitePlot::setTitle(const QString& title) {
     m_title->setText(title);
+    fitTitle();
     setAccessibleName(title);
 }
 
@@ -150,6 +154,38 @@ QString WhitePlot::askSavePath(const QString& caption, const QString& suffix,
                                const QString& filter) {
     const QString name = (title().isEmpty() ? QStringLiteral("plot") : title()) + suffix;
     return QFileDialog::getSaveFileName(this, caption, QDir::home().filePath(name), filter);
+}
+
+void WhitePlot::resizeEvent(QResizeEvent* event) {
+    fitTitle();
+    QCustomPlot::resizeEvent(event);
+}
+
+void WhitePlot::fitTitle() {
+    constexpr double smallestPointSize = 8;
+    constexpr int sideRoom = 12;
+    QFont titleFont(font().family(), plotTitlePointSize);
+    const int room = width() - sideRoom;
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(m_title->text());
+    if (needed > room && room > 0)
+        titleFont.setPointSizeF(
+            std::max(smallestPointSize, plotTitlePointSize * static_cast<double>(room) / needed));
+    m_title->setFont(titleFont);
+}
+
+bool WhitePlot::exportTo(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return savePng(path, 0, 0, 2.0);
+    if (suffix == QLatin1String("pdf"))
+        return savePdf(path);
+    if (suffix != QLatin1String("csv"))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(csvText().toUtf8());
+    return file.commit();
 }
 
 void WhitePlot::exportImage(const QString& format) {

@@ -35,10 +35,21 @@ public:
     // The first curve's points as CSV: a header of the axis titles in base
     // units, then one "x,y" row per point, CR LF row ends.
     QString csvText() const;
+    // Writes the plot to `path` in the format its suffix names: "png" (at
+    // twice the screen resolution), "pdf" or "csv" (csvText). False when the
+    // suffix is none of them or the file could not be written.
+    bool exportTo(const QString& path);
     // The right-click menu's entries: "View All" and the three exports.
     void fillContextMenu(QMenu& menu);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The title's font shrinks (down to a floor) so a narrow plot shows its
+    // whole title.
+    void fitTitle();
+
     struct AxisUnit {
         QCPAxis* axis = nullptr;
         QString label;

@@ -199,11 +199,25 @@ TEST_F(MainLayoutTest, OnlyThePlotColumnWidens) {
     EXPECT_EQ(layout.resultsgroup->width(), resultsWidth);
     EXPECT_EQ(layout.plotgroup->width(), plotsWidth + layout.width() - layoutWidth);
 
-    showAt(400);
-    EXPECT_GE(layout.conngroup->width(), 315);
-    EXPECT_GE(layout.plotgroup->width(), 700);
-    EXPECT_GE(layout.resultsgroup->width(), 350);
-    EXPECT_GE(layout.logo->height(), 135);
+    // Taller: the settings groups keep their height, the plots grow.
+    showAt(1600, 700);
+    const int plotsHeight = layout.plotgroup->height();
+    const int settingsHeight = layout.expgroup->height();
+    showAt(1600, 1000);
+    EXPECT_EQ(layout.expgroup->height(), settingsHeight);
+    EXPECT_GT(layout.plotgroup->height(), plotsHeight + 250);
+}
+
+// Room for the menu bar, the status bar and the window's frame on a
+// 1280 x 720 screen less its panel.
+TEST_F(MainLayoutTest, MinimumSizeLeavesRoomForTheWindowsBarsOn1280By680) {
+    const QSize minimum = layout.minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1260);
+    EXPECT_LE(minimum.height(), 630);
+    // A long address does not widen the window.
+    layout.addrbox->addItem(QStringLiteral("TCPIP0::192.168.100.200::5025::SOCKET/and/a/long/path"));
+    layout.setbox->addItem(QStringLiteral("A settings profile with a very long name indeed"));
+    EXPECT_EQ(layout.minimumSizeHint(), minimum);
 }
 
 TEST_F(MainLayoutTest, GroupsAreLaidOutInTheirColumns) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/DirectoryLine.h"
+#include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/ErrorDialog.h"
 #include "gui/TeskorWidgets/Logo.h"
 #include "gui/TeskorWidgets/MessageText.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -203,27 +205,34 @@ TEST(SaveLine, TooltipListsTheNineCharacters) {
               QStringLiteral("Cannot contain any of the following:\n\\ / : * ? \" < > |"));
 }
 
-TEST(DirectoryLine, FolderActionSitsAtTheTrailingEndAndStaysEditable) {
-    DirectoryLine line(QStringLiteral("/data"));
-    line.resize(300, 30);
-    line.show();
+TEST(DirectoryLine, StaysEditableAndItsFolderButtonFollowsTheLineInTabOrder) {
+    QWidget window;
+    auto* line = new DirectoryLine(QStringLiteral("/data"), &window);
+    auto* button = new FolderButton(&window);
+    button->setDefaultAction(line->open);
+    auto* after = new QLineEdit(&window);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(line);
+    row->addWidget(button);
+    row->addWidget(after);
+    window.show();
     QApplication::processEvents();
-    ASSERT_NE(line.open, nullptr);
-    EXPECT_TRUE(line.actions().contains(line.open));
-    EXPECT_FALSE(line.open->icon().isNull());
-    EXPECT_FALSE(line.isReadOnly());
-    EXPECT_EQ(line.text(), QStringLiteral("/data"));
+    ASSERT_NE(line->open, nullptr);
+    EXPECT_FALSE(line->open->icon().isNull());
+    EXPECT_EQ(button->text(), QStringLiteral("Select Directory"));
+    EXPECT_FALSE(line->isReadOnly());
+    EXPECT_EQ(line->text(), QStringLiteral("/data"));
 
-    const auto buttons = line.findChildren<QToolButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_GT(buttons.front()->geometry().left(), line.width() / 2);
-    EXPECT_EQ(buttons.front()->accessibleName().isEmpty() ? buttons.front()->text()
-                                                          : buttons.front()->accessibleName(),
-              QStringLiteral("Select Directory"));
-
-    QSignalSpy triggered(line.open, &QAction::triggered);
-    QTest::mouseClick(buttons.front(), Qt::LeftButton);
-    EXPECT_EQ(triggered.count(), 1);
+    // Tab from the line reaches the button; each of click, Space, Return and
+    // Enter chooses a folder once.
+    EXPECT_EQ(line->nextInFocusChain(), button);
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    QSignalSpy triggered(line->open, &QAction::triggered);
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(button, key);
+    EXPECT_EQ(triggered.count(), 4);
 }
 
 // ---- Logo -----------------------------------------------------------------

@@ -23,8 +23,15 @@ struct ExpectedEntry {
 const ExpectedEntry fileEntries[] = {
     {"&Search for Devices", &MenuBar::search_action, true,
      "Search for connected Source Measure Units over USB and Ethernet."},
+    {"&Export Plots\u2026", &MenuBar::export_plots_action, false,
+     "Save the three plots as PNG, PDF or CSV files"},
     {"", nullptr, false, ""},
     {"E&xit", &MenuBar::exit_action, true, "Exit application"},
+};
+
+const ExpectedEntry editEntries[] = {
+    {"&Copy Results", &MenuBar::copy_results_action, false,
+     "Copy the results with their units as tab-separated text"},
 };
 
 const ExpectedEntry helpEntries[] = {
@@ -51,7 +58,7 @@ void expectEntries(const MenuBar& bar, const QMenu* menu, const ExpectedEntry (&
             continue;
         }
         EXPECT_EQ(action, bar.*entry.member);
-        EXPECT_EQ(action->text(), QString::fromLatin1(entry.text));
+        EXPECT_EQ(action->text(), QString::fromUtf8(entry.text));
         EXPECT_EQ(action->statusTip(), QString::fromLatin1(entry.statusTip));
         EXPECT_EQ(!action->icon().isNull(), entry.icon);
     }
@@ -73,17 +80,21 @@ protected:
     std::unique_ptr<MenuBar> bar_;
 };
 
-TEST_F(MenuBarTest, HasFileThenHelpMenu) {
+TEST_F(MenuBarTest, HasFileEditThenHelpMenu) {
     const QList<QAction*> menus = bar_->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus.at(0)->menu(), bar_->file_menu);
-    EXPECT_EQ(menus.at(1)->menu(), bar_->help_menu);
+    EXPECT_EQ(menus.at(1)->menu(), bar_->edit_menu);
+    EXPECT_EQ(menus.at(2)->menu(), bar_->help_menu);
     EXPECT_EQ(bar_->file_menu->title(), QStringLiteral("&File"));
+    EXPECT_EQ(bar_->edit_menu->title(), QStringLiteral("&Edit"));
     EXPECT_EQ(bar_->help_menu->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(bar_->copy_results_action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
 }
 
 TEST_F(MenuBarTest, EntriesInOrderWithTextsTipsAndIcons) {
     expectEntries(*bar_, bar_->file_menu, fileEntries);
+    expectEntries(*bar_, bar_->edit_menu, editEntries);
     expectEntries(*bar_, bar_->help_menu, helpEntries);
 }
 

@@ -19,8 +19,9 @@ bool ScriptedDialogs::askYesNo(QWidget*, const QString& title, const QString& te
 }
 
 std::optional<QString> ScriptedDialogs::askText(QWidget*, const QString& title,
-                                                const QString& label) {
-    script_.asked << title + QLatin1Char('|') + label;
+                                                const QString& label, const QString& text) {
+    script_.asked << title + QLatin1Char('|') + label +
+                         (text.isEmpty() ? QString() : QLatin1Char('|') + text);
     return next<std::optional<QString>>(script_.texts, std::nullopt);
 }
 
@@ -34,4 +35,10 @@ std::optional<QString> ScriptedDialogs::chooseDirectory(QWidget*, const QString&
                                                         const QString& startDir) {
     script_.asked << title + QLatin1Char('|') + startDir;
     return next<std::optional<QString>>(script_.directories, std::nullopt);
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& title,
+                                                 const QString& startPath, const QString&) {
+    script_.asked << title + QLatin1Char('|') + startPath;
+    return next<std::optional<QString>>(script_.saveFiles, std::nullopt);
 }

@@ -19,6 +19,7 @@ public:
         std::deque<std::optional<QString>> texts;
         std::deque<std::optional<QString>> files;
         std::deque<std::optional<QString>> directories;
+        std::deque<std::optional<QString>> saveFiles;
         QStringList asked;
     };
 
@@ -26,10 +27,13 @@ public:
     explicit ScriptedDialogs(Script& script) : script_(script) {}
 
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
-    std::optional<QString> askText(QWidget* parent, const QString& title,
-                                   const QString& label) override;
+    // Records "title|label|start text" when a start text is given.
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text = QString()) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& startDir,
                                     const QString& filter) override;
+    std::optional<QString> saveFile(QWidget* parent, const QString& title,
+                                    const QString& startPath, const QString& filter) override;
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& startDir) override;
 
