@@ -75,7 +75,7 @@ TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
 
     ASSERT_TRUE(measureAndWait());
 
-    const int points = int(window->sr->smu_V_array.size());
+    const int points = int(window->sr->lastResult().smuV.size());
     EXPECT_GE(points, 3);
     EXPECT_EQ(gui().ivcurve->data()->size(), points);
     EXPECT_EQ(gui().innercurve->data()->size(), points);
@@ -183,7 +183,7 @@ TEST_F(MeasurementTest, HandsEveryControlToTheMeasurement) {
     window->start_measurement();
     ASSERT_TRUE(waitForRunEnd());
 
-    const SheetResistivity& sr = *window->sr;
+    const RunSettings sr = window->sr->settings();
     EXPECT_EQ(sr.conntype, QStringLiteral("USB"));
     EXPECT_EQ(sr.R740addr, QStringLiteral("/nonexistent/tty"));
     EXPECT_EQ(sr.smu, QStringLiteral("smu2"));
@@ -218,7 +218,7 @@ TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
 
     ASSERT_TRUE(measureAndWait());
 
-    EXPECT_EQ(window->sr->conntype, QStringLiteral("Ethernet"));
+    EXPECT_EQ(window->sr->settings().conntype, QStringLiteral("Ethernet"));
     EXPECT_FALSE(sim.commandsOn(QStringLiteral("tcp")).isEmpty());
     EXPECT_EQ(gui().sheetcurve->data()->size(), 2);
     EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("100 \u03A9/square"));

@@ -131,7 +131,8 @@ TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
                                       "result 2",
                                       "text Disconnected b",
                                       "text Measurement complete g",
-                                      "disable true"};
+                                      "disable true",
+                                      "finished Completed"};
     EXPECT_EQ(run.recorder.events, expectedSignals);
     EXPECT_FALSE(run.sr.running);
 }
@@ -161,7 +162,7 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
     for (double rs : run.recorder.results)
         EXPECT_NEAR(rs, 123.4, 123.4 * 1e-9);
     EXPECT_TRUE(run.recorder.has("text Thickness correction factor: 0.9214"));
-    EXPECT_DOUBLE_EQ(run.sr.thickness, 1000 * 1e-06);
+    EXPECT_DOUBLE_EQ(run.sr.lastResult().settings.thickness, 1000 * 1e-06);
 }
 
 // Each way a ramp can be refused, with the advice the user gets.
@@ -183,9 +184,10 @@ TEST_P(RefusedRamps, WarnReturnTheInstrumentToIdleAndReleaseTheControls) {
     run.sr.run();
 
     const QStringList& e = run.recorder.events;
-    ASSERT_GE(e.size(), 3);
-    EXPECT_EQ(e.mid(e.size() - 3),
-              (QStringList{"warn " + c.warning, "disable true", "text Disconnected b"}));
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4), (QStringList{"warn " + c.warning, "disable true",
+                                                "text Disconnected b", "finished Refused"}));
+    EXPECT_EQ(run.recorder.result.message, c.warning);
     EXPECT_FALSE(run.recorder.has("result 0"));
     EXPECT_EQ(run.recorder.of("result").size(), 0);
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
@@ -286,7 +288,8 @@ TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     run.sr.set_conn(QStringLiteral("Ethernet"), QString());
     run.sr.run();
     EXPECT_EQ(run.recorder.events,
-              (QStringList{"disable false", "resetgui", "warn No system address", "disable true"}));
+              (QStringList{"disable false", "resetgui", "warn No system address", "disable true",
+                           "finished Refused"}));
     EXPECT_TRUE(sim.commands().isEmpty());
     EXPECT_FALSE(run.sr.running);
 }
@@ -309,7 +312,7 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
             recorder.events,
             (QStringList{"disable false", "resetgui",
                          "warn Could not connect to the system, check the connection and try again",
-                         "disable true"}))
+                         "disable true", "finished Failed"}))
             << type.toStdString();
     }
 }
@@ -324,8 +327,9 @@ TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
                      });
     run.sr.run();
     const QStringList& e = run.recorder.events;
-    EXPECT_EQ(e.mid(e.size() - 3), (QStringList{"text Measurement stopped by user r",
-                                                "disable true", "text Disconnected b"}));
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"text Measurement stopped by user r", "disable true",
+                           "text Disconnected b", "finished Stopped"}));
     EXPECT_EQ(sim.commands().mid(sim.commands().size() - 3),
               (QStringList{"smu1 oneshot 0", "product id", "io digital write 54 0"}));
     EXPECT_EQ(run.recorder.of("plot").size(), 4);
@@ -356,8 +360,9 @@ TEST_P(UnexpectedFailures, ReleaseTheControlsAndReport) {
     malvorin::setReplyTimeout(10);
 
     const QStringList& e = run.recorder.events;
-    ASSERT_FALSE(e.isEmpty());
-    EXPECT_TRUE(e.last().startsWith("unexpected ")) << e.join('\n').toStdString();
+    ASSERT_GE(e.size(), 2);
+    EXPECT_TRUE(e[e.size() - 2].startsWith("unexpected ")) << e.join('\n').toStdString();
+    EXPECT_EQ(e.last(), "finished Failed");
     EXPECT_TRUE(e.contains("disable true"));
     EXPECT_FALSE(run.sr.running);
     EXPECT_EQ(run.recorder.of("result").size(), 0);
@@ -414,31 +419,60 @@ TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
     EXPECT_EQ(run.recorder.events, direct);
 }
 
-TEST(SheetResistivity, TwoRunsConvertTheFreshlySetTargetEachTime) {
+TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet) {
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     run.sr.run();
-    const double first = run.sr.i_target;
-    MeasurementSetup::handOver(run.sr, quickRamp(), sim.ptyPath(), false);
+    const RunResult first = run.sr.lastResult();
+    run.sr.run(); // no new hand-over: the same settings again
+    EXPECT_DOUBLE_EQ(first.targetCurrent, 0.005);
+    EXPECT_DOUBLE_EQ(run.sr.lastResult().targetCurrent, 0.005);
+    EXPECT_DOUBLE_EQ(run.sr.settings().i_target, 5);
+    EXPECT_EQ(sim.commands().count("smu1 set voltage 0.30000000000000004"), 2);
+}
+
+TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
+    SimulatorProcess sim({"--serial", "B9004687002A", "--model", "R-860"});
+    Measurement run(sim, Link::Serial, quickRamp(), /*save=*/true);
     run.sr.run();
-    EXPECT_DOUBLE_EQ(first, 0.005);
-    EXPECT_DOUBLE_EQ(run.sr.i_target, 0.005);
+    ASSERT_EQ(run.recorder.finishedCount, 1);
+    const RunResult& r = run.recorder.result;
+    EXPECT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.message, "Measurement complete");
+    EXPECT_EQ(r.model, "R-860");
+    ASSERT_TRUE(r.serialNumber.has_value());
+    EXPECT_EQ(r.serialNumber->encode(), 0xB9004687002AULL);
+    EXPECT_EQ(r.smuV.size(), 4);
+    EXPECT_EQ(r.sheetResistances.size(), 2);
+    EXPECT_EQ(r.validRepeats, 2);
+    EXPECT_LE(r.started, r.ended);
+    EXPECT_EQ(r.settings.R740addr, sim.ptyPath());
+
+    // The records saved at the end of the run and those Save Results builds
+    // afterwards are one and the same.
+    const Table savedIv = run.recorder.iv, savedResults = run.recorder.records,
+                savedSettings = run.recorder.settings;
+    run.sr.create_save_data();
+    EXPECT_EQ(run.recorder.iv, savedIv);
+    EXPECT_EQ(run.recorder.records, savedResults);
+    EXPECT_EQ(run.recorder.settings, savedSettings);
+    EXPECT_EQ(run.recorder.iv.size(), 5u); // header and four ramp points
 }
 
 TEST(SheetResistivity, SettersStoreTheRangeTableAndKeepValuesOnUnknownIndexes) {
     SheetResistivity sr;
     sr.set_range(2);
-    EXPECT_EQ(sr.range_, 3);
-    EXPECT_EQ(sr.i_unit, 1e-06);
-    EXPECT_EQ(sr.i_limit, 0.0021);
-    EXPECT_EQ(sr.ilimitstr, QString::fromUtf8("2000 \u00B5A"));
+    EXPECT_EQ(sr.settings().range_, 3);
+    EXPECT_EQ(sr.settings().i_unit, 1e-06);
+    EXPECT_EQ(sr.settings().i_limit, 0.0021);
+    EXPECT_EQ(sr.settings().ilimitstr, QString::fromUtf8("2000 \u00B5A"));
     sr.set_osr(4);
-    EXPECT_EQ(sr.osr, 5);
+    EXPECT_EQ(sr.settings().osr, 5);
     sr.set_smu(1);
     sr.set_smu(5);
-    EXPECT_EQ(sr.smu, "smu2");
+    EXPECT_EQ(sr.settings().smu, "smu2");
     sr.set_thickness(400);
-    EXPECT_EQ(sr.thickness, 0.00039999999999999996);
+    EXPECT_EQ(sr.settings().thickness, 0.00039999999999999996);
 }
 
 } // namespace
