@@ -381,10 +381,14 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"LongSideEqualToShortSide", "Rectangular", 1.27, 10, 0.1, 12, 12, 25, refused},
         InputCase{"LongSideBelowSpacing", "Rectangular", 3, 10, 0.1, 2.5, 2, 25,
                   "Long edge must be greater than probe spacing"},
-        InputCase{"LongSideEqualToSpacing", "Rectangular", 3, 10, 0.1, 3, 2, 25, refused},
+        InputCase{"LongSideEqualToSpacing", "Rectangular", 3, 10, 0.1, 3, 2, 25,
+                  "The outer probes lie outside the sample: the sample length must be at least 3 "
+                  "probe spacings (9 mm); use a longer sample or a smaller probe spacing"},
         InputCase{"DiameterBelowSpacing", "Circular", 3, 10, 0.1, 1, 5, 2.5,
                   "Diameter must be greater than probe spacing"},
-        InputCase{"DiameterEqualToSpacing", "Circular", 3, 10, 0.1, 1, 5, 3, refused}),
+        InputCase{"DiameterEqualToSpacing", "Circular", 3, 10, 0.1, 1, 5, 3,
+                  "The outer probes lie outside the sample: the sample diameter must be at least "
+                  "3 probe spacings (9 mm); use a larger sample or a smaller probe spacing"}),
     [](const ::testing::TestParamInfo<InputCase>& param) { return param.param.name; });
 
 TEST_F(MeasurementTest, EmptyAddressWarnsAndWritesNoProfile) {
