@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 
 using malvorin::CallOptions;
 using malvorin::Device;
@@ -99,9 +100,26 @@ double firstElement(const malvorin::Reply& reply) {
     return v->front();
 }
 
-// Four decimals, as the factor lines show them.
+// Four decimals, as the factor lines show them; a NaN of either sign is "nan".
 QString fourDecimals(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("nan");
     return QString::fromStdString(fmt::format("{:.4f}", value));
+}
+
+// A factor multiplies the sheet resistance: one that is zero, negative or not
+// a finite number would give a wrong result that looks like a measurement.
+std::optional<QString> unusableFactor(const RunFactor& geometric, const RunFactor& thickness) {
+    auto usable = [](double f) { return std::isfinite(f) && f > 0; };
+    if (!usable(geometric.value))
+        return QStringLiteral("Cannot measure with a correction factor of %1: check the probe "
+                              "spacing and the sample size")
+            .arg(fourDecimals(geometric.value));
+    if (!usable(thickness.value))
+        return QStringLiteral("Cannot measure with a thickness correction factor of %1: check "
+                              "the thickness and the probe spacing")
+            .arg(fourDecimals(thickness.value));
+    return std::nullopt;
 }
 
 QString whatOf(const std::exception_ptr& error) {
@@ -229,6 +247,11 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
         result_.thicknessFactor = {thick.value, thick.byRule};
         emit front_.text(QStringLiteral("Thickness correction factor: ") +
                          fourDecimals(result_.thicknessFactor.value));
+    }
+
+    if (const auto problem = unusableFactor(result_.factor, result_.thicknessFactor)) {
+        warnAndDisconnect(dev, *problem, RunOutcome::Refused);
+        return End::Early;
     }
 
     if (isNewerModel(dev))

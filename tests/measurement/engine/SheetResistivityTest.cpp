@@ -282,6 +282,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "current range or smaller voltage increment"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A factor that is not a positive number would scale every reading into a
+// plausible-looking wrong result: the run refuses before the ramp.
+TEST(SheetResistivity, AnUnusableCorrectionFactorRefusesTheRunBeforeTheRamp) {
+    const struct {
+        std::function<void(SheetResistivity&)> change;
+        QString line;
+        QString warning;
+    } cases[] = {
+        {[](SheetResistivity& sr) { sr.set_geometry(QStringLiteral("Square")); },
+         "text Correction factor: nan",
+         "Cannot measure with a correction factor of nan: check the probe spacing and the "
+         "sample size"},
+        {[](SheetResistivity& sr) { sr.set_thickness(-std::nan("")); },
+         "text Thickness correction factor: nan",
+         "Cannot measure with a thickness correction factor of nan: check the thickness and the "
+         "probe spacing"},
+    };
+    for (const auto& c : cases) {
+        SimulatorProcess sim;
+        Measurement run(sim, Link::Serial);
+        c.change(run.sr);
+        run.sr.run();
+        EXPECT_TRUE(run.recorder.has(c.line)) << run.recorder.events.join('\n').toStdString();
+        const QStringList& e = run.recorder.events;
+        ASSERT_GE(e.size(), 4);
+        EXPECT_EQ(e.mid(e.size() - 4), (QStringList{"warn " + c.warning, "disable true",
+                                                    "text Disconnected b", "finished Refused"}));
+        EXPECT_EQ(sim.commands().filter("set voltage").size(), 0);
+        EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    }
+}
+
 TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     SimulatorProcess sim;
     Measurement run(sim, Link::Tcp);
