@@ -51,6 +51,14 @@ const QString systemLimit = QStringLiteral(
     "Measured current greater than system limit (200 mA), your sample may be too conductive");
 const QString tooFewPoints =
     QStringLiteral("Too few data points, try using a smaller voltage increment");
+QString noValidReading(int repeats) {
+    return QStringLiteral("None of the %1 repeats gave a valid reading, check the contact of the "
+                          "probes with the sample and try again")
+        .arg(repeats);
+}
+QString someValidReadings(int valid, int repeats) {
+    return QStringLiteral("Only %1 of %2 repeats gave a valid reading").arg(valid).arg(repeats);
+}
 QString limitReached(const QString& limit) {
     return QStringLiteral("Current limit reached for this range (%1), try using a higher current "
                           "range or smaller voltage increment")
@@ -381,13 +389,21 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
         state.loopArray.append(state.loop);
         emit front_.plotdata(state.loopArray, result_.sheetResistances, 2);
     }
-    result_.validRepeats = result_.validSheetResistances().size();
+    result_.validRepeats = int(result_.validSheetResistances().size());
+    if (result_.validRepeats == 0) {
+        dev[smu_]["oneshot"](0);
+        warnAndDisconnect(dev, msg::noValidReading(s_.repeats), RunOutcome::Failed);
+        return End::Early;
+    }
+    if (result_.validRepeats < s_.repeats)
+        emit front_.text(msg::someValidReadings(result_.validRepeats, s_.repeats),
+                         QStringLiteral("r"));
     return End::Complete;
 }
 
 void MeasurementRun::finish(Device& dev) {
     dev[smu_]["oneshot"](0);
-    emit front_.resultsend(result_.sheetResistances, s_.thickness);
+    emit front_.resultsend(result_.validSheetResistances(), s_.thickness);
     if (isNewerModel(dev))
         setChannelsEnabled(dev, 0);
     dev["io digital write"](digitalLine, 0, noReply);

@@ -9,6 +9,7 @@
 #include "measurement/submodules/Correction.h"
 #include "tests/measurement/engine/SignalRecorder.h"
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -415,21 +416,35 @@ TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
     EXPECT_TRUE(run.recorder.has("text Disconnected b"));
 }
 
-TEST(SheetResistivity, FailedRepeatsCostOnlyThemselves) {
+// Every repeat's measurement exchange fails: each failure must still advance
+// the count (else the run never ends), and a run without one valid reading
+// is a warning, not "Measurement complete".
+TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) {
     ProfileSettings s = quickRamp();
-    double v = 0;
-    for (int i = 0; i < 4; ++i)
-        v += 0.1;
-    const QString measurement = "smu1 oneshot " + num(v - 0.1);
+    s.repeats = 3;
+    const QString measurement = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
     SimulatorProcess sim({"--garbage", measurement});
     Measurement run(sim, Link::Serial, s, /*save=*/true);
-    run.sr.run();
+    run.sr.start();
+    const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 20000);
+    if (!ended) {
+        run.sr.set_stop();
+        run.sr.wait();
+    }
+    ASSERT_TRUE(ended) << "the repeats never ended";
 
-    EXPECT_TRUE(run.recorder.has("result 0"));
-    EXPECT_EQ(run.recorder.of("plot 2").size(), 0);
-    ASSERT_TRUE(run.recorder.has("savedata"));
-    EXPECT_EQ(run.recorder.records.size(), 1u); // the header row only
-    EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
+    EXPECT_EQ(sim.commands().count(measurement), 3);
+    const QStringList& e = run.recorder.events;
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"warn None of the 3 repeats gave a valid reading, check the contact of "
+                           "the probes with the sample and try again",
+                           "disable true", "text Disconnected b", "finished Failed"}));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+    EXPECT_FALSE(run.recorder.has("savedata"));
+    EXPECT_FALSE(run.recorder.has("text Measurement complete g"));
+    EXPECT_EQ(run.recorder.result.validRepeats, 0);
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
 }
 
 TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
