@@ -3,6 +3,7 @@
 
 #include "malvorin/Device.h"
 #include "malvorin/Errors.h"
+#include "malvorin/Logging.h"
 #include "malvorin/Pause.h"
 #include "measurement/Pearson.h"
 #include "measurement/RunRecords.h"
@@ -32,6 +33,9 @@ constexpr double pi = 3.141592653589793;
 constexpr double ln2 = 0.6931471805599453;
 const char* const newerModel = "R-860";
 const std::string complianceReply("true\0", 5);
+// Repeats whose exchange failed in the transport, one after the other, that
+// end the run: the line has gone silent or away.
+constexpr int transportFailuresToGiveUp = 2;
 
 namespace msg {
 const QString noAddress = QStringLiteral("No system address");
@@ -130,6 +134,48 @@ std::optional<QString> unusableFactor(const RunFactor& geometric, const RunFacto
     return std::nullopt;
 }
 
+std::shared_ptr<spdlog::logger> logger() {
+    return malvorin::logging::namedLogger("Measurement");
+}
+
+// A failure of the link itself, as opposed to a reply of the wrong shape.
+bool isTransportFailure(const std::exception& e) {
+    return dynamic_cast<const malvorin::TimeoutError*>(&e) ||
+           dynamic_cast<const malvorin::ConnectionClosedError*>(&e) ||
+           dynamic_cast<const malvorin::WriteTimeoutError*>(&e);
+}
+
+// The warning for an instrument that was lost or stopped answering; nothing
+// for other failures.
+std::optional<QString> lostLinkWarning(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const malvorin::TimeoutError& e) {
+        const double seconds = e.seconds() > 0 ? e.seconds() : malvorin::replyTimeout();
+        QString text = QStringLiteral("The instrument did not answer within %1 s")
+                           .arg(QString::number(seconds, 'g', 6));
+        if (!e.command().empty())
+            text += QStringLiteral(" (command '%1')").arg(QString::fromStdString(e.command()));
+        return text + QStringLiteral(", check that it is switched on and connected");
+    } catch (const std::exception& e) {
+        if (isTransportFailure(e))
+            return QStringLiteral("Connection to the instrument lost: ") +
+                   QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const malvorin::CancelledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString whatOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -177,21 +223,19 @@ RunResult MeasurementRun::execute() {
         endWith(RunOutcome::Refused, msg::noAddress);
         return result_;
     }
-    std::unique_ptr<Device> dev;
-    const std::string address = s_.R740addr.toStdString();
-    try {
-        if (s_.conntype == QLatin1String(SettingsKeys::usb))
-            dev = std::make_unique<Device>(address);
-        else if (s_.conntype == QLatin1String(SettingsKeys::ethernet))
-            dev = Device::Network(address);
-    } catch (const std::exception&) {
-    }
+    QString reason;
+    std::unique_ptr<Device> dev = open(reason);
     if (!dev) {
-        emit front_.warnsend(msg::noConnection);
+        logger()->error("Could not open the instrument at {}: {}", address(), reason.toStdString());
+        const QString warning =
+            msg::noConnection + QStringLiteral(" (") + reason + QLatin1Char(')');
+        emit front_.warnsend(warning);
         releaseControls();
-        endWith(RunOutcome::Failed, msg::noConnection);
+        endWith(RunOutcome::Failed, warning);
         return result_;
     }
+    // A stop request ends a wait for a reply, not only the next step.
+    dev->set_cancel_flag(&front_.stop);
     const std::exception_ptr error = measureOn(*dev);
     dev.reset();
     if (error)
@@ -199,16 +243,58 @@ RunResult MeasurementRun::execute() {
     return result_;
 }
 
+std::string MeasurementRun::address() const {
+    return s_.conntype.toStdString() + " " + s_.R740addr.toStdString();
+}
+
+std::unique_ptr<Device> MeasurementRun::open(QString& reason) {
+    const std::string address = s_.R740addr.toStdString();
+    try {
+        if (s_.conntype == QLatin1String(SettingsKeys::usb))
+            return std::make_unique<Device>(address);
+        if (s_.conntype == QLatin1String(SettingsKeys::ethernet))
+            return Device::Network(address);
+        reason = QStringLiteral("unknown connection type '%1'").arg(s_.conntype);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}
+
 std::exception_ptr MeasurementRun::measureOn(Device& dev) {
     try {
         measure(dev);
         return nullptr;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        endWith(RunOutcome::Failed, whatOf(error));
-        recoverAfterError(&dev);
-        return error;
+        return handleFailure(dev, std::current_exception());
     }
+}
+
+// A stop that ended a wait, a lost link and a reply time-out are ends the user
+// can act on; anything else goes on to the crash reporter.
+std::exception_ptr MeasurementRun::handleFailure(Device& dev, const std::exception_ptr& error) {
+    if (isCancellation(error)) {
+        logger()->info("Stop request ended a wait for the instrument at {}", address());
+        try {
+            stopByUser(dev);
+        } catch (const std::exception& e) {
+            logger()->error("The end sequence after the stop failed: {}", e.what());
+            releaseControls();
+        }
+        return nullptr;
+    }
+    if (const auto warning = lostLinkWarning(error)) {
+        logger()->error("Instrument at {} lost: {}", address(), whatOf(error).toStdString());
+        endWith(RunOutcome::Failed, *warning);
+        emit front_.warnsend(*warning);
+        recoverAfterError(&dev);
+        return nullptr;
+    }
+    logger()->error("The run at {} ended in an unexpected error: {}", address(),
+                    whatOf(error).toStdString());
+    endWith(RunOutcome::Failed, whatOf(error));
+    recoverAfterError(&dev);
+    return error;
 }
 
 void MeasurementRun::endWith(RunOutcome outcome, const QString& message) {
@@ -358,6 +444,7 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
     else if (target < 0)
         state.step(s_.v_inc);
 
+    int transportFailures = 0;
     while (state.loop < s_.repeats) {
         if (front_.stop) {
             stopByUser(dev);
@@ -372,11 +459,20 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
             pause(applyWait);
             i1 = voltageAndCurrent(dev[smu_]["oneshot"](state.setVoltage())).second;
             v1 = firstElement(dev[vsense_]["measure"]());
-        } catch (const std::exception&) {
-            // A failed exchange costs this repeat only.
+        } catch (const std::exception& e) {
+            if (dynamic_cast<const malvorin::CancelledError*>(&e))
+                throw;
+            logger()->warn("Repeat {} of {} lost: {}", state.loop + 1, s_.repeats, e.what());
+            // A failed exchange costs this repeat only, unless the line has
+            // failed twice in a row: then it is gone, and waiting out every
+            // remaining repeat would only delay the warning.
+            transportFailures = isTransportFailure(e) ? transportFailures + 1 : 0;
+            if (transportFailures >= transportFailuresToGiveUp)
+                throw;
             ++state.loop;
             continue;
         }
+        transportFailures = 0;
         const double dI = i1 - i0;
         const double dV = v1 - v0;
         result_.repeatI.append(dI);
@@ -402,6 +498,7 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
 }
 
 void MeasurementRun::finish(Device& dev) {
+    dev.set_cancel_flag(nullptr); // the stop is honoured up to the last repeat
     dev[smu_]["oneshot"](0);
     emit front_.resultsend(result_.validSheetResistances(), s_.thickness);
     if (isNewerModel(dev))
@@ -436,6 +533,8 @@ void MeasurementRun::setChannelsEnabled(Device& dev, int on) {
 }
 
 void MeasurementRun::endSequence(Device& dev) {
+    // The end sequence runs to its end even when a stop ended the run.
+    dev.set_cancel_flag(nullptr);
     releaseControls();
     if (isNewerModel(dev))
         setChannelsEnabled(dev, 0);
@@ -445,6 +544,7 @@ void MeasurementRun::endSequence(Device& dev) {
 }
 
 void MeasurementRun::stopByUser(Device& dev) {
+    dev.set_cancel_flag(nullptr);
     endWith(RunOutcome::Stopped, msg::stopped);
     dev[smu_]["oneshot"](0);
     emit front_.text(msg::stopped, QStringLiteral("r"));
@@ -464,7 +564,9 @@ void MeasurementRun::recoverAfterError(Device* dev) {
         try {
             endSequence(*dev);
             return;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logger()->error("Could not return the instrument at {} to idle: {}", address(),
+                            e.what());
         }
     }
     releaseControls();

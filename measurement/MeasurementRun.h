@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <exception>
+#include <memory>
+#include <string>
 
 namespace malvorin {
 class Device;
@@ -29,7 +31,10 @@ public:
 
 private:
     enum class End { Complete, Early };
+    std::unique_ptr<malvorin::Device> open(QString& reason);
+    std::string address() const;
     std::exception_ptr measureOn(malvorin::Device& dev);
+    std::exception_ptr handleFailure(malvorin::Device& dev, const std::exception_ptr& error);
     End measure(malvorin::Device& dev);
     End ramp(malvorin::Device& dev, RunState& state);
     End judge(malvorin::Device& dev, const RunState& state);

@@ -201,9 +201,9 @@ TEST_F(MeasurementTest, HandsEveryControlToTheMeasurement) {
     EXPECT_DOUBLE_EQ(sr.length, 31);
     EXPECT_DOUBLE_EQ(sr.width, 17);
     EXPECT_FALSE(sr.save);
-    EXPECT_EQ(
-        gui().warningbox->text(),
-        QStringLiteral("Could not connect to the system, check the connection and try again"));
+    EXPECT_TRUE(gui().warningbox->text().startsWith(
+        QStringLiteral("Could not connect to the system, check the connection and try again (")))
+        << gui().warningbox->text().toStdString();
 }
 
 TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
@@ -362,8 +362,12 @@ TEST_P(InputChecks, FirstFailingCheckWarnsAndNothingStarts) {
     QTest::mouseClick(gui().gobtn, Qt::LeftButton);
     ASSERT_TRUE(waitForRunEnd());
 
-    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     const bool passed = QByteArray(c.warning).startsWith("Could not connect");
+    // A run that passed the checks fails to connect and gives the reason too.
+    if (passed)
+        EXPECT_TRUE(gui().warningbox->text().startsWith(QString::fromUtf8(c.warning)));
+    else
+        EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))) != lastUsed, passed);
 }
 

@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using fpp::test::SimulatorProcess;
@@ -341,12 +342,16 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
         MeasurementSetup::handOver(sr, quickRamp(), addr, false);
         sr.set_conn(type, addr);
         sr.run();
-        EXPECT_EQ(
-            recorder.events,
-            (QStringList{"disable false", "resetgui",
-                         "warn Could not connect to the system, check the connection and try again",
-                         "disable true", "finished Failed"}))
-            << type.toStdString();
+        const QStringList& e = recorder.events;
+        ASSERT_EQ(e.size(), 5) << e.join('\n').toStdString();
+        EXPECT_EQ(e.mid(0, 2), (QStringList{"disable false", "resetgui"}));
+        // The warning gives the reason, here the system's.
+        EXPECT_TRUE(e[2].startsWith("warn Could not connect to the system, check the connection "
+                                    "and try again ("))
+            << e[2].toStdString();
+        EXPECT_TRUE(e[2].contains(type == "USB" ? "No such file or directory" : "refused"))
+            << e[2].toStdString();
+        EXPECT_EQ(e.mid(3), (QStringList{"disable true", "finished Failed"}));
     }
 }
 
@@ -376,21 +381,30 @@ TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
     EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
 }
 
-// Failures the run does not handle itself still leave the instrument idle
-// and the window usable, then go on to the crash reporter.
-struct Unexpected {
-    const char* name;
-    QStringList simArgs;
+// Shortens the reply bound for one test.
+class ReplyBound {
+public:
+    explicit ReplyBound(double seconds) : saved_(malvorin::replyTimeout()) {
+        malvorin::setReplyTimeout(seconds);
+    }
+    ~ReplyBound() { malvorin::setReplyTimeout(saved_); }
+    ReplyBound(const ReplyBound&) = delete;
+    ReplyBound& operator=(const ReplyBound&) = delete;
+
+private:
+    double saved_;
 };
 
-class UnexpectedFailures : public ::testing::TestWithParam<Unexpected> {};
+// The command of each repeat that applies the measurement voltage.
+const QString measurementCommand = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
 
-TEST_P(UnexpectedFailures, ReleaseTheControlsAndReport) {
-    malvorin::setReplyTimeout(0.5);
-    SimulatorProcess sim(GetParam().simArgs);
+// A reply of the wrong shape is a fault the run does not handle itself: it
+// still leaves the instrument idle and the window usable, then goes on to the
+// crash reporter.
+TEST(SheetResistivity, AReplyOfTheWrongShapeIsReportedAsUnexpected) {
+    SimulatorProcess sim({"--garbage", "smu1 measure"});
     Measurement run(sim, Link::Tcp);
     run.sr.run();
-    malvorin::setReplyTimeout(10);
 
     const QStringList& e = run.recorder.events;
     ASSERT_GE(e.size(), 2);
@@ -401,12 +415,123 @@ TEST_P(UnexpectedFailures, ReleaseTheControlsAndReport) {
     EXPECT_EQ(run.recorder.of("result").size(), 0);
 }
 
+// A closed connection and an instrument that stops answering are things the
+// user can act on: a warning, the controls back, the instrument idle where
+// the link still works, and no crash report.
+struct LostLink {
+    const char* name;
+    QStringList simArgs;
+    QString warning; // the whole warning, or its start when partial
+    bool partial;
+    bool linkWorks; // the end sequence reaches the instrument
+};
+
+class LostInstrument : public ::testing::TestWithParam<LostLink> {};
+
+TEST_P(LostInstrument, IsAWarningNotACrashReport) {
+    const ReplyBound bound(0.5);
+    SimulatorProcess sim(GetParam().simArgs);
+    Measurement run(sim, Link::Tcp);
+    run.sr.run();
+
+    const QStringList warnings = run.recorder.of("warn");
+    ASSERT_EQ(warnings.size(), 1) << run.recorder.events.join('\n').toStdString();
+    if (GetParam().partial) {
+        EXPECT_TRUE(warnings[0].startsWith("warn " + GetParam().warning))
+            << warnings[0].toStdString();
+    } else {
+        EXPECT_EQ(warnings[0], "warn " + GetParam().warning);
+    }
+    EXPECT_EQ(run.recorder.of("unexpected").size(), 0);
+    EXPECT_TRUE(run.recorder.has("disable true"));
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+    EXPECT_EQ(run.recorder.result.message, warnings[0].mid(5));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+    EXPECT_FALSE(run.sr.running);
+    if (GetParam().linkWorks) {
+        EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Faults, UnexpectedFailures,
-    ::testing::Values(Unexpected{"ReplyOfTheWrongShape", {"--garbage", "smu1 measure"}},
-                      Unexpected{"DroppedConnection", {"--drop-after", "14"}},
-                      Unexpected{"SilentInstrument", {"--silent", "smu1 measure"}}),
+    Faults, LostInstrument,
+    ::testing::Values(
+        LostLink{"ClosedConnection",
+                 {"--drop-after", "14"},
+                 "Connection to the instrument lost: The instrument closed the connection",
+                 true,
+                 false},
+        LostLink{"NoAnswerDuringTheRamp",
+                 {"--silent", "smu1 measure"},
+                 "The instrument did not answer within 0.5 s (command 'smu1 measure'), check "
+                 "that it is switched on and connected",
+                 false,
+                 true},
+        // Two repeats in a row without an answer: the line is given up at
+        // once instead of waiting out every remaining repeat.
+        LostLink{"SilentLineDuringTheRepeats",
+                 {"--silent", measurementCommand},
+                 "The instrument did not answer within 0.5 s (command '" + measurementCommand +
+                     "'), check that it is switched on and connected",
+                 false,
+                 true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SheetResistivity, TwoSilentRepeatsInARowEndTheRepeats) {
+    const ReplyBound bound(0.3);
+    ProfileSettings s = quickRamp();
+    s.repeats = 25;
+    SimulatorProcess sim({"--silent", measurementCommand});
+    Measurement run(sim, Link::Tcp, s);
+    run.sr.run();
+    EXPECT_EQ(sim.commands().count(measurementCommand), 2);
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+}
+
+// The serial port vanishes (the instrument's end of the line goes away)
+// in the middle of the ramp.
+TEST(SheetResistivity, AVanishedPortIsALostConnection) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Serial);
+    QObject::connect(&run.sr, &SheetResistivity::plotdata,
+                     [&](const QVector<double>& x, const QVector<double>&, int index) {
+                         if (index != 1 || x.size() != 2)
+                             return;
+                         ::kill(sim.pid(), SIGTERM);
+                         fpp::test::waitFor([&] { return !sim.isRunning(); }, 5000);
+                     });
+    run.sr.run();
+    const QStringList warnings = run.recorder.of("warn");
+    ASSERT_EQ(warnings.size(), 1) << run.recorder.events.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("warn Connection to the instrument lost: "))
+        << warnings[0].toStdString();
+    EXPECT_EQ(run.recorder.of("unexpected").size(), 0);
+    EXPECT_TRUE(run.recorder.has("disable true"));
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+}
+
+// A stop request during a wait for a reply that never comes ends the wait
+// (the reply bound here is a minute) and returns the instrument to idle.
+TEST(SheetResistivity, StopEndsAWaitForAReplyThatNeverComes) {
+    const ReplyBound bound(60);
+    SimulatorProcess sim({"--silent", measurementCommand});
+    Measurement run(sim, Link::Tcp);
+    run.sr.start();
+    ASSERT_TRUE(
+        fpp::test::waitFor([&] { return sim.commands().contains(measurementCommand); }, 20000));
+    run.sr.set_stop();
+    const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 10000);
+    EXPECT_TRUE(ended) << "the stop did not end the wait";
+    run.sr.wait();
+    QCoreApplication::processEvents();
+
+    const QStringList& e = run.recorder.events;
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"text Measurement stopped by user r", "disable true",
+                           "text Disconnected b", "finished Stopped"}));
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+}
 
 TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
     SimulatorProcess sim({"--garbage", "smu1 measure"});
