@@ -167,6 +167,34 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
     EXPECT_DOUBLE_EQ(run.sr.lastResult().settings.thickness, 1000 * 1e-06);
 }
 
+// A negative target, and a positive target with a negative maximum voltage,
+// drive the ramp and the measurement voltage negative on the instrument; the
+// sheet resistance is the sample's all the same.
+TEST(SheetResistivity, NegativeTargetsRampInTheNegativeDirection) {
+    const std::pair<double, double> cases[] = {{-5, 10}, {5, -10}}; // target mA, maximum V
+    for (const auto& [target, vmax] : cases) {
+        ProfileSettings s = quickRamp();
+        s.targetCurrent = target;
+        s.maxVoltage = vmax;
+        SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor",
+                              num(Correction::factor(s.probeSpacing, s.geometry, s.diameter,
+                                                     s.longSide, s.shortSide))});
+        Measurement run(sim, Link::Serial, s);
+        run.sr.run();
+
+        double v = 0;
+        QStringList ramp{"smu1 set voltage 0"};
+        for (int i = 0; i < 3; ++i)
+            ramp << "smu1 set voltage " + num(v -= 0.1);
+        EXPECT_EQ(sim.commands().filter("smu1 set voltage"), ramp) << target << " " << vmax;
+        EXPECT_EQ(sim.commands().count("smu1 oneshot " + num((v - 0.1) + 0.1)), 2);
+        EXPECT_DOUBLE_EQ(run.recorder.result.targetCurrent, -0.005);
+        ASSERT_EQ(run.recorder.results.size(), 2);
+        for (double rs : run.recorder.results)
+            EXPECT_NEAR(rs, 250, 250 * 1e-9);
+    }
+}
+
 // Each way a ramp can be refused, with the advice the user gets.
 struct RefusedRamp {
     const char* name;
@@ -247,6 +275,17 @@ INSTANTIATE_TEST_SUITE_P(
                         s.voltageIncrement = 0.001;
                     },
                     "Could not apply target current, sample may be too resistive to measure."},
+        // 100 nA lies above the 50 nA below which a non-linear ramp means a
+        // sample too resistive to measure.
+        RefusedRamp{"CurrentNotLinearJustAboveTheTinyTargets",
+                    {"--current-exponent", "5"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 4;
+                        s.targetCurrent = 0.1; // 100 nA
+                        s.voltageIncrement = 0.001;
+                    },
+                    "Could not achieve target current, try using a lower target current or "
+                    "higher voltage maximum"},
         RefusedRamp{"OverTheRangeLimit",
                     {"--no-current-limit"},
                     [](ProfileSettings& s) {
