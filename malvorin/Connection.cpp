@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Connection.h"
 
+#include "Errors.h"
 #include "Logging.h"
 #include "NumberText.h"
 
@@ -43,6 +44,12 @@ void Connection::write(std::string_view) {
 
 void Connection::close() {
     notImplemented("close", *this);
+}
+
+void Connection::throwIfCancelled() const {
+    const std::atomic<bool>* flag = cancel_.load();
+    if (flag && flag->load())
+        throw CancelledError("The wait on " + toString() + " was cancelled");
 }
 
 std::string Connection::toString() const {

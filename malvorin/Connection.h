@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,23 @@ public:
     virtual void write(std::string_view cmd);
     virtual void close();
     virtual std::string toString() const;
+
+    // A flag that, once raised, ends a waiting read (and a send that cannot
+    // proceed) with CancelledError within cancelSlice seconds; data that
+    // arrives in time is still returned. nullptr: waits run to their bound.
+    // The flag must outlive its use here; it may be raised from any thread.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancel_.store(flag); }
+
+protected:
+    // Throws CancelledError when the cancel flag is raised.
+    void throwIfCancelled() const;
+
+private:
+    std::atomic<const std::atomic<bool>*> cancel_{nullptr};
 };
+
+// The longest a transport waits before it looks at its cancel flag again.
+inline constexpr double cancelSlice = 0.1;
 
 // How long a waiting read may go without a first byte before it fails with
 // TimeoutError. Default 10 s, or MALVORIN_REPLY_TIMEOUT (seconds) when set.

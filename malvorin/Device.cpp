@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Device.h"
-#include "Pause.h"
 
 #include "Errors.h"
 #include "Formatters.h"
 #include "Logging.h"
+#include "Pause.h"
 #include "SerialConnection.h"
 #include "SocketConnection.h"
 
@@ -139,7 +139,14 @@ Connection& Device::connection() {
 }
 
 void Device::add_connection(std::unique_ptr<Connection> connection) {
+    connection->setCancelFlag(cancel_);
     connections_.push_back(std::move(connection));
+}
+
+void Device::set_cancel_flag(const std::atomic<bool>* flag) {
+    cancel_ = flag;
+    for (auto& c : connections_)
+        c->setCancelFlag(flag);
 }
 
 std::size_t Device::connection_count() const {
@@ -164,7 +171,8 @@ std::optional<std::string> Device::command(const std::string& command, bool retu
     try {
         return link.read(returns);
     } catch (const TimeoutError& e) {
-        throw TimeoutError(std::string(e.what()) + " (command '" + command + "')");
+        throw TimeoutError(std::string(e.what()) + " (command '" + command + "')", e.seconds(),
+                           command);
     }
 }
 

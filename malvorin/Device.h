@@ -50,9 +50,9 @@ struct DiscoveryOptions {
 // in reply order, duplicates kept; each reply extends the collection by
 // `timeout`. `onReply` sees each address as it arrives and may end the
 // collection by returning false. No connection is opened.
-std::vector<std::string> discover_addresses(
-    const DiscoveryOptions& options = {},
-    const std::function<bool(const std::string& address)>& onReply = {});
+std::vector<std::string>
+discover_addresses(const DiscoveryOptions& options = {},
+                   const std::function<bool(const std::string& address)>& onReply = {});
 
 // One source measure unit. Selections build a command path that an
 // invocation sends:
@@ -88,6 +88,12 @@ public:
     std::size_t connection_count() const;
     void close();
 
+    // Hands every connection, present and added later, a flag that cancels
+    // a wait for a reply within 0.1 s with CancelledError once raised (see
+    // Connection::setCancelFlag); nullptr removes it. Set it between
+    // exchanges, from the thread that runs them.
+    void set_cancel_flag(const std::atomic<bool>* flag);
+
     // Raw exchange: optional pause, write, read with wait = returns.
     // nullopt when the device has no connection (logged as an error).
     std::optional<std::string> command(const std::string& command, bool returns = false,
@@ -120,6 +126,7 @@ private:
                     std::function<void(const std::exception_ptr&)> on_error);
 
     std::vector<std::unique_ptr<Connection>> connections_;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::vector<Element> current_selection_;
     std::mutex exchangeLock_;
     std::atomic<bool> inProgress_{false};

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace malvorin {
 
@@ -32,8 +33,25 @@ public:
     using Error::Error;
 };
 
-// No first byte of an awaited reply arrived within the reply bound.
+// No first byte of an awaited reply arrived within the reply bound, or a
+// reply did not end, or the peer accepted no data. seconds(): the bound that
+// ran out (0 where unknown); command(): the command whose reply was awaited,
+// where the device knows it.
 class TimeoutError : public Error {
+public:
+    explicit TimeoutError(const std::string& what, double seconds = 0, std::string command = {})
+        : Error(what), seconds_(seconds), command_(std::move(command)) {}
+    double seconds() const { return seconds_; }
+    const std::string& command() const { return command_; }
+
+private:
+    double seconds_;
+    std::string command_;
+};
+
+// A wait on the instrument was given up because the caller's cancel flag was
+// raised (see Connection::setCancelFlag). Nothing is wrong with the link.
+class CancelledError : public Error {
 public:
     using Error::Error;
 };

@@ -277,17 +277,30 @@ std::string SerialConnection::read(bool wait) {
             endBy = after(replyTimeout());
         if (endBy && Clock::now() > *endBy)
             throw TimeoutError("The reply on " + toString() + " did not end within " +
-                               numberText(replyTimeout()) + " s");
+                                   numberText(replyTimeout()) + " s",
+                               replyTimeout());
         // The first byte may take as long as a reply does; after that the
         // time-out applies to each byte.
         const double bound = line.empty() ? replyTimeout() : timeout_;
         std::array<char, receiveSize> chunk{};
-        const std::size_t n = impl_->readSome(chunk.data(), chunk.size(), bound);
+        const std::size_t n = receive(chunk.data(), chunk.size(), bound);
         if (n == 0 && line.empty())
-            throw TimeoutError("No reply within " + numberText(bound) + " s on " + toString());
+            throw TimeoutError("No reply within " + numberText(bound) + " s on " + toString(),
+                               bound);
         if (n == 0)
             return decodeUtf8(std::move(line));
         buffered_.append(chunk.data(), n);
+    }
+}
+
+std::size_t SerialConnection::receive(char* buffer, std::size_t size, double seconds) {
+    const auto deadline = after(seconds);
+    for (;;) {
+        const double left = secondsUntil(deadline);
+        const std::size_t n = impl_->readSome(buffer, size, std::min(left, cancelSlice));
+        if (n > 0 || left <= cancelSlice)
+            return n;
+        throwIfCancelled();
     }
 }
 

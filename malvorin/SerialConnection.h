@@ -24,6 +24,10 @@ public:
     const std::string& port() const { return port_; }
 
 private:
+    // Waits up to `seconds` for data in slices, looking at the cancel flag
+    // between them; 0 on time-out.
+    std::size_t receive(char* buffer, std::size_t size, double seconds);
+
     struct Impl;
     std::string port_;
     double timeout_;

@@ -6,6 +6,7 @@
 #include "NumberText.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -95,8 +96,9 @@ std::string SocketConnection::read(bool wait) {
     if (wait) {
         const double bound = replyTimeout();
         while (text.empty()) {
-            if (impl_->socket.waitReadable(bound) == NativeSocket::Wait::TimedOut)
-                throw TimeoutError("No reply within " + numberText(bound) + " s on " + toString());
+            if (!readable(bound))
+                throw TimeoutError("No reply within " + numberText(bound) + " s on " + toString(),
+                                   bound);
             if (!impl_->receiveInto(text, toString()))
                 throw ConnectionClosedError("The instrument closed the connection " + toString());
         }
@@ -111,7 +113,8 @@ std::string SocketConnection::read(bool wait) {
             break;
         if (Clock::now() > endBy)
             throw TimeoutError("The reply on " + toString() + " did not end within " +
-                               numberText(bound) + " s");
+                                   numberText(bound) + " s",
+                               bound);
     }
     if (text.empty() && impl_->peerClosed)
         throw ConnectionClosedError("The instrument closed the connection " + toString());
@@ -122,8 +125,8 @@ void SocketConnection::write(std::string_view cmd) {
     if (!impl_->socket.isOpen())
         throw ConnectionClosedError("The connection " + toString() + " is closed");
     while (!cmd.empty()) {
-        if (!impl_->socket.waitWritable(sendBound))
-            throw TimeoutError("The instrument accepts no data on " + toString());
+        if (!writable(sendBound))
+            throw TimeoutError("The instrument accepts no data on " + toString(), sendBound);
         const auto n =
             ::send(impl_->socket.handle(), cmd.data(), static_cast<int>(cmd.size()), sendFlags);
         if (n >= 0) {
@@ -134,6 +137,34 @@ void SocketConnection::write(std::string_view cmd) {
         if (!NativeSocket::wouldBlock(code))
             throw ConnectionClosedError("Cannot send on " + toString() + ": " +
                                         NativeSocket::errorText(code));
+    }
+}
+
+bool SocketConnection::readable(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    for (;;) {
+        const double left =
+            std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count());
+        if (impl_->socket.waitReadable(std::min(left, cancelSlice)) != NativeSocket::Wait::TimedOut)
+            return true;
+        if (left <= cancelSlice)
+            return false;
+        throwIfCancelled();
+    }
+}
+
+bool SocketConnection::writable(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    for (;;) {
+        const double left =
+            std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count());
+        if (impl_->socket.waitWritable(std::min(left, cancelSlice)))
+            return true;
+        if (left <= cancelSlice)
+            return false;
+        throwIfCancelled();
     }
 }
 

@@ -23,6 +23,10 @@ public:
     int port() const { return port_; }
 
 private:
+    // Waits up to `seconds` in slices, looking at the cancel flag between them.
+    bool readable(double seconds);
+    bool writable(double seconds);
+
     struct Impl;
     std::string host_;
     int port_;

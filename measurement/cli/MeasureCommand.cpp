@@ -315,7 +315,7 @@ int MeasureCommand::execute() {
     }
 
     SheetResistivity sr;
-    bool completed = false;
+    RunOutcome outcome = RunOutcome::Failed;
     std::exception_ptr failure;
     QVector<double> sheetResistances;
     double thickness = 0;
@@ -324,11 +324,7 @@ int MeasureCommand::execute() {
     QObject::connect(&sr, qOverload<const QString&>(&SheetResistivity::text),
                      [this](const QString& t) { say(t); });
     QObject::connect(&sr, qOverload<const QString&, const QString&>(&SheetResistivity::text),
-                     [this, &completed](const QString& t, const QString&) {
-                         say(t);
-                         if (t == QLatin1String("Measurement complete"))
-                             completed = true;
-                     });
+                     [this](const QString& t, const QString&) { say(t); });
     QObject::connect(&sr, &SheetResistivity::warnsend, [this](const QString& t) { warn(t); });
     QObject::connect(&sr, &SheetResistivity::resultsend,
                      [&](const QVector<double>& values, double t) {
@@ -350,6 +346,8 @@ int MeasureCommand::execute() {
                          else
                              warn(out.warning);
                      });
+    QObject::connect(&sr, &SheetResistivity::runFinished,
+                     [&outcome](const RunResult& result) { outcome = result.outcome; });
     QObject::connect(&sr, &SheetResistivity::unexpectedError,
                      [&failure](const std::exception_ptr& e) { failure = e; });
     QObject::connect(&sr, &SheetResistivity::progress,
@@ -386,7 +384,7 @@ int MeasureCommand::execute() {
         }
         return Unexpected;
     }
-    if (!completed)
+    if (outcome != RunOutcome::Completed)
         return Warning;
 
     const auto figures = ResultFigures::compute(

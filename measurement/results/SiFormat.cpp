@@ -42,6 +42,9 @@ int powerOf1000(double magnitude) {
 } // namespace
 
 QString siFormat(double value) {
+    // Not a number has no sign to show, whatever its sign bit.
+    if (std::isnan(value))
+        return QStringLiteral("nan ");
     const double magnitude = std::fabs(value);
     if (!std::isfinite(value) || magnitude < 1e-25)
         return fourDigits(value) + QLatin1Char(' ');

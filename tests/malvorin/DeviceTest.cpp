@@ -2,6 +2,7 @@
 #include "malvorin/Device.h"
 
 #include "LogCapture.h"
+#include "PtyPair.h"
 #include "RecordingConnection.h"
 #include "TcpPeer.h"
 #include "malvorin/Errors.h"
@@ -85,7 +86,21 @@ TEST(DeviceCommands, TimeoutNamesTheCommandThatWasSent) {
         FAIL() << "expected a time-out";
     } catch (const malvorin::TimeoutError& e) {
         EXPECT_NE(std::string(e.what()).find("'smu1 measure'"), std::string::npos) << e.what();
+        EXPECT_EQ(e.command(), "smu1 measure");
     }
+}
+
+// The device's cancel flag reaches its connection: a raised flag ends the
+// wait for a reply instead of the reply bound.
+TEST(DeviceCommands, CancelFlagEndsTheWaitForAReply) {
+    const double saved = malvorin::replyTimeout();
+    malvorin::setReplyTimeout(60);
+    malvorin::test::PtyPair pty;
+    Device dev(pty.slavePath());
+    std::atomic<bool> cancel{true};
+    dev.set_cancel_flag(&cancel);
+    EXPECT_THROW(dev["smu1"]["measure"](), malvorin::CancelledError);
+    malvorin::setReplyTimeout(saved);
 }
 
 TEST(DeviceWithoutConnection, LogsEachCommandAndYieldsAbsent) {

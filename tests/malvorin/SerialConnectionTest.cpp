@@ -66,6 +66,40 @@ TEST_F(SerialTransport, SilentInstrumentEndsInTimeoutError) {
     EXPECT_THROW(link.read(), malvorin::TimeoutError);
 }
 
+TEST_F(SerialTransport, SilentInstrumentTimeoutNamesItsBound) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    try {
+        link.read();
+        FAIL() << "no time-out";
+    } catch (const malvorin::TimeoutError& e) {
+        EXPECT_DOUBLE_EQ(e.seconds(), 0.3);
+    }
+}
+
+// A stop request must not wait out a long reply bound: the raised flag ends
+// the wait with CancelledError, while a reply already there is still read.
+TEST_F(SerialTransport, RaisedCancelFlagEndsTheWaitButNotAReplyThatIsThere) {
+    malvorin::setReplyTimeout(60);
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    std::atomic<bool> cancel{false};
+    link.setCancelFlag(&cancel);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel = true;
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(link.read(), malvorin::CancelledError);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)); // not the 60 s bound
+    stopper.join();
+
+    pty.send("1.5\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(link.read(), "1.5\n");
+    link.setCancelFlag(nullptr);
+    malvorin::setReplyTimeout(0.3);
+    EXPECT_THROW(link.read(), malvorin::TimeoutError);
+}
+
 TEST_F(SerialTransport, LineThatNeverEndsEndsInTimeoutError) {
     SerialConnection link(pty.slavePath(), 0.1, 0.1);
     std::atomic<bool> done{false};

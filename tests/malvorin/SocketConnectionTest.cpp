@@ -5,8 +5,10 @@
 #include "TcpPeer.h"
 #include "malvorin/Errors.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -69,6 +71,22 @@ TEST_F(TcpTransport, SilentInstrumentEndsInTimeoutError) {
     const auto start = Clock::now();
     EXPECT_THROW(link.read(), malvorin::TimeoutError);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+}
+
+TEST_F(TcpTransport, RaisedCancelFlagEndsTheWaitForAReply) {
+    malvorin::setReplyTimeout(60);
+    TcpPeer peer({});
+    SocketConnection link("127.0.0.1", peer.port());
+    std::atomic<bool> cancel{false};
+    link.setCancelFlag(&cancel);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel = true;
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(link.read(), malvorin::CancelledError);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)); // not the 60 s bound
+    stopper.join();
 }
 
 TEST_F(TcpTransport, ReplyThatNeverPausesEndsInTimeoutError) {

@@ -75,7 +75,7 @@ TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
 
     ASSERT_TRUE(measureAndWait());
 
-    const int points = int(window->sr->smu_V_array.size());
+    const int points = int(window->sr->lastResult().smuV.size());
     EXPECT_GE(points, 3);
     EXPECT_EQ(gui().ivcurve->data()->size(), points);
     EXPECT_EQ(gui().innercurve->data()->size(), points);
@@ -183,7 +183,7 @@ TEST_F(MeasurementTest, HandsEveryControlToTheMeasurement) {
     window->start_measurement();
     ASSERT_TRUE(waitForRunEnd());
 
-    const SheetResistivity& sr = *window->sr;
+    const RunSettings sr = window->sr->settings();
     EXPECT_EQ(sr.conntype, QStringLiteral("USB"));
     EXPECT_EQ(sr.R740addr, QStringLiteral("/nonexistent/tty"));
     EXPECT_EQ(sr.smu, QStringLiteral("smu2"));
@@ -201,9 +201,9 @@ TEST_F(MeasurementTest, HandsEveryControlToTheMeasurement) {
     EXPECT_DOUBLE_EQ(sr.length, 31);
     EXPECT_DOUBLE_EQ(sr.width, 17);
     EXPECT_FALSE(sr.save);
-    EXPECT_EQ(
-        gui().warningbox->text(),
-        QStringLiteral("Could not connect to the system, check the connection and try again"));
+    EXPECT_TRUE(gui().warningbox->text().startsWith(
+        QStringLiteral("Could not connect to the system, check the connection and try again (")))
+        << gui().warningbox->text().toStdString();
 }
 
 TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
@@ -218,7 +218,7 @@ TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
 
     ASSERT_TRUE(measureAndWait());
 
-    EXPECT_EQ(window->sr->conntype, QStringLiteral("Ethernet"));
+    EXPECT_EQ(window->sr->settings().conntype, QStringLiteral("Ethernet"));
     EXPECT_FALSE(sim.commandsOn(QStringLiteral("tcp")).isEmpty());
     EXPECT_EQ(gui().sheetcurve->data()->size(), 2);
     EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("100 \u03A9/square"));
@@ -362,8 +362,12 @@ TEST_P(InputChecks, FirstFailingCheckWarnsAndNothingStarts) {
     QTest::mouseClick(gui().gobtn, Qt::LeftButton);
     ASSERT_TRUE(waitForRunEnd());
 
-    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     const bool passed = QByteArray(c.warning).startsWith("Could not connect");
+    // A run that passed the checks fails to connect and gives the reason too.
+    if (passed)
+        EXPECT_TRUE(gui().warningbox->text().startsWith(QString::fromUtf8(c.warning)));
+    else
+        EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))) != lastUsed, passed);
 }
 
@@ -381,10 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"LongSideEqualToShortSide", "Rectangular", 1.27, 10, 0.1, 12, 12, 25, refused},
         InputCase{"LongSideBelowSpacing", "Rectangular", 3, 10, 0.1, 2.5, 2, 25,
                   "Long edge must be greater than probe spacing"},
-        InputCase{"LongSideEqualToSpacing", "Rectangular", 3, 10, 0.1, 3, 2, 25, refused},
+        InputCase{"LongSideEqualToSpacing", "Rectangular", 3, 10, 0.1, 3, 2, 25,
+                  "The outer probes lie outside the sample: the sample length must be at least 3 "
+                  "probe spacings (9 mm); use a longer sample or a smaller probe spacing"},
         InputCase{"DiameterBelowSpacing", "Circular", 3, 10, 0.1, 1, 5, 2.5,
                   "Diameter must be greater than probe spacing"},
-        InputCase{"DiameterEqualToSpacing", "Circular", 3, 10, 0.1, 1, 5, 3, refused}),
+        InputCase{"DiameterEqualToSpacing", "Circular", 3, 10, 0.1, 1, 5, 3,
+                  "The outer probes lie outside the sample: the sample diameter must be at least "
+                  "3 probe spacings (9 mm); use a larger sample or a smaller probe spacing"}),
     [](const ::testing::TestParamInfo<InputCase>& param) { return param.param.name; });
 
 TEST_F(MeasurementTest, EmptyAddressWarnsAndWritesNoProfile) {

@@ -1,54 +1,51 @@
 // SPDX-License-Identifier: MIT
 // The three records of a finished run, byte for byte as they reach the files.
-#include "measurement/SheetResistivity.h"
+#include "measurement/RunRecords.h"
 #include "measurement/files/CsvFile.h"
-#include "tests/measurement/engine/SignalRecorder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The fields a completed run leaves behind.
-void finishedRun(SheetResistivity& sr, const QString& geometry, double thicknessUm) {
-    sr.set_conn(QStringLiteral("Ethernet"), QStringLiteral("127.0.0.1"));
-    sr.set_range(4);
-    sr.set_osr(4);
-    sr.set_spacing(1.27);
-    sr.i_target = 10 * 1e-06; // converted by the run
-    sr.set_v_max(-2);
-    sr.set_v_inc(0.01);
-    sr.set_repeats(2);
-    sr.set_thickness(thicknessUm);
-    sr.set_geometry(geometry);
-    sr.set_diameter(25);
-    sr.set_length(20);
-    sr.set_width(15);
-    sr.smu_V_array = {0.0, -0.01};
-    sr.smu_I_array = {0.0, -1.5e-06};
-    sr.Vsense_array = {0.0, -0.0001};
-    sr.smu_I_res_array = {-1.5e-06, -1.5e-06};
-    sr.Vsense_res_array = {-0.0001, -0.00010000000000000002};
-    sr.sheet_res_array = {300.0, 0.0};
-    sr.factor = 0.9313;
-    sr.factor_by_rule = false;
-    sr.thick_fact = 1;
-    sr.thick_fact_by_rule = true;
+// The result a completed run hands out.
+RunResult finishedRun(const QString& geometry, double thicknessUm) {
+    RunResult r;
+    r.outcome = RunOutcome::Completed;
+    r.settings.conntype = QStringLiteral("Ethernet");
+    r.settings.R740addr = QStringLiteral("127.0.0.1");
+    r.settings.range_ = 5;
+    r.settings.osr = 5;
+    r.settings.spacing = 1.27;
+    r.settings.v_max = -2;
+    r.settings.v_inc = 0.01;
+    r.settings.repeats = 2;
+    r.settings.thickness = thicknessUm * 1e-06;
+    r.settings.geometry = geometry;
+    r.settings.diameter = 25;
+    r.settings.length = 20;
+    r.settings.width = 15;
+    r.targetCurrent = 10 * 1e-06;
+    r.smuV = {0.0, -0.01};
+    r.smuI = {0.0, -1.5e-06};
+    r.vsenseV = {0.0, -0.0001};
+    r.repeatI = {-1.5e-06, -1.5e-06};
+    r.repeatV = {-0.0001, -0.00010000000000000002};
+    r.sheetResistances = {300.0, 0.0};
+    r.factor = {0.9313, false};
+    r.thicknessFactor = {1, true};
+    return r;
 }
 
 TEST(Records, RectangularRunWithoutThickness) {
-    SheetResistivity sr;
-    finishedRun(sr, QStringLiteral("Rectangular"), 0);
-    SignalRecorder rec(sr);
-    sr.create_save_data();
+    const RunRecords rec = RunRecords::build(finishedRun(QStringLiteral("Rectangular"), 0));
 
-    EXPECT_EQ(rec.events, (QStringList{"disable false", "savedata"}));
     EXPECT_EQ(
         CsvFile::encode(rec.iv),
         QByteArray(
             "Applied outer voltage (V),Measured outer current (A),Measured inner voltage (V)\r\n"
             "0.0,0.0,0.0\r\n"
             "-0.01,-1.5e-06,-0.0001\r\n"));
-    EXPECT_EQ(CsvFile::encode(rec.records),
+    EXPECT_EQ(CsvFile::encode(rec.results),
               QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance "
                          "(Ohms per square)\r\n"
                          "-1.5e-06,-0.0001,300.0\r\n"
@@ -71,17 +68,13 @@ TEST(Records, RectangularRunWithoutThickness) {
 }
 
 TEST(Records, CircularRunWithThicknessAddsResistivityAndConductivity) {
-    SheetResistivity sr;
-    finishedRun(sr, QStringLiteral("Circular"), 1);
-    sr.thick_fact_by_rule = false;
-    sr.thick_fact = 0.9995;
-    sr.factor_by_rule = true; // a rule set it: written as the integer 1
-    sr.factor = 1;
-    SignalRecorder rec(sr);
-    sr.create_save_data();
+    RunResult run = finishedRun(QStringLiteral("Circular"), 1);
+    run.thicknessFactor = {0.9995, false};
+    run.factor = {1, true}; // a rule set it: written as the integer 1
+    const RunRecords rec = RunRecords::build(run);
 
     EXPECT_EQ(
-        CsvFile::encode(rec.records),
+        CsvFile::encode(rec.results),
         QByteArray(
             "Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms/square),"
             "Resistivity (Ohm.m),Conductivity (S/m)\r\n"

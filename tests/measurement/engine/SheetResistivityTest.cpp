@@ -9,12 +9,14 @@
 #include "measurement/submodules/Correction.h"
 #include "tests/measurement/engine/SignalRecorder.h"
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using fpp::test::SimulatorProcess;
@@ -131,7 +133,8 @@ TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
                                       "result 2",
                                       "text Disconnected b",
                                       "text Measurement complete g",
-                                      "disable true"};
+                                      "disable true",
+                                      "finished Completed"};
     EXPECT_EQ(run.recorder.events, expectedSignals);
     EXPECT_FALSE(run.sr.running);
 }
@@ -161,7 +164,35 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
     for (double rs : run.recorder.results)
         EXPECT_NEAR(rs, 123.4, 123.4 * 1e-9);
     EXPECT_TRUE(run.recorder.has("text Thickness correction factor: 0.9214"));
-    EXPECT_DOUBLE_EQ(run.sr.thickness, 1000 * 1e-06);
+    EXPECT_DOUBLE_EQ(run.sr.lastResult().settings.thickness, 1000 * 1e-06);
+}
+
+// A negative target, and a positive target with a negative maximum voltage,
+// drive the ramp and the measurement voltage negative on the instrument; the
+// sheet resistance is the sample's all the same.
+TEST(SheetResistivity, NegativeTargetsRampInTheNegativeDirection) {
+    const std::pair<double, double> cases[] = {{-5, 10}, {5, -10}}; // target mA, maximum V
+    for (const auto& [target, vmax] : cases) {
+        ProfileSettings s = quickRamp();
+        s.targetCurrent = target;
+        s.maxVoltage = vmax;
+        SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor",
+                              num(Correction::factor(s.probeSpacing, s.geometry, s.diameter,
+                                                     s.longSide, s.shortSide))});
+        Measurement run(sim, Link::Serial, s);
+        run.sr.run();
+
+        double v = 0;
+        QStringList ramp{"smu1 set voltage 0"};
+        for (int i = 0; i < 3; ++i)
+            ramp << "smu1 set voltage " + num(v -= 0.1);
+        EXPECT_EQ(sim.commands().filter("smu1 set voltage"), ramp) << target << " " << vmax;
+        EXPECT_EQ(sim.commands().count("smu1 oneshot " + num((v - 0.1) + 0.1)), 2);
+        EXPECT_DOUBLE_EQ(run.recorder.result.targetCurrent, -0.005);
+        ASSERT_EQ(run.recorder.results.size(), 2);
+        for (double rs : run.recorder.results)
+            EXPECT_NEAR(rs, 250, 250 * 1e-9);
+    }
 }
 
 // Each way a ramp can be refused, with the advice the user gets.
@@ -183,9 +214,10 @@ TEST_P(RefusedRamps, WarnReturnTheInstrumentToIdleAndReleaseTheControls) {
     run.sr.run();
 
     const QStringList& e = run.recorder.events;
-    ASSERT_GE(e.size(), 3);
-    EXPECT_EQ(e.mid(e.size() - 3),
-              (QStringList{"warn " + c.warning, "disable true", "text Disconnected b"}));
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4), (QStringList{"warn " + c.warning, "disable true",
+                                                "text Disconnected b", "finished Refused"}));
+    EXPECT_EQ(run.recorder.result.message, c.warning);
     EXPECT_FALSE(run.recorder.has("result 0"));
     EXPECT_EQ(run.recorder.of("result").size(), 0);
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
@@ -243,6 +275,17 @@ INSTANTIATE_TEST_SUITE_P(
                         s.voltageIncrement = 0.001;
                     },
                     "Could not apply target current, sample may be too resistive to measure."},
+        // 100 nA lies above the 50 nA below which a non-linear ramp means a
+        // sample too resistive to measure.
+        RefusedRamp{"CurrentNotLinearJustAboveTheTinyTargets",
+                    {"--current-exponent", "5"},
+                    [](ProfileSettings& s) {
+                        s.rangeIndex = 4;
+                        s.targetCurrent = 0.1; // 100 nA
+                        s.voltageIncrement = 0.001;
+                    },
+                    "Could not achieve target current, try using a lower target current or "
+                    "higher voltage maximum"},
         RefusedRamp{"OverTheRangeLimit",
                     {"--no-current-limit"},
                     [](ProfileSettings& s) {
@@ -280,13 +323,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "current range or smaller voltage increment"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A factor that is not a positive number would scale every reading into a
+// plausible-looking wrong result: the run refuses before the ramp.
+TEST(SheetResistivity, AnUnusableCorrectionFactorRefusesTheRunBeforeTheRamp) {
+    const struct {
+        std::function<void(SheetResistivity&)> change;
+        QString line;
+        QString warning;
+    } cases[] = {
+        {[](SheetResistivity& sr) { sr.set_geometry(QStringLiteral("Square")); },
+         "text Correction factor: nan",
+         "Cannot measure with a correction factor of nan: check the probe spacing and the "
+         "sample size"},
+        {[](SheetResistivity& sr) { sr.set_thickness(-std::nan("")); },
+         "text Thickness correction factor: nan",
+         "Cannot measure with a thickness correction factor of nan: check the thickness and the "
+         "probe spacing"},
+    };
+    for (const auto& c : cases) {
+        SimulatorProcess sim;
+        Measurement run(sim, Link::Serial);
+        c.change(run.sr);
+        run.sr.run();
+        EXPECT_TRUE(run.recorder.has(c.line)) << run.recorder.events.join('\n').toStdString();
+        const QStringList& e = run.recorder.events;
+        ASSERT_GE(e.size(), 4);
+        EXPECT_EQ(e.mid(e.size() - 4), (QStringList{"warn " + c.warning, "disable true",
+                                                    "text Disconnected b", "finished Refused"}));
+        EXPECT_EQ(sim.commands().filter("set voltage").size(), 0);
+        EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    }
+}
+
 TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     SimulatorProcess sim;
     Measurement run(sim, Link::Tcp);
     run.sr.set_conn(QStringLiteral("Ethernet"), QString());
     run.sr.run();
     EXPECT_EQ(run.recorder.events,
-              (QStringList{"disable false", "resetgui", "warn No system address", "disable true"}));
+              (QStringList{"disable false", "resetgui", "warn No system address", "disable true",
+                           "finished Refused"}));
     EXPECT_TRUE(sim.commands().isEmpty());
     EXPECT_FALSE(run.sr.running);
 }
@@ -305,12 +381,16 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
         MeasurementSetup::handOver(sr, quickRamp(), addr, false);
         sr.set_conn(type, addr);
         sr.run();
-        EXPECT_EQ(
-            recorder.events,
-            (QStringList{"disable false", "resetgui",
-                         "warn Could not connect to the system, check the connection and try again",
-                         "disable true"}))
-            << type.toStdString();
+        const QStringList& e = recorder.events;
+        ASSERT_EQ(e.size(), 5) << e.join('\n').toStdString();
+        EXPECT_EQ(e.mid(0, 2), (QStringList{"disable false", "resetgui"}));
+        // The warning gives the reason, here the system's.
+        EXPECT_TRUE(e[2].startsWith("warn Could not connect to the system, check the connection "
+                                    "and try again ("))
+            << e[2].toStdString();
+        EXPECT_TRUE(e[2].contains(type == "USB" ? "No such file or directory" : "refused"))
+            << e[2].toStdString();
+        EXPECT_EQ(e.mid(3), (QStringList{"disable true", "finished Failed"}));
     }
 }
 
@@ -324,8 +404,9 @@ TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
                      });
     run.sr.run();
     const QStringList& e = run.recorder.events;
-    EXPECT_EQ(e.mid(e.size() - 3), (QStringList{"text Measurement stopped by user r",
-                                                "disable true", "text Disconnected b"}));
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"text Measurement stopped by user r", "disable true",
+                           "text Disconnected b", "finished Stopped"}));
     EXPECT_EQ(sim.commands().mid(sim.commands().size() - 3),
               (QStringList{"smu1 oneshot 0", "product id", "io digital write 54 0"}));
     EXPECT_EQ(run.recorder.of("plot").size(), 4);
@@ -339,36 +420,157 @@ TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
     EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
 }
 
-// Failures the run does not handle itself still leave the instrument idle
-// and the window usable, then go on to the crash reporter.
-struct Unexpected {
-    const char* name;
-    QStringList simArgs;
+// Shortens the reply bound for one test.
+class ReplyBound {
+public:
+    explicit ReplyBound(double seconds) : saved_(malvorin::replyTimeout()) {
+        malvorin::setReplyTimeout(seconds);
+    }
+    ~ReplyBound() { malvorin::setReplyTimeout(saved_); }
+    ReplyBound(const ReplyBound&) = delete;
+    ReplyBound& operator=(const ReplyBound&) = delete;
+
+private:
+    double saved_;
 };
 
-class UnexpectedFailures : public ::testing::TestWithParam<Unexpected> {};
+// The command of each repeat that applies the measurement voltage.
+const QString measurementCommand = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
 
-TEST_P(UnexpectedFailures, ReleaseTheControlsAndReport) {
-    malvorin::setReplyTimeout(0.5);
-    SimulatorProcess sim(GetParam().simArgs);
+// A reply of the wrong shape is a fault the run does not handle itself: it
+// still leaves the instrument idle and the window usable, then goes on to the
+// crash reporter.
+TEST(SheetResistivity, AReplyOfTheWrongShapeIsReportedAsUnexpected) {
+    SimulatorProcess sim({"--garbage", "smu1 measure"});
     Measurement run(sim, Link::Tcp);
     run.sr.run();
-    malvorin::setReplyTimeout(10);
 
     const QStringList& e = run.recorder.events;
-    ASSERT_FALSE(e.isEmpty());
-    EXPECT_TRUE(e.last().startsWith("unexpected ")) << e.join('\n').toStdString();
+    ASSERT_GE(e.size(), 2);
+    EXPECT_TRUE(e[e.size() - 2].startsWith("unexpected ")) << e.join('\n').toStdString();
+    EXPECT_EQ(e.last(), "finished Failed");
     EXPECT_TRUE(e.contains("disable true"));
     EXPECT_FALSE(run.sr.running);
     EXPECT_EQ(run.recorder.of("result").size(), 0);
 }
 
+// A closed connection and an instrument that stops answering are things the
+// user can act on: a warning, the controls back, the instrument idle where
+// the link still works, and no crash report.
+struct LostLink {
+    const char* name;
+    QStringList simArgs;
+    QString warning; // the whole warning, or its start when partial
+    bool partial;
+    bool linkWorks; // the end sequence reaches the instrument
+};
+
+class LostInstrument : public ::testing::TestWithParam<LostLink> {};
+
+TEST_P(LostInstrument, IsAWarningNotACrashReport) {
+    const ReplyBound bound(0.5);
+    SimulatorProcess sim(GetParam().simArgs);
+    Measurement run(sim, Link::Tcp);
+    run.sr.run();
+
+    const QStringList warnings = run.recorder.of("warn");
+    ASSERT_EQ(warnings.size(), 1) << run.recorder.events.join('\n').toStdString();
+    if (GetParam().partial) {
+        EXPECT_TRUE(warnings[0].startsWith("warn " + GetParam().warning))
+            << warnings[0].toStdString();
+    } else {
+        EXPECT_EQ(warnings[0], "warn " + GetParam().warning);
+    }
+    EXPECT_EQ(run.recorder.of("unexpected").size(), 0);
+    EXPECT_TRUE(run.recorder.has("disable true"));
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+    EXPECT_EQ(run.recorder.result.message, warnings[0].mid(5));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+    EXPECT_FALSE(run.sr.running);
+    if (GetParam().linkWorks) {
+        EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Faults, UnexpectedFailures,
-    ::testing::Values(Unexpected{"ReplyOfTheWrongShape", {"--garbage", "smu1 measure"}},
-                      Unexpected{"DroppedConnection", {"--drop-after", "14"}},
-                      Unexpected{"SilentInstrument", {"--silent", "smu1 measure"}}),
+    Faults, LostInstrument,
+    ::testing::Values(
+        LostLink{"ClosedConnection",
+                 {"--drop-after", "14"},
+                 "Connection to the instrument lost: The instrument closed the connection",
+                 true,
+                 false},
+        LostLink{"NoAnswerDuringTheRamp",
+                 {"--silent", "smu1 measure"},
+                 "The instrument did not answer within 0.5 s (command 'smu1 measure'), check "
+                 "that it is switched on and connected",
+                 false,
+                 true},
+        // Two repeats in a row without an answer: the line is given up at
+        // once instead of waiting out every remaining repeat.
+        LostLink{"SilentLineDuringTheRepeats",
+                 {"--silent", measurementCommand},
+                 "The instrument did not answer within 0.5 s (command '" + measurementCommand +
+                     "'), check that it is switched on and connected",
+                 false,
+                 true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SheetResistivity, TwoSilentRepeatsInARowEndTheRepeats) {
+    const ReplyBound bound(0.3);
+    ProfileSettings s = quickRamp();
+    s.repeats = 25;
+    SimulatorProcess sim({"--silent", measurementCommand});
+    Measurement run(sim, Link::Tcp, s);
+    run.sr.run();
+    EXPECT_EQ(sim.commands().count(measurementCommand), 2);
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+}
+
+// The serial port vanishes (the instrument's end of the line goes away)
+// in the middle of the ramp.
+TEST(SheetResistivity, AVanishedPortIsALostConnection) {
+    SimulatorProcess sim;
+    Measurement run(sim, Link::Serial);
+    QObject::connect(&run.sr, &SheetResistivity::plotdata,
+                     [&](const QVector<double>& x, const QVector<double>&, int index) {
+                         if (index != 1 || x.size() != 2)
+                             return;
+                         ::kill(sim.pid(), SIGTERM);
+                         fpp::test::waitFor([&] { return !sim.isRunning(); }, 5000);
+                     });
+    run.sr.run();
+    const QStringList warnings = run.recorder.of("warn");
+    ASSERT_EQ(warnings.size(), 1) << run.recorder.events.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("warn Connection to the instrument lost: "))
+        << warnings[0].toStdString();
+    EXPECT_EQ(run.recorder.of("unexpected").size(), 0);
+    EXPECT_TRUE(run.recorder.has("disable true"));
+    EXPECT_EQ(run.recorder.events.last(), "finished Failed");
+}
+
+// A stop request during a wait for a reply that never comes ends the wait
+// (the reply bound here is a minute) and returns the instrument to idle.
+TEST(SheetResistivity, StopEndsAWaitForAReplyThatNeverComes) {
+    const ReplyBound bound(60);
+    SimulatorProcess sim({"--silent", measurementCommand});
+    Measurement run(sim, Link::Tcp);
+    run.sr.start();
+    ASSERT_TRUE(
+        fpp::test::waitFor([&] { return sim.commands().contains(measurementCommand); }, 20000));
+    run.sr.set_stop();
+    const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 10000);
+    EXPECT_TRUE(ended) << "the stop did not end the wait";
+    run.sr.wait();
+    QCoreApplication::processEvents();
+
+    const QStringList& e = run.recorder.events;
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"text Measurement stopped by user r", "disable true",
+                           "text Disconnected b", "finished Stopped"}));
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+}
 
 TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
     SimulatorProcess sim({"--garbage", "smu1 measure"});
@@ -378,21 +580,35 @@ TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
     EXPECT_TRUE(run.recorder.has("text Disconnected b"));
 }
 
-TEST(SheetResistivity, FailedRepeatsCostOnlyThemselves) {
+// Every repeat's measurement exchange fails: each failure must still advance
+// the count (else the run never ends), and a run without one valid reading
+// is a warning, not "Measurement complete".
+TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) {
     ProfileSettings s = quickRamp();
-    double v = 0;
-    for (int i = 0; i < 4; ++i)
-        v += 0.1;
-    const QString measurement = "smu1 oneshot " + num(v - 0.1);
+    s.repeats = 3;
+    const QString measurement = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
     SimulatorProcess sim({"--garbage", measurement});
     Measurement run(sim, Link::Serial, s, /*save=*/true);
-    run.sr.run();
+    run.sr.start();
+    const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 20000);
+    if (!ended) {
+        run.sr.set_stop();
+        run.sr.wait();
+    }
+    ASSERT_TRUE(ended) << "the repeats never ended";
 
-    EXPECT_TRUE(run.recorder.has("result 0"));
-    EXPECT_EQ(run.recorder.of("plot 2").size(), 0);
-    ASSERT_TRUE(run.recorder.has("savedata"));
-    EXPECT_EQ(run.recorder.records.size(), 1u); // the header row only
-    EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
+    EXPECT_EQ(sim.commands().count(measurement), 3);
+    const QStringList& e = run.recorder.events;
+    ASSERT_GE(e.size(), 4);
+    EXPECT_EQ(e.mid(e.size() - 4),
+              (QStringList{"warn None of the 3 repeats gave a valid reading, check the contact of "
+                           "the probes with the sample and try again",
+                           "disable true", "text Disconnected b", "finished Failed"}));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+    EXPECT_FALSE(run.recorder.has("savedata"));
+    EXPECT_FALSE(run.recorder.has("text Measurement complete g"));
+    EXPECT_EQ(run.recorder.result.validRepeats, 0);
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
 }
 
 TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
@@ -414,31 +630,60 @@ TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
     EXPECT_EQ(run.recorder.events, direct);
 }
 
-TEST(SheetResistivity, TwoRunsConvertTheFreshlySetTargetEachTime) {
+TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet) {
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     run.sr.run();
-    const double first = run.sr.i_target;
-    MeasurementSetup::handOver(run.sr, quickRamp(), sim.ptyPath(), false);
+    const RunResult first = run.sr.lastResult();
+    run.sr.run(); // no new hand-over: the same settings again
+    EXPECT_DOUBLE_EQ(first.targetCurrent, 0.005);
+    EXPECT_DOUBLE_EQ(run.sr.lastResult().targetCurrent, 0.005);
+    EXPECT_DOUBLE_EQ(run.sr.settings().i_target, 5);
+    EXPECT_EQ(sim.commands().count("smu1 set voltage 0.30000000000000004"), 2);
+}
+
+TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
+    SimulatorProcess sim({"--serial", "B9004687002A", "--model", "R-860"});
+    Measurement run(sim, Link::Serial, quickRamp(), /*save=*/true);
     run.sr.run();
-    EXPECT_DOUBLE_EQ(first, 0.005);
-    EXPECT_DOUBLE_EQ(run.sr.i_target, 0.005);
+    ASSERT_EQ(run.recorder.finishedCount, 1);
+    const RunResult& r = run.recorder.result;
+    EXPECT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.message, "Measurement complete");
+    EXPECT_EQ(r.model, "R-860");
+    ASSERT_TRUE(r.serialNumber.has_value());
+    EXPECT_EQ(r.serialNumber->encode(), 0xB9004687002AULL);
+    EXPECT_EQ(r.smuV.size(), 4);
+    EXPECT_EQ(r.sheetResistances.size(), 2);
+    EXPECT_EQ(r.validRepeats, 2);
+    EXPECT_LE(r.started, r.ended);
+    EXPECT_EQ(r.settings.R740addr, sim.ptyPath());
+
+    // The records saved at the end of the run and those Save Results builds
+    // afterwards are one and the same.
+    const Table savedIv = run.recorder.iv, savedResults = run.recorder.records,
+                savedSettings = run.recorder.settings;
+    run.sr.create_save_data();
+    EXPECT_EQ(run.recorder.iv, savedIv);
+    EXPECT_EQ(run.recorder.records, savedResults);
+    EXPECT_EQ(run.recorder.settings, savedSettings);
+    EXPECT_EQ(run.recorder.iv.size(), 5u); // header and four ramp points
 }
 
 TEST(SheetResistivity, SettersStoreTheRangeTableAndKeepValuesOnUnknownIndexes) {
     SheetResistivity sr;
     sr.set_range(2);
-    EXPECT_EQ(sr.range_, 3);
-    EXPECT_EQ(sr.i_unit, 1e-06);
-    EXPECT_EQ(sr.i_limit, 0.0021);
-    EXPECT_EQ(sr.ilimitstr, QString::fromUtf8("2000 \u00B5A"));
+    EXPECT_EQ(sr.settings().range_, 3);
+    EXPECT_EQ(sr.settings().i_unit, 1e-06);
+    EXPECT_EQ(sr.settings().i_limit, 0.0021);
+    EXPECT_EQ(sr.settings().ilimitstr, QString::fromUtf8("2000 \u00B5A"));
     sr.set_osr(4);
-    EXPECT_EQ(sr.osr, 5);
+    EXPECT_EQ(sr.settings().osr, 5);
     sr.set_smu(1);
     sr.set_smu(5);
-    EXPECT_EQ(sr.smu, "smu2");
+    EXPECT_EQ(sr.settings().smu, "smu2");
     sr.set_thickness(400);
-    EXPECT_EQ(sr.thickness, 0.00039999999999999996);
+    EXPECT_EQ(sr.settings().thickness, 0.00039999999999999996);
 }
 
 } // namespace

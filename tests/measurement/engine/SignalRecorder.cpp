@@ -39,6 +39,12 @@ SignalRecorder::SignalRecorder(SheetResistivity& sr) {
         }
         events << QStringLiteral("unexpected ") + what;
     });
+    QObject::connect(&sr, &SheetResistivity::runFinished, [this](const RunResult& r) {
+        static const char* const names[] = {"Completed", "Refused", "Stopped", "Failed"};
+        result = r;
+        ++finishedCount;
+        events << QStringLiteral("finished ") + names[static_cast<int>(r.outcome)];
+    });
 }
 
 QStringList SignalRecorder::of(const QString& kind) const {

@@ -8,7 +8,8 @@
 
 // Records every signal of a measurement as one line, in order of arrival:
 //   "disable false", "resetgui", "text Connected g", "warn ...",
-//   "plot 0 3" (index, points), "result 2", "savedata", "unexpected <what>".
+//   "plot 0 3" (index, points), "result 2", "savedata", "unexpected <what>",
+//   "finished Completed" (the outcome of runFinished).
 class SignalRecorder {
 public:
     explicit SignalRecorder(SheetResistivity& sr);
@@ -16,6 +17,8 @@ public:
     QStringList events;
     QVector<double> results;
     Table iv, records, settings;
+    RunResult result; // the last runFinished
+    int finishedCount = 0;
 
     // Only the events of one kind ("text", "warn", "plot", ...), in order.
     QStringList of(const QString& kind) const;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -78,6 +79,14 @@ TEST(ResultFigures, EmptyListShowsNan) {
     EXPECT_EQ(f.sheetStand, u8("\u00B1 nan \u03A9/square"));
     EXPECT_EQ(f.resistResult, u8("nan \u03A9.m"));
     EXPECT_TRUE(f.conductivityMissing);
+}
+
+TEST(ResultFigures, AnInvalidOperationShowsNanWithoutASign) {
+    // inf + -inf is the processor's default NaN, whose sign bit is set.
+    const double inf = std::numeric_limits<double>::infinity();
+    const ResultFigures f = ResultFigures::compute({inf, -inf}, 0);
+    EXPECT_EQ(f.sheetResult, u8("nan \u03A9/square"));
+    EXPECT_EQ(f.sheetStand, u8("\u00B1 nan \u03A9/square"));
 }
 
 TEST(ResultFigures, ConductivityMessagesUseTheOhmSign) {

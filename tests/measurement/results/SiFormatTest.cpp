@@ -31,8 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, SiFormatCases,
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SiFormatCases,
-    ::testing::Values(SiCase{std::numeric_limits<double>::quiet_NaN(), "nan "}, SiCase{inf, "inf "},
-                      SiCase{-inf, "-inf "},
+    ::testing::Values(SiCase{std::numeric_limits<double>::quiet_NaN(), "nan "},
+                      // The processor's NaN from an invalid operation carries the sign bit.
+                      SiCase{-std::numeric_limits<double>::quiet_NaN(), "nan "},
+                      SiCase{inf, "inf "}, SiCase{-inf, "-inf "},
                       // Exact powers of 1000 fall on the larger prefix.
                       SiCase{1000.0, "1 k"}, SiCase{1e6, "1 M"}, SiCase{1e-3, "1 m"},
                       SiCase{1e-6, "1 \u00B5"}, SiCase{1e-9, "1 n"}, SiCase{1e-12, "1 p"},

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/RunResult.h"
+
+#include <QString>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace malvorin {
+class Device;
+}
+class SheetResistivity;
+struct RunState;
+
+// One run of the measurement on the thread that calls execute(): opens the
+// instrument, ramps towards the target current, judges the ramp, repeats the
+// measurement, and ends however it ends with the instrument returned to idle
+// where the link allows. It works on its own copy of the settings, reports
+// through the signals of the measurement it belongs to and returns its result.
+class MeasurementRun {
+public:
+    MeasurementRun(SheetResistivity& front, RunSettings settings);
+
+    RunResult execute();
+
+    // The end sequence shared by every early end of a run: releases the
+    // controls and returns the instrument to idle.
+    void endSequence(malvorin::Device& dev);
+
+private:
+    enum class End { Complete, Early };
+    std::unique_ptr<malvorin::Device> open(QString& reason);
+    std::string address() const;
+    std::exception_ptr measureOn(malvorin::Device& dev);
+    std::exception_ptr handleFailure(malvorin::Device& dev, const std::exception_ptr& error);
+    End measure(malvorin::Device& dev);
+    End ramp(malvorin::Device& dev, RunState& state);
+    End judge(malvorin::Device& dev, const RunState& state);
+    End repeatMeasurements(malvorin::Device& dev, RunState& state);
+    void finish(malvorin::Device& dev);
+    void stopByUser(malvorin::Device& dev);
+    void recoverAfterError(malvorin::Device* dev);
+    void warnAndDisconnect(malvorin::Device& dev, const QString& message, RunOutcome outcome);
+    void releaseControls();
+    void endWith(RunOutcome outcome, const QString& message);
+    bool isNewerModel(malvorin::Device& dev);
+    void setChannelsEnabled(malvorin::Device& dev, int on);
+
+    SheetResistivity& front_;
+    const RunSettings s_;
+    const std::string smu_;
+    const std::string vsense_;
+    RunResult result_;
+    bool released_ = false;
+};

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "RunRecords.h"
+
+#include "measurement/files/SettingsKeys.h"
+
+namespace {
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+Table ivRecord(const RunResult& r) {
+    Table iv;
+    iv.push_back({QStringLiteral("Applied outer voltage (V)"),
+                  QStringLiteral("Measured outer current (A)"),
+                  QStringLiteral("Measured inner voltage (V)")});
+    for (int i = 0; i < r.smuV.size(); ++i)
+        iv.push_back({r.smuV[i], r.smuI.value(i), r.vsenseV.value(i)});
+    return iv;
+}
+
+Table resultsRecord(const RunResult& r) {
+    Table results;
+    const double thickness = r.settings.thickness;
+    const bool withThickness = thickness != 0;
+    if (withThickness)
+        results.push_back({QStringLiteral("Applied outer current (A)"),
+                           QStringLiteral("Measured inner voltage (V)"),
+                           QStringLiteral("Sheet resistance (Ohms/square)"),
+                           QStringLiteral("Resistivity (Ohm.m)"),
+                           QStringLiteral("Conductivity (S/m)")});
+    else
+        results.push_back({QStringLiteral("Applied outer current (A)"),
+                           QStringLiteral("Measured inner voltage (V)"),
+                           QStringLiteral("Sheet resistance (Ohms per square)")});
+    for (int j = 0; j < r.sheetResistances.size(); ++j) {
+        const double rs = r.sheetResistances[j];
+        Row row{r.repeatI.value(j), r.repeatV.value(j), rs};
+        if (withThickness) {
+            const double rho = rs * thickness;
+            row.push_back(rho);
+            row.push_back(1 / rho);
+        }
+        results.push_back(std::move(row));
+    }
+    return results;
+}
+
+// A factor a rule set is written as the integer 1.
+Cell factorCell(const RunFactor& f) {
+    if (f.byRule)
+        return 1LL;
+    return f.value;
+}
+
+Table settingsRecord(const RunResult& r) {
+    const RunSettings& s = r.settings;
+    Table settings{
+        {key(SettingsKeys::connectionType), s.conntype},
+        {key(SettingsKeys::range), static_cast<long long>(s.range_)},
+        {key(SettingsKeys::samplePerPoint), 1LL << (6 + s.osr)},
+        {key(SettingsKeys::probeSpacing), s.spacing},
+        {key(SettingsKeys::targetCurrent), r.targetCurrent},
+        {key(SettingsKeys::maximumVoltage), s.v_max},
+        {key(SettingsKeys::voltageIncrement), s.v_inc},
+        {key(SettingsKeys::repeats), static_cast<long long>(s.repeats)},
+        {key(SettingsKeys::geometry), s.geometry},
+    };
+    if (s.geometry == QLatin1String(SettingsKeys::circular)) {
+        settings.push_back({key(SettingsKeys::diameter), s.diameter});
+    } else {
+        settings.push_back({key(SettingsKeys::longSide), s.length});
+        settings.push_back({key(SettingsKeys::shortSide), s.width});
+    }
+    settings.push_back({key(SettingsKeys::thickness), s.thickness});
+    settings.push_back({key(SettingsKeys::correctionFactor), factorCell(r.factor)});
+    RunFactor thick = r.thicknessFactor;
+    thick.byRule = thick.byRule || s.thickness == 0;
+    settings.push_back({key(SettingsKeys::thicknessCorrectionFactor), factorCell(thick)});
+    return settings;
+}
+
+} // namespace
+
+RunRecords RunRecords::build(const RunResult& result) {
+    return {ivRecord(result), resultsRecord(result), settingsRecord(result)};
+}

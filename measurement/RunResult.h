@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "malvorin/SerialNumber.h"
+#include "measurement/RunSettings.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+#include <cmath>
+#include <optional>
+
+// How a run ended. Completed: it measured and handed out its result.
+// Refused: it ended with a warning the user can act on (a ramp that cannot
+// give a measurement, an unusable correction factor). Stopped: the user asked
+// it to stop. Failed: the instrument could not be reached or was lost, no
+// repeat gave a valid reading, or an unexpected error ended it.
+enum class RunOutcome { Completed, Refused, Stopped, Failed };
+
+// A correction factor as the run used it; byRule: a rule, not a table or
+// formula, set it to one (the settings record then writes the integer 1).
+struct RunFactor {
+    double value = 1;
+    bool byRule = false;
+};
+
+// Everything one run produced, handed out once when it has ended.
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Failed;
+    // The warning the run ended with, "Measurement stopped by user", or
+    // "Measurement complete".
+    QString message;
+    RunSettings settings;
+    // The target current in amperes, with the sign the ramp drove.
+    double targetCurrent = 0;
+
+    // The ramp: applied outer voltage, measured outer current, inner voltage.
+    QVector<double> smuV, smuI, vsenseV;
+    // One entry per repeat whose exchange succeeded: current and voltage
+    // differences and the sheet resistance (NaN or infinite when not valid).
+    QVector<double> repeatI, repeatV, sheetResistances;
+    // Repeats that gave a finite sheet resistance.
+    int validRepeats = 0;
+
+    RunFactor factor;
+    RunFactor thicknessFactor{1, true};
+
+    QDateTime started, ended;
+    // What the instrument answered to "product id", and its serial number,
+    // where the run got that far.
+    QString model;
+    std::optional<malvorin::SerialNumber> serialNumber;
+
+    // The finite sheet resistances, in repeat order.
+    QVector<double> validSheetResistances() const {
+        QVector<double> valid;
+        for (double rs : sheetResistances)
+            if (std::isfinite(rs))
+                valid.append(rs);
+        return valid;
+    }
+};
+
+Q_DECLARE_METATYPE(RunResult)
