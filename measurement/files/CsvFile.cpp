@@ -131,7 +131,9 @@ CsvWriteResult CsvFile::write(const QString& path, const Table& table) {
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
     const QByteArray bytes = encode(table);
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile's commit renames even when the last buffered bytes could not
+    // be written; flushing first lets that failure be seen.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString message = file.errorString();
         file.cancelWriting();
         return {false, message};

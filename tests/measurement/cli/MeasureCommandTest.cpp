@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using fpp::test::SimulatorProcess;
@@ -124,6 +125,25 @@ TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
     EXPECT_EQ(o.out, (QStringList{
                          "warning: Voltage increment cannot be greater than the maximum voltage"}));
     EXPECT_TRUE(sim.commands().isEmpty());
+}
+
+// A save the system refuses (here: a file-size limit of 0, which fails every
+// write to a file, with SIGXFSZ ignored as a shell's trap leaves it) ends
+// with a warning naming the folder and the reason, and exit status 3.
+TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
+    SimulatorProcess sim;
+    process.start(
+        "/bin/sh",
+        QStringList{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", FPP_MEASURE_PATH}
+            << quick(sim));
+    const Outcome o = finish();
+    EXPECT_EQ(o.exit, 3) << o.out.join('\n').toStdString();
+    const QString warning = "warning: Unable to write data files in \"" + home.path() + "/I-V\" (" +
+                            QString::fromLocal8Bit(std::strerror(EFBIG)) + "), saving cancelled";
+    EXPECT_TRUE(o.out.contains(warning)) << o.out.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath("Sample 1 Sheet-resistance.csv")));
+    EXPECT_TRUE(
+        QDir(home.filePath("I-V")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
