@@ -7,6 +7,7 @@
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/DataFileSaver.h"
+#include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
@@ -140,6 +141,17 @@ void applyLoad(ProfileSettings& s, const ProfileLoad& load) {
             break;
         }
     }
+}
+
+// With saving on, the save folder (a relative one is taken from the working
+// directory) and the sample name are checked before the instrument is
+// touched, not after a whole run.
+std::optional<QString> saveTargetProblem(bool save, QString& directory, const QString& name) {
+    if (!save)
+        return std::nullopt;
+    if (!directory.isEmpty() && QDir::isRelativePath(directory))
+        directory = QDir::cleanPath(QDir::current().absoluteFilePath(directory));
+    return SaveTarget::problem(directory, name);
 }
 
 } // namespace
@@ -300,6 +312,10 @@ std::optional<QString> MeasureCommand::findAddress() {
 }
 
 int MeasureCommand::execute() {
+    if (const auto problem = saveTargetProblem(save_, settings_.directory, sampleName_)) {
+        warn(*problem);
+        return Warning;
+    }
     std::optional<QString> address;
     try {
         address = findAddress();

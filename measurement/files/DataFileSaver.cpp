@@ -2,8 +2,8 @@
 #include "measurement/files/DataFileSaver.h"
 
 #include "measurement/files/CsvFile.h"
+#include "measurement/files/SaveTarget.h"
 #include "measurement/files/StagedFile.h"
-#include "measurement/submodules/ValidPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,12 +155,9 @@ int DataFileSaver::chooseCounter(const QString& directory, const QString& baseNa
 
 SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseName, const Table& iv,
                                 const Table& results, const Table& settings) {
-    if (directory.isEmpty())
-        return refused(QString::fromLatin1(noDirectoryWarning));
-    if (baseName.isEmpty())
-        return refused(QString::fromLatin1(noFileNameWarning));
-    if (!QFileInfo(directory).isDir())
-        return refused(QString::fromLatin1(noSuchDirectoryWarning));
+    // Checked again: the folder may have gone or changed during the run.
+    if (const auto problem = SaveTarget::problem(directory, baseName))
+        return refused(*problem);
 
     const QString settingsDir = join(directory, settingsFolder);
     const QString sweepDir = join(directory, sweepFolder);
@@ -168,11 +165,6 @@ SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseNam
     if (!ensureFolder(settingsDir, report) || !ensureFolder(sweepDir, report))
         return refused(QString::fromLatin1(foldersWarning), report);
 
-    for (const QString& path : pathsFor(directory, baseName, chooseCounter(directory, baseName))) {
-        const auto check = ValidPath::validSaveCheck(path);
-        if (!check.first)
-            return refused(check.second);
-    }
     SaveOutcome outcome = writeAll(directory, baseName, {&iv, &results, &settings});
     if (outcome.saved)
         outcome.savedDirectory = directory;

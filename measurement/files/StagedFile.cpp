@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/files/StagedFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -20,9 +22,16 @@
 
 namespace {
 
+// Unique among the threads of this process by the sequence number and
+// among processes by the process id (a forked child shares the parent's
+// random state, so randomness alone does not separate them); the random
+// part keeps names of a crashed earlier process with the same id apart.
 QString randomTemporary(const QString& folder) {
-    const quint64 tag = QRandomGenerator::global()->generate64();
-    return folder + QStringLiteral("/.fpp-save-%1.tmp").arg(tag, 16, 16, QLatin1Char('0'));
+    static std::atomic<quint64> sequence{0};
+    return folder + QStringLiteral("/.fpp-save-%1-%2-%3.tmp")
+                        .arg(QCoreApplication::applicationPid())
+                        .arg(++sequence)
+                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 // 0 when the file's data reached the device; a file system that cannot

@@ -2,6 +2,7 @@
 // The three data files of a save: names, counters, the checks before writing,
 // and the controls released after every outcome.
 #include "WindowTest.h"
+#include "measurement/SheetResistivity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +95,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedSave{"MissingDirectory", "not/there", "Sample 1",
                                   "Directory does not exist"}),
     [](const ::testing::TestParamInfo<RefusedSave>& param) { return param.param.name; });
+
+// With saving after the measurement on, a save folder or sample name that
+// cannot take the files stops the run before the instrument is touched; with
+// saving off, they do not matter yet.
+TEST_F(DataFilesTest, SaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    fpp::test::SimulatorProcess sim({"--no-tcp", "--no-udp"});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(1);
+    const QByteArray lastUsed = readFile(profilePath(QStringLiteral("Last Used")));
+    const QString missing = saveDir->filePath(QStringLiteral("missing"));
+    const struct {
+        QString directory;
+        QString name;
+        QString warning;
+    } cases[] = {
+        {saveDir->path(), QStringLiteral("../escaped"),
+         QStringLiteral("Sample name cannot contain \"/\": the files would leave the save "
+                        "directory")},
+        {missing, QStringLiteral("Sample 1"), QStringLiteral("Directory does not exist")},
+    };
+    for (const auto& c : cases) {
+        gui().directline->setText(c.directory);
+        gui().subline->setText(c.name);
+        window->start_measurement();
+        EXPECT_EQ(gui().warningbox->text(), c.warning);
+        EXPECT_FALSE(window->sr->isRunning()); // a run starts at once when it starts
+    }
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), lastUsed);
+    EXPECT_FALSE(sim.commands().contains(QStringLiteral("io digital write 54 1")));
+
+    gui().autono->setChecked(true);
+    window->print_warning(QString());
+    ASSERT_TRUE(measureAndWait());
+    EXPECT_TRUE(sim.commands().contains(QStringLiteral("io digital write 54 1")));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
 
 TEST_F(DataFilesTest, ChoosingTheDirectoryAndCancelling) {
     openWindow();

@@ -146,6 +146,44 @@ TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
         QDir(home.filePath("I-V")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// A save folder or sample name that cannot take the files ends the run
+// before the instrument is touched, with a warning and exit status 3.
+TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    SimulatorProcess sim;
+    const struct {
+        QStringList args;
+        QString warning;
+    } cases[] = {
+        {{"--name", "../escaped"},
+         "warning: Sample name cannot contain \"/\": the files would leave the save directory"},
+        {{"--name", ".."}, "warning: Sample name cannot be \"..\": it names a folder"},
+        {{"--save-dir", home.filePath("missing")}, "warning: Directory does not exist"},
+        {{"--save-dir", "missing"}, "warning: Directory does not exist"}, // relative
+    };
+    process.setWorkingDirectory(home.path());
+    for (const auto& c : cases) {
+        const Outcome o = run(quick(sim) << c.args);
+        EXPECT_EQ(o.exit, 3) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.out, QStringList{c.warning});
+    }
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
+}
+
+// A relative save folder is taken from the working directory.
+TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(QDir(home.path()).mkdir("runs"));
+    process.setWorkingDirectory(home.path());
+    const Outcome o = run(quick(sim) << "--save-dir"
+                                     << "runs"
+                                     << "--name"
+                                     << "Film");
+    ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("runs/Film Sheet-resistance.csv")));
+    EXPECT_TRUE(QFile::exists(home.filePath("runs/I-V/Film Current-voltage-sweep.csv")));
+}
+
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
     SimulatorProcess sim({"--sheet-resistance", "0"});
     const Outcome o = run(quick(sim));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <latch>
@@ -145,6 +146,9 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         {dir.path(), QStringLiteral("bad:name"),
          "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
         {dir.path(), QString(300, QLatin1Char('n')), "Save directory or file name not valid"},
+        {dir.path(), QStringLiteral("../escaped"),
+         "Sample name cannot contain \"/\": the files would leave the save directory"},
+        {dir.path(), QStringLiteral(".."), "Sample name cannot be \"..\": it names a folder"},
     };
     for (const auto& c : cases) {
         const SaveOutcome outcome =
@@ -154,11 +158,12 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         EXPECT_TRUE(outcome.files.isEmpty());
     }
     EXPECT_TRUE(everyFile().isEmpty());
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({"escaped*"}).isEmpty());
 }
 
-// An existing relative directory passes "exists" but has no root: the path
-// check refuses it.
-TEST_F(DataFileSaverTest, RelativeDirectoryIsRefusedByThePathCheck) {
+// An existing relative directory would be judged against whatever the working
+// directory is at the time of saving: refused.
+TEST_F(DataFileSaverTest, RelativeDirectoryIsRefused) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("rel")));
@@ -166,7 +171,7 @@ TEST_F(DataFileSaverTest, RelativeDirectoryIsRefusedByThePathCheck) {
         DataFileSaver::save(QStringLiteral("rel"), QStringLiteral("S"), sweep, results, settings);
     QDir::setCurrent(previous);
     EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory or file name not valid"));
+    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory must be an absolute path: \"rel\""));
 }
 
 TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
@@ -175,8 +180,8 @@ TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
     const SaveOutcome outcome = save();
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.warning,
-              QStringLiteral("Unable to create save data folders, saving cancelled"));
-    EXPECT_TRUE(outcome.errorReport.contains(QStringLiteral("Settings")));
+              QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
+                  .arg(in(QStringLiteral("Settings"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("I-V"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
 }
@@ -289,10 +294,13 @@ Table marked(const Table& table, int saver) {
 
 void saveMarked(const QString& directory, int saver, std::latch& start, std::atomic<int>& failed) {
     start.arrive_and_wait();
-    if (!DataFileSaver::save(directory, QStringLiteral("Same"), marked(sweep, saver),
-                             marked(results, saver), marked(settings, saver))
-             .saved)
+    const SaveOutcome outcome =
+        DataFileSaver::save(directory, QStringLiteral("Same"), marked(sweep, saver),
+                            marked(results, saver), marked(settings, saver));
+    if (!outcome.saved) {
+        std::fprintf(stderr, "save %d: %s\n", saver, qPrintable(outcome.warning));
         ++failed;
+    }
 }
 
 // Stations saving "Same" into one shared folder at the same moment, as
