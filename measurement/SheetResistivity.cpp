@@ -443,10 +443,8 @@ void SheetResistivity::finish(Device& dev) {
     dev["io digital write"](digitalLine, 0, noReply);
     pause(settleWait);
     dev.close();
-    if (save) {
-        create_save_data();
-        emit text(QStringLiteral("Data saved"), QStringLiteral("g"));
-    }
+    if (save)
+        create_save_data(); // the save handler says "Data saved" once the files are written
     emit text(QStringLiteral("Disconnected"), QStringLiteral("b"));
     emit text(QStringLiteral("Measurement complete"), QStringLiteral("g"));
     emit disable(true);

@@ -361,10 +361,12 @@ int MeasureCommand::execute() {
                              settings_.directory, sampleName_, iv, results, settings);
                          if (!out.errorReport.isEmpty())
                              writeLine(stderr, out.errorReport);
-                         if (out.saved)
-                             say(QStringLiteral("Saved to: ") + out.savedDirectory);
-                         else
+                         if (!out.saved)
                              warn(out.warning);
+                         for (const QString& line : out.savedToLines())
+                             say(line);
+                         if (out.saved)
+                             say(QString::fromLatin1(SaveOutcome::dataSavedLine));
                      });
     QObject::connect(&sr, &SheetResistivity::unexpectedError,
                      [&failure](const std::exception_ptr& e) { failure = e; });

@@ -55,8 +55,18 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
         readFile(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))),
         QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms "
                    "per square)\r\n0.005,0.0367,33.3\r\n"));
-    EXPECT_EQ(log().lines().last(), QStringLiteral("Saved to: ") + saveDir->path());
+    // The last save's three files by name, then "Data saved".
+    EXPECT_EQ(log().lines().mid(log().size() - 4),
+              (QStringList{
+                  QStringLiteral("Saved to: ") + saveDir->filePath(QStringLiteral(
+                                                     "I-V/Sample 1 Current-voltage-sweep (3).csv")),
+                  QStringLiteral("Saved to: ") +
+                      saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance (3).csv")),
+                  QStringLiteral("Saved to: ") +
+                      saveDir->filePath(QStringLiteral("Settings/Sample 1 Settings (3).csv")),
+                  QStringLiteral("Data saved")}));
     EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("g"));
+    EXPECT_EQ(log().count(QStringLiteral("Data saved")), 3);
     EXPECT_EQ(log().count(QStringLiteral("Saving...")), 3);
 }
 
@@ -81,6 +91,7 @@ TEST_P(RefusedSaveTest, WarnsWritesNothingAndReleasesTheControls) {
     window->save_data(sweep, results, settings);
 
     EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
+    EXPECT_FALSE(log().contains(QStringLiteral("Data saved")));
     // Refused before any folder or file is made.
     EXPECT_TRUE(QDir(saveDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(gui().conngroup->isEnabled());

@@ -64,9 +64,14 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFi
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
     EXPECT_TRUE(o.out.contains("Correction factor: 0.9508"));
-    EXPECT_TRUE(o.out.contains("Saved to: " + home.path()));
-    EXPECT_EQ(o.out.mid(o.out.size() - 3, 2),
-              (QStringList{"Disconnected", "Measurement complete"}));
+    const int saving = int(o.out.indexOf("Saving..."));
+    ASSERT_GE(saving, 0);
+    EXPECT_EQ(o.out.mid(saving, 7),
+              (QStringList{"Saving...",
+                           "Saved to: " + home.filePath("I-V/Film A Current-voltage-sweep.csv"),
+                           "Saved to: " + home.filePath("Film A Sheet-resistance.csv"),
+                           "Saved to: " + home.filePath("Settings/Film A Settings.csv"),
+                           "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
     EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
@@ -141,6 +146,8 @@ TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
     const QString warning = "warning: Unable to write data files in \"" + home.path() + "/I-V\" (" +
                             QString::fromLocal8Bit(std::strerror(EFBIG)) + "), saving cancelled";
     EXPECT_TRUE(o.out.contains(warning)) << o.out.join('\n').toStdString();
+    EXPECT_FALSE(o.out.contains("Data saved"));
+    EXPECT_FALSE(o.out.filter("Saved to").size());
     EXPECT_FALSE(QFile::exists(home.filePath("Sample 1 Sheet-resistance.csv")));
     EXPECT_TRUE(
         QDir(home.filePath("I-V")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
