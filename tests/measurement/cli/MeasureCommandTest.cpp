@@ -112,6 +112,8 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
         {{"--frequency", "5"}, "unknown option --frequency"},
         {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
+        {{"--settings", "/dev/zero"},
+         "cannot use /dev/zero: Not a settings file: not a regular file"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
