@@ -5,6 +5,7 @@
 #include "measurement/DeviceSearch.h"
 #include "measurement/InputLimits.h"
 #include "measurement/MeasurementSetup.h"
+#include "measurement/ProfileLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/DataFileSaver.h"
 #include "measurement/files/SaveTarget.h"
@@ -204,11 +205,13 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         return QStringLiteral("--address and --search exclude each other");
 
     if (given("--settings")) {
-        const ProfileLoad load = SettingsProfile::readProfile(value("--settings"));
+        const ProfileLoad load = ProfileLimits::read(value("--settings"));
         if (!load.loaded())
             return QStringLiteral("cannot use %1: %2")
                 .arg(value("--settings"), load.warning.value_or(QString()));
         applyLoad(settings_, load);
+        for (const ClampedField& field : load.clamped)
+            warn(ProfileLimits::warning(field));
     }
     if (given("--connection")) {
         const QString c = value("--connection");

@@ -193,6 +193,36 @@ TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
     EXPECT_TRUE(QFile::exists(home.filePath("runs/I-V/Film Current-voltage-sweep.csv")));
 }
 
+// A settings file's values beyond the limits are held at the limits as the
+// window holds them, each with a warning line; a non-number is a load error.
+TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRefused) {
+    SimulatorProcess sim;
+    const QByteArray head = "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
+                            "Probe Spacing (mm),";
+    const QByteArray tail = "\r\nTarget Current (A),0.005\r\nMaximum Voltage (V),10\r\n"
+                            "Voltage Increment (V),0.1\r\nRepeats,2\r\nGeometry,Rectangular\r\n"
+                            "Long Side (mm),20\r\nShort Side (mm),15\r\nThickness (m),0\r\n";
+    const QString file = home.filePath("wide.csv");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head + "9" + tail);
+    out.close();
+    Outcome o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(o.out.first(),
+              "warning: Settings file: Probe spacing 9 mm is beyond the limit 5 mm; 5 mm is used");
+    EXPECT_TRUE(o.out.contains("Measurement complete")) << o.out.join('\n').toStdString();
+
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head + "nan" + tail);
+    out.close();
+    o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    EXPECT_EQ(o.exit, 2);
+    EXPECT_TRUE(o.err.contains("cannot use " + file + ": Error loading file"))
+        << o.err.toStdString();
+    EXPECT_TRUE(o.out.isEmpty());
+}
+
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
     SimulatorProcess sim({"--sheet-resistance", "0"});
     const Outcome o = run(quick(sim));
