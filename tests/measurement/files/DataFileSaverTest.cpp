@@ -3,6 +3,7 @@
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/MountedFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,7 @@ namespace {
 
 using fpp::test::MountedFolder;
 using fpp::test::readBytes;
+using fpp::test::ReadOnlyFolder;
 using fpp::test::writeBytes;
 
 const Table sweep{{QStringLiteral("Applied outer voltage (V)"),
@@ -196,17 +198,21 @@ TEST_F(DataFileSaverTest, AFolderUnderAFileNameIsLeftAlone) {
     EXPECT_EQ(everyFile().size(), 3);
 }
 
+// A folder no file can be created in refuses the save with the system's
+// reason, for a user and for root alike, and nothing appears in it.
 TEST_F(DataFileSaverTest, ReadOnlyDirectoryRefusesWithoutWriting) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("I-V")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings")));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const SaveOutcome outcome = save();
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString whyNot;
+    const auto readOnly = ReadOnlyFolder::of(dir.path(), whyNot);
+    if (!readOnly)
+        GTEST_SKIP() << whyNot.toStdString();
+    const SaveOutcome outcome =
+        DataFileSaver::save(readOnly->path(), QStringLiteral("Sample 1"), sweep, results, settings);
     EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory or file name not valid"));
+    EXPECT_TRUE(outcome.warning.startsWith(QStringLiteral("Cannot write to the save directory \"") +
+                                           readOnly->path() + QStringLiteral("\": ")))
+        << outcome.warning.toStdString();
     EXPECT_TRUE(everyFile().isEmpty());
 }
 
