@@ -26,9 +26,12 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
     if (!outcome.errorReport.isEmpty()) {
         std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
     }
-    if (outcome.saved)
-        print_message(QStringLiteral("Saved to: ") + outcome.savedDirectory, QStringLiteral("g"));
-    else
+    if (outcome.saved) {
+        for (const QString& line : outcome.savedToLines())
+            print_message(line, QStringLiteral("g"));
+        print_message(QString::fromLatin1(SaveOutcome::dataSavedLine), QStringLiteral("g"));
+    } else {
         print_warning(outcome.warning);
+    }
     enable_fields(true);
 }

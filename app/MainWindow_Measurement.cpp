@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
+#include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/results/ResultFigures.h"
@@ -83,6 +84,15 @@ void MainWindow::start_measurement() {
     const QString address = gui->addrbox->currentText();
     if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
         print_warning(*problem);
+        return;
+    }
+    // With saving after the measurement on, a folder or sample name that
+    // cannot take the files is found before the instrument is touched.
+    const auto saveProblem = gui->autoyes->isChecked()
+                                 ? SaveTarget::problem(settings.directory, gui->subline->text())
+                                 : std::nullopt;
+    if (saveProblem) {
+        print_warning(*saveProblem);
         return;
     }
     save_settings(QStringLiteral("Last Used"));

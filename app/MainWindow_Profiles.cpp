@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "measurement/ProfileLimits.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
@@ -144,9 +145,11 @@ void MainWindow::applyProfileField(ProfileField field, const ProfileSettings& v)
 }
 
 bool MainWindow::load_settings(const QString& path) {
-    const ProfileLoad load = SettingsProfile::readProfile(path);
+    const ProfileLoad load = ProfileLimits::read(path);
     for (ProfileField field : load.order)
         applyProfileField(field, load.values);
+    for (const ClampedField& field : load.clamped)
+        print_message(ProfileLimits::warning(field), QStringLiteral("r"));
     if (load.status == ProfileLoadStatus::FileNotFound) {
         print_warning(*load.warning);
         populate_settings(lastUsed);

@@ -509,8 +509,8 @@ void MeasurementRun::finish(Device& dev) {
     endWith(RunOutcome::Completed, msg::complete);
     if (s_.save) {
         const RunRecords records = RunRecords::build(result_);
+        // The save handler says "Data saved" once the files are written.
         emit front_.savedata(records.iv, records.results, records.settings);
-        emit front_.text(QStringLiteral("Data saved"), QStringLiteral("g"));
     }
     emit front_.text(QStringLiteral("Disconnected"), QStringLiteral("b"));
     emit front_.text(msg::complete, QStringLiteral("g"));

@@ -5,8 +5,10 @@
 #include "measurement/DeviceSearch.h"
 #include "measurement/InputLimits.h"
 #include "measurement/MeasurementSetup.h"
+#include "measurement/ProfileLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/DataFileSaver.h"
+#include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
@@ -142,6 +144,17 @@ void applyLoad(ProfileSettings& s, const ProfileLoad& load) {
     }
 }
 
+// With saving on, the save folder (a relative one is taken from the working
+// directory) and the sample name are checked before the instrument is
+// touched, not after a whole run.
+std::optional<QString> saveTargetProblem(bool save, QString& directory, const QString& name) {
+    if (!save)
+        return std::nullopt;
+    if (!directory.isEmpty() && QDir::isRelativePath(directory))
+        directory = QDir::cleanPath(QDir::current().absoluteFilePath(directory));
+    return SaveTarget::problem(directory, name);
+}
+
 } // namespace
 
 QString MeasureCommand::usage() {
@@ -192,11 +205,13 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         return QStringLiteral("--address and --search exclude each other");
 
     if (given("--settings")) {
-        const ProfileLoad load = SettingsProfile::readProfile(value("--settings"));
+        const ProfileLoad load = ProfileLimits::read(value("--settings"));
         if (!load.loaded())
             return QStringLiteral("cannot use %1: %2")
                 .arg(value("--settings"), load.warning.value_or(QString()));
         applyLoad(settings_, load);
+        for (const ClampedField& field : load.clamped)
+            warn(ProfileLimits::warning(field));
     }
     if (given("--connection")) {
         const QString c = value("--connection");
@@ -300,6 +315,10 @@ std::optional<QString> MeasureCommand::findAddress() {
 }
 
 int MeasureCommand::execute() {
+    if (const auto problem = saveTargetProblem(save_, settings_.directory, sampleName_)) {
+        warn(*problem);
+        return Warning;
+    }
     std::optional<QString> address;
     try {
         address = findAddress();
@@ -341,10 +360,12 @@ int MeasureCommand::execute() {
                              settings_.directory, sampleName_, iv, results, settings);
                          if (!out.errorReport.isEmpty())
                              writeLine(stderr, out.errorReport);
-                         if (out.saved)
-                             say(QStringLiteral("Saved to: ") + out.savedDirectory);
-                         else
+                         if (!out.saved)
                              warn(out.warning);
+                         for (const QString& line : out.savedToLines())
+                             say(line);
+                         if (out.saved)
+                             say(QString::fromLatin1(SaveOutcome::dataSavedLine));
                      });
     QObject::connect(&sr, &SheetResistivity::runFinished,
                      [&outcome](const RunResult& result) { outcome = result.outcome; });

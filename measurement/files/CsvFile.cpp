@@ -131,7 +131,9 @@ CsvWriteResult CsvFile::write(const QString& path, const Table& table) {
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
     const QByteArray bytes = encode(table);
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile's commit renames even when the last buffered bytes could not
+    // be written; flushing first lets that failure be seen.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString message = file.errorString();
         file.cancelWriting();
         return {false, message};
@@ -148,12 +150,14 @@ std::vector<QStringList> CsvFile::parse(const QString& text) {
     return CsvParser(body).run();
 }
 
-CsvReadResult CsvFile::read(const QString& path) {
+CsvReadResult CsvFile::read(const QString& path, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {false, file.errorString(), {}};
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return {false, file.errorString(), {}};
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return {false, QStringLiteral("more than %1 bytes").arg(maxBytes), {}, true};
     return {true, QString(), parse(codec()->toUnicode(bytes))};
 }

@@ -21,6 +21,7 @@ struct CsvReadResult {
     bool ok = false;
     QString message;
     std::vector<QStringList> rows;
+    bool tooLarge = false; // the file held more than the bytes allowed
 };
 
 // The system's CSV dialect: comma-separated, a field quoted only when it holds
@@ -31,7 +32,9 @@ public:
     // Writes whole or not at all: a temporary file in the same folder is
     // renamed over the target only after everything was written.
     static CsvWriteResult write(const QString& path, const Table& table);
-    static CsvReadResult read(const QString& path);
+    // Reads at most maxBytes (no limit when negative): a larger file, or a
+    // device without end, is refused with tooLarge set.
+    static CsvReadResult read(const QString& path, qint64 maxBytes = -1);
 
     // The file's bytes for a table, in the file encoding.
     static QByteArray encode(const Table& table);

@@ -2,13 +2,13 @@
 #include "measurement/files/DataFileSaver.h"
 
 #include "measurement/files/CsvFile.h"
-#include "measurement/submodules/ValidPath.h"
+#include "measurement/files/SaveTarget.h"
+#include "measurement/files/StagedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -39,9 +39,9 @@ SaveOutcome refused(const QString& warning, const QString& report = QString()) {
 
 // One level, as the folders are made: D itself must exist already.
 bool ensureFolder(const QString& path, QString& report) {
-    if (QFileInfo(path).isDir())
-        return true;
-    if (QDir().mkdir(path))
+    // Another save may make the folder at the same moment: what counts is
+    // that it is there afterwards.
+    if (QDir().mkdir(path) || QFileInfo(path).isDir())
         return true;
     report += QStringLiteral("Could not create the folder \"%1\"%2\n")
                   .arg(QDir::toNativeSeparators(path),
@@ -50,32 +50,88 @@ bool ensureFolder(const QString& path, QString& report) {
     return false;
 }
 
-// Writes every file into its temporary, and renames them over their targets
-// only when all were written, so a failure leaves no file half-written and
-// no save with one file missing.
-bool writeAll(const std::array<QString, 3>& paths, const std::array<const Table*, 3>& tables,
-              QString& report) {
-    std::array<std::unique_ptr<QSaveFile>, 3> files;
+QString writeFailure(const QString& folder, const QString& reason) {
+    return QStringLiteral("Unable to write data files in \"%1\" (%2), saving cancelled")
+        .arg(QDir::toNativeSeparators(folder), reason);
+}
+
+// The three kinds in the order they are written and claimed, each with its
+// folder under D ("" = D itself).
+struct FileKind {
+    const QString& kind;
+    const QString& folder;
+};
+const QString inDirectory;
+const std::array<FileKind, 3> kinds{FileKind{sweepKind, sweepFolder},
+                                    FileKind{sheetKind, inDirectory},
+                                    FileKind{settingsKind, settingsFolder}};
+
+QString folderOf(const QString& directory, const FileKind& kind) {
+    return kind.folder.isEmpty() ? directory : join(directory, kind.folder);
+}
+
+std::array<QString, 3> pathsFor(const QString& directory, const QString& baseName, int counter) {
+    std::array<QString, 3> paths;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        paths[i] = join(folderOf(directory, kinds[i]),
+                        DataFileSaver::fileName(baseName, kinds[i].kind, counter));
+    return paths;
+}
+
+int nextCounter(int counter) {
+    return counter == 0 ? 2 : counter + 1;
+}
+
+// Claims the names of one counter in order. When one is taken or fails, the
+// names already claimed are given back and `failed` tells which one it was.
+StagedFile::Claim claimSet(std::array<StagedFile, 3>& staged, const std::array<QString, 3>& paths,
+                           std::size_t& failed) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        files[i] = std::make_unique<QSaveFile>(paths[i]);
-        const QByteArray bytes = CsvFile::encode(*tables[i]);
-        if (!files[i]->open(QIODevice::WriteOnly) || files[i]->write(bytes) != bytes.size()) {
-            report += QStringLiteral("Could not write \"%1\": %2\n")
-                          .arg(QDir::toNativeSeparators(paths[i]), files[i]->errorString());
-            for (std::size_t j = 0; j <= i; ++j)
-                files[j]->cancelWriting();
-            return false;
-        }
+        const StagedFile::Claim claim = staged[i].claim(paths[i]);
+        if (claim == StagedFile::Claim::Done)
+            continue;
+        for (std::size_t j = 0; j < i; ++j)
+            staged[j].release();
+        failed = i;
+        return claim;
     }
-    bool ok = true;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->commit()) {
-            report += QStringLiteral("Could not save \"%1\": %2\n")
-                          .arg(QDir::toNativeSeparators(paths[i]), files[i]->errorString());
-            ok = false;
-        }
+    return StagedFile::Claim::Done;
+}
+
+// Writes every file into its temporary, and moves them to their names only
+// when all were written, so a failure leaves no file half-written, no save
+// with one file missing, and every earlier file as it was. A name that is
+// taken, by an earlier save or one running at the same moment, moves all
+// three to the next counter.
+SaveOutcome writeAll(const QString& directory, const QString& baseName,
+                     const std::array<const Table*, 3>& tables) {
+    std::array<StagedFile, 3> staged;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const QString folder = folderOf(directory, kinds[i]);
+        if (!staged[i].write(folder, CsvFile::encode(*tables[i])))
+            return refused(writeFailure(folder, staged[i].error()),
+                           QStringLiteral("Could not write a file in \"%1\": %2\n")
+                               .arg(QDir::toNativeSeparators(folder), staged[i].error()));
     }
-    return ok;
+    constexpr int maxAttempts = 10000;
+    int counter = DataFileSaver::chooseCounter(directory, baseName);
+    for (int attempt = 0; attempt < maxAttempts; ++attempt, counter = nextCounter(counter)) {
+        const std::array<QString, 3> paths = pathsFor(directory, baseName, counter);
+        std::size_t failed = 0;
+        const StagedFile::Claim claim = claimSet(staged, paths, failed);
+        if (claim == StagedFile::Claim::Taken)
+            continue;
+        if (claim == StagedFile::Claim::Failed)
+            return refused(
+                writeFailure(staged[failed].folder(), staged[failed].error()),
+                QStringLiteral("Could not save \"%1\": %2\n")
+                    .arg(QDir::toNativeSeparators(paths[failed]), staged[failed].error()));
+        SaveOutcome outcome;
+        outcome.saved = true;
+        outcome.files = QStringList(paths.begin(), paths.end());
+        return outcome;
+    }
+    return refused(writeFailure(directory, QStringLiteral("no free file name")));
 }
 
 } // namespace
@@ -86,45 +142,31 @@ QString DataFileSaver::fileName(const QString& baseName, const QString& kind, in
 }
 
 int DataFileSaver::chooseCounter(const QString& directory, const QString& baseName) {
-    if (!QFileInfo::exists(join(directory, fileName(baseName, sheetKind, 0))))
-        return 0;
-    int counter = 2;
-    while (QFileInfo::exists(join(directory, fileName(baseName, sheetKind, counter))))
-        ++counter;
+    const auto taken = [&](int counter) {
+        const std::array<QString, 3> paths = pathsFor(directory, baseName, counter);
+        return std::any_of(paths.begin(), paths.end(),
+                           [](const QString& path) { return QFileInfo::exists(path); });
+    };
+    int counter = 0;
+    while (taken(counter))
+        counter = nextCounter(counter);
     return counter;
 }
 
 SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseName, const Table& iv,
                                 const Table& results, const Table& settings) {
-    if (directory.isEmpty())
-        return refused(QString::fromLatin1(noDirectoryWarning));
-    if (baseName.isEmpty())
-        return refused(QString::fromLatin1(noFileNameWarning));
-    if (!QFileInfo(directory).isDir())
-        return refused(QString::fromLatin1(noSuchDirectoryWarning));
+    // Checked again: the folder may have gone or changed during the run.
+    if (const auto problem = SaveTarget::problem(directory, baseName))
+        return refused(*problem);
 
-    const int counter = chooseCounter(directory, baseName);
     const QString settingsDir = join(directory, settingsFolder);
     const QString sweepDir = join(directory, sweepFolder);
     QString report;
     if (!ensureFolder(settingsDir, report) || !ensureFolder(sweepDir, report))
         return refused(QString::fromLatin1(foldersWarning), report);
 
-    const std::array<QString, 3> paths{
-        join(sweepDir, fileName(baseName, sweepKind, counter)),
-        join(directory, fileName(baseName, sheetKind, counter)),
-        join(settingsDir, fileName(baseName, settingsKind, counter))};
-    for (const QString& path : paths) {
-        const auto check = ValidPath::validSaveCheck(path);
-        if (!check.first)
-            return refused(check.second);
-    }
-    if (!writeAll(paths, {&iv, &results, &settings}, report))
-        return refused(QString::fromLatin1(writeWarning), report);
-
-    SaveOutcome outcome;
-    outcome.saved = true;
-    outcome.savedDirectory = directory;
-    outcome.files = QStringList(paths.begin(), paths.end());
+    SaveOutcome outcome = writeAll(directory, baseName, {&iv, &results, &settings});
+    if (outcome.saved)
+        outcome.savedDirectory = directory;
     return outcome;
 }

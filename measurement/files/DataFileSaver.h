@@ -8,16 +8,21 @@
 
 // Writes the three data files of a measurement: B + " Current-voltage-sweep.csv"
 // in D/I-V, B + " Sheet-resistance.csv" in D, B + " Settings.csv" in
-// D/Settings. When the sheet-resistance file exists, all three take the
-// smallest counter " (i)", i >= 2, free for the sheet-resistance file.
+// D/Settings. When any of the three exists, all three take the smallest
+// counter " (i)", i >= 2, free for all three. Each name is taken only if no
+// file has it at that moment, so saves running at once never replace each
+// other's files: a save that finds a name taken moves to the next counter.
 // All three files are written or none: each goes to a temporary file first,
-// and the temporaries are renamed only when all three were written.
+// every write checked, and the temporaries are moved to their names only when
+// all three were written; no existing file is ever replaced. A failure is
+// warned with the folder and the system's reason.
 class DataFileSaver {
 public:
     static SaveOutcome save(const QString& directory, const QString& baseName, const Table& iv,
                             const Table& results, const Table& settings);
 
-    // The counter for base name B in D: 0 for the plain names, else 2, 3, ...
+    // The first counter for base name B in D at which none of the three files
+    // exists: 0 for the plain names, else 2, 3, ...
     static int chooseCounter(const QString& directory, const QString& baseName);
     // File name of one kind ("Current-voltage-sweep", "Sheet-resistance",
     // "Settings") with counter i (0 = none).
@@ -27,5 +32,4 @@ public:
     static constexpr char noFileNameWarning[] = "No file name specified";
     static constexpr char noSuchDirectoryWarning[] = "Directory does not exist";
     static constexpr char foldersWarning[] = "Unable to create save data folders, saving cancelled";
-    static constexpr char writeWarning[] = "Unable to write data files, saving cancelled";
 };

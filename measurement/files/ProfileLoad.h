@@ -14,6 +14,16 @@ enum class ProfileLoadStatus {
     ErrorLoading,    // the fields in `order` were read before the failure
 };
 
+// A value of a settings file outside the input limits, and the limit that
+// was used in its place (both in the control's unit).
+struct ClampedField {
+    ProfileField field;
+    QString label; // "Probe spacing"
+    QString unit;  // "mm"; empty for a count
+    double value;
+    double limit;
+};
+
 // What reading a profile file gave. The window applies exactly the fields in
 // `order`, in that order, taking each value from `values`; after a failure the
 // fields read before it keep their new values, as a partial load always did.
@@ -22,6 +32,9 @@ struct ProfileLoad {
     ProfileSettings values;
     std::vector<ProfileField> order;
     std::optional<QString> warning; // set exactly when status != Loaded
+    // The fields set to a limit because the file held a value beyond it, in
+    // the order read (filled by ProfileLimits::clamp).
+    std::vector<ClampedField> clamped;
 
     bool loaded() const { return status == ProfileLoadStatus::Loaded; }
     bool has(ProfileField field) const;

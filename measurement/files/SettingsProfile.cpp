@@ -43,9 +43,13 @@ long long samplesPerPoint(int rateIndex) {
     return 1LL << exponent;
 }
 
+// A finite number: "nan" and "inf" are no setting.
 std::optional<double> readReal(const QString& text) {
     const QByteArray latin = text.toLatin1();
-    return malvorin::parseReal(std::string_view(latin.constData(), latin.size()));
+    const auto value = malvorin::parseReal(std::string_view(latin.constData(), latin.size()));
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
 }
 
 // A whole number: optional sign and decimal digits, blanks around allowed.
@@ -296,7 +300,18 @@ ProfileLoad readProfile(const QString& path) {
         load.warning = QString::fromLatin1(fileNotFoundWarning);
         return load;
     }
-    const CsvReadResult file = CsvFile::read(path);
+    // A device or pipe may never end, and a huge file would fill the memory.
+    if (!QFileInfo(path).isFile()) {
+        load.status = ProfileLoadStatus::ErrorLoading;
+        load.warning = QString::fromLatin1(notRegularFileWarning);
+        return load;
+    }
+    const CsvReadResult file = CsvFile::read(path, maxFileBytes);
+    if (file.tooLarge) {
+        load.status = ProfileLoadStatus::ErrorLoading;
+        load.warning = QString::fromLatin1(tooLargeWarning);
+        return load;
+    }
     QStringList values;
     bool complete = file.ok;
     for (const QStringList& fields : file.rows) {

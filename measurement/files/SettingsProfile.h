@@ -18,6 +18,11 @@ inline constexpr char lastUsedName[] = "Last Used";
 inline constexpr char fileNotFoundWarning[] = "File not found, please choose a different file";
 inline constexpr char notSettingsFileWarning[] = "Not a settings file, select a different file";
 inline constexpr char errorLoadingWarning[] = "Error loading file";
+inline constexpr char tooLargeWarning[] = "Settings file is too large (over 1 MiB)";
+inline constexpr char notRegularFileWarning[] = "Not a settings file: not a regular file";
+
+// The most a settings file may hold; a profile is a few hundred bytes.
+inline constexpr qint64 maxFileBytes = 1024 * 1024;
 
 // Rows of the current layout: 13 for a rectangle, 12 for a circle, the last
 // one "Directory".

@@ -2,6 +2,7 @@
 // The three data files of a save: names, counters, the checks before writing,
 // and the controls released after every outcome.
 #include "WindowTest.h"
+#include "measurement/SheetResistivity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,8 +55,18 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
         readFile(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))),
         QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms "
                    "per square)\r\n0.005,0.0367,33.3\r\n"));
-    EXPECT_EQ(log().lines().last(), QStringLiteral("Saved to: ") + saveDir->path());
+    // The last save's three files by name, then "Data saved".
+    EXPECT_EQ(log().lines().mid(log().size() - 4),
+              (QStringList{
+                  QStringLiteral("Saved to: ") + saveDir->filePath(QStringLiteral(
+                                                     "I-V/Sample 1 Current-voltage-sweep (3).csv")),
+                  QStringLiteral("Saved to: ") +
+                      saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance (3).csv")),
+                  QStringLiteral("Saved to: ") +
+                      saveDir->filePath(QStringLiteral("Settings/Sample 1 Settings (3).csv")),
+                  QStringLiteral("Data saved")}));
     EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("g"));
+    EXPECT_EQ(log().count(QStringLiteral("Data saved")), 3);
     EXPECT_EQ(log().count(QStringLiteral("Saving...")), 3);
 }
 
@@ -80,6 +91,7 @@ TEST_P(RefusedSaveTest, WarnsWritesNothingAndReleasesTheControls) {
     window->save_data(sweep, results, settings);
 
     EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
+    EXPECT_FALSE(log().contains(QStringLiteral("Data saved")));
     // Refused before any folder or file is made.
     EXPECT_TRUE(QDir(saveDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(gui().conngroup->isEnabled());
@@ -94,6 +106,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedSave{"MissingDirectory", "not/there", "Sample 1",
                                   "Directory does not exist"}),
     [](const ::testing::TestParamInfo<RefusedSave>& param) { return param.param.name; });
+
+// With saving after the measurement on, a save folder or sample name that
+// cannot take the files stops the run before the instrument is touched; with
+// saving off, they do not matter yet.
+TEST_F(DataFilesTest, SaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    fpp::test::SimulatorProcess sim({"--no-tcp", "--no-udp"});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(1);
+    const QByteArray lastUsed = readFile(profilePath(QStringLiteral("Last Used")));
+    const QString missing = saveDir->filePath(QStringLiteral("missing"));
+    const struct {
+        QString directory;
+        QString name;
+        QString warning;
+    } cases[] = {
+        {saveDir->path(), QStringLiteral("../escaped"),
+         QStringLiteral("Sample name cannot contain \"/\": the files would leave the save "
+                        "directory")},
+        {missing, QStringLiteral("Sample 1"), QStringLiteral("Directory does not exist")},
+    };
+    for (const auto& c : cases) {
+        gui().directline->setText(c.directory);
+        gui().subline->setText(c.name);
+        window->start_measurement();
+        EXPECT_EQ(gui().warningbox->text(), c.warning);
+        EXPECT_FALSE(window->sr->isRunning()); // a run starts at once when it starts
+    }
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), lastUsed);
+    EXPECT_FALSE(sim.commands().contains(QStringLiteral("io digital write 54 1")));
+
+    gui().autono->setChecked(true);
+    window->print_warning(QString());
+    ASSERT_TRUE(measureAndWait());
+    EXPECT_TRUE(sim.commands().contains(QStringLiteral("io digital write 54 1")));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
 
 TEST_F(DataFilesTest, ChoosingTheDirectoryAndCancelling) {
     openWindow();

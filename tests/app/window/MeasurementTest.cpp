@@ -36,9 +36,11 @@ int rowsOf(const QByteArray& csv) {
 }
 
 // The order of the run's closing lines in the log.
-void expectClosingLinesInOrder(const WindowLog& log, const QString& saveDir) {
+void expectClosingLinesInOrder(const WindowLog& log, const QString& saveDir,
+                               const QString& sample = QStringLiteral("Sample 1")) {
     const int saving = log.indexOf(QStringLiteral("Saving..."));
-    const int saved = log.indexOf(QStringLiteral("Saved to: ") + saveDir);
+    const int saved = log.indexOf(QStringLiteral("Saved to: ") + saveDir + QLatin1Char('/') +
+                                  sample + QStringLiteral(" Sheet-resistance.csv"));
     const int dataSaved = log.indexOf(QStringLiteral("Data saved"));
     const int disconnected = log.indexOf(QStringLiteral("Disconnected"));
     const int complete = log.indexOf(QStringLiteral("Measurement complete"));
@@ -228,7 +230,7 @@ TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
     EXPECT_TRUE(readFile(profilePath(QStringLiteral("Last Used")))
                     .startsWith("Connection Type,Ethernet\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("Calculating resistivity and conductivity")));
-    expectClosingLinesInOrder(log(), saveDir->path());
+    expectClosingLinesInOrder(log(), saveDir->path(), QStringLiteral("Film"));
     expectControlsReleased(gui());
     EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
 }

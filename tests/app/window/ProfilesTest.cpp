@@ -256,6 +256,16 @@ TEST_F(ProfilesTest, LoadedValuesAreClampedAndRoundedByTheirFields) {
     EXPECT_EQ(gui().repeatspin->value(), gui().repeatspin->maximum());
     EXPECT_DOUBLE_EQ(gui().lengthspin->value(), 20);
     EXPECT_DOUBLE_EQ(gui().widthspin->value(), gui().widthspin->minimum());
+    // Every value the file held beyond a limit is named in the message log.
+    for (const char* line :
+         {"Settings file: Target current 500 mA is beyond the limit 200 mA; 200 mA is used",
+          "Settings file: Maximum voltage 12.5 V is beyond the limit 10 V; 10 V is used",
+          "Settings file: Repeats 9999 is beyond the limit 500; 500 is used",
+          "Settings file: Short side -3 mm is beyond the limit 1 mm; 1 mm is used"}) {
+        EXPECT_TRUE(log().contains(QString::fromUtf8(line))) << line;
+        EXPECT_EQ(log().colourOf(QString::fromUtf8(line)), QStringLiteral("r"));
+    }
+    EXPECT_EQ(log().lines().filter(QStringLiteral("Settings file:")).size(), 4);
 }
 
 TEST_F(ProfilesTest, DeleteAsksFirstAndLastUsedIsRefused) {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using fpp::test::SimulatorProcess;
@@ -63,9 +64,14 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFi
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
     EXPECT_TRUE(o.out.contains("Correction factor: 0.9517"));
-    EXPECT_TRUE(o.out.contains("Saved to: " + home.path()));
-    EXPECT_EQ(o.out.mid(o.out.size() - 3, 2),
-              (QStringList{"Disconnected", "Measurement complete"}));
+    const int saving = int(o.out.indexOf("Saving..."));
+    ASSERT_GE(saving, 0);
+    EXPECT_EQ(o.out.mid(saving, 7),
+              (QStringList{"Saving...",
+                           "Saved to: " + home.filePath("I-V/Film A Current-voltage-sweep.csv"),
+                           "Saved to: " + home.filePath("Film A Sheet-resistance.csv"),
+                           "Saved to: " + home.filePath("Settings/Film A Settings.csv"),
+                           "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
     EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))
@@ -106,6 +112,8 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
         {{"--frequency", "5"}, "unknown option --frequency"},
         {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
+        {{"--settings", "/dev/zero"},
+         "cannot use /dev/zero: Not a settings file: not a regular file"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
@@ -124,6 +132,95 @@ TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
     EXPECT_EQ(o.out, (QStringList{
                          "warning: Voltage increment cannot be greater than the maximum voltage"}));
     EXPECT_TRUE(sim.commands().isEmpty());
+}
+
+// A save the system refuses (here: a file-size limit of 0, which fails every
+// write to a file, with SIGXFSZ ignored as a shell's trap leaves it) ends
+// with a warning naming the folder and the reason, and exit status 3.
+TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
+    SimulatorProcess sim;
+    process.start(
+        "/bin/sh",
+        QStringList{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", FPP_MEASURE_PATH}
+            << quick(sim));
+    const Outcome o = finish();
+    EXPECT_EQ(o.exit, 3) << o.out.join('\n').toStdString();
+    const QString warning = "warning: Unable to write data files in \"" + home.path() + "/I-V\" (" +
+                            QString::fromLocal8Bit(std::strerror(EFBIG)) + "), saving cancelled";
+    EXPECT_TRUE(o.out.contains(warning)) << o.out.join('\n').toStdString();
+    EXPECT_FALSE(o.out.contains("Data saved"));
+    EXPECT_FALSE(o.out.filter("Saved to").size());
+    EXPECT_FALSE(QFile::exists(home.filePath("Sample 1 Sheet-resistance.csv")));
+    EXPECT_TRUE(
+        QDir(home.filePath("I-V")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A save folder or sample name that cannot take the files ends the run
+// before the instrument is touched, with a warning and exit status 3.
+TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    SimulatorProcess sim;
+    const struct {
+        QStringList args;
+        QString warning;
+    } cases[] = {
+        {{"--name", "../escaped"},
+         "warning: Sample name cannot contain \"/\": the files would leave the save directory"},
+        {{"--name", ".."}, "warning: Sample name cannot be \"..\": it names a folder"},
+        {{"--save-dir", home.filePath("missing")}, "warning: Directory does not exist"},
+        {{"--save-dir", "missing"}, "warning: Directory does not exist"}, // relative
+    };
+    process.setWorkingDirectory(home.path());
+    for (const auto& c : cases) {
+        const Outcome o = run(quick(sim) << c.args);
+        EXPECT_EQ(o.exit, 3) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.out, QStringList{c.warning});
+    }
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
+}
+
+// A relative save folder is taken from the working directory.
+TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(QDir(home.path()).mkdir("runs"));
+    process.setWorkingDirectory(home.path());
+    const Outcome o = run(quick(sim) << "--save-dir"
+                                     << "runs"
+                                     << "--name"
+                                     << "Film");
+    ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("runs/Film Sheet-resistance.csv")));
+    EXPECT_TRUE(QFile::exists(home.filePath("runs/I-V/Film Current-voltage-sweep.csv")));
+}
+
+// A settings file's values beyond the limits are held at the limits as the
+// window holds them, each with a warning line; a non-number is a load error.
+TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRefused) {
+    SimulatorProcess sim;
+    const QByteArray head = "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
+                            "Probe Spacing (mm),";
+    const QByteArray tail = "\r\nTarget Current (A),0.005\r\nMaximum Voltage (V),10\r\n"
+                            "Voltage Increment (V),0.1\r\nRepeats,2\r\nGeometry,Rectangular\r\n"
+                            "Long Side (mm),20\r\nShort Side (mm),15\r\nThickness (m),0\r\n";
+    const QString file = home.filePath("wide.csv");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head + "9" + tail);
+    out.close();
+    Outcome o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(o.out.first(),
+              "warning: Settings file: Probe spacing 9 mm is beyond the limit 5 mm; 5 mm is used");
+    EXPECT_TRUE(o.out.contains("Measurement complete")) << o.out.join('\n').toStdString();
+
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head + "nan" + tail);
+    out.close();
+    o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    EXPECT_EQ(o.exit, 2);
+    EXPECT_TRUE(o.err.contains("cannot use " + file + ": Error loading file"))
+        << o.err.toStdString();
+    EXPECT_TRUE(o.out.isEmpty());
 }
 
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {

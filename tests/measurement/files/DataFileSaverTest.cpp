@@ -2,17 +2,33 @@
 #include "measurement/files/DataFileSaver.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/MountedFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <latch>
+#include <map>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+using fpp::test::MountedFolder;
 using fpp::test::readBytes;
+using fpp::test::ReadOnlyFolder;
 using fpp::test::writeBytes;
 
 const Table sweep{{QStringLiteral("Applied outer voltage (V)"),
@@ -92,26 +108,31 @@ TEST_F(DataFileSaverTest, FurtherSavesTakeTheNextCounter) {
     EXPECT_EQ(everyFile().size(), 9);
 }
 
-// Only the sheet-resistance file decides the counter: deleting it frees the
-// plain names, and the old sweep and settings files are replaced.
-TEST_F(DataFileSaverTest, DeletedSheetResistanceFileFreesThePlainNames) {
+// A save never replaces a file: any of the three names being taken moves all
+// three to the next counter, and a gap left by deleting a whole set is filled.
+TEST_F(DataFileSaverTest, AnyTakenNameMovesTheCounterAndNoFileIsReplaced) {
     ASSERT_TRUE(save().saved);
     ASSERT_TRUE(save().saved);
-    ASSERT_TRUE(writeBytes(in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep.csv")), "old"));
     ASSERT_TRUE(QFile::remove(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+    ASSERT_TRUE(writeBytes(in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep.csv")), "old"));
     const SaveOutcome again = save();
     ASSERT_TRUE(again.saved);
-    EXPECT_EQ(again.files[1], in(QStringLiteral("Sample 1 Sheet-resistance.csv")));
-    EXPECT_EQ(readBytes(again.files[0]), sweepBytes);
-    // With (2) taken and the plain name free again, a gap is filled first.
-    ASSERT_TRUE(QFile::remove(in(QStringLiteral("Sample 1 Sheet-resistance (2).csv"))));
+    EXPECT_EQ(again.files[1], in(QStringLiteral("Sample 1 Sheet-resistance (3).csv")));
+    EXPECT_EQ(readBytes(in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep.csv"))), "old");
+    EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+
+    for (const QString& name : {QStringLiteral("I-V/Sample 1 Current-voltage-sweep (2).csv"),
+                                QStringLiteral("Sample 1 Sheet-resistance (2).csv"),
+                                QStringLiteral("Settings/Sample 1 Settings (2).csv")})
+        ASSERT_TRUE(QFile::remove(in(name)));
     EXPECT_EQ(DataFileSaver::chooseCounter(dir.path(), QStringLiteral("Sample 1")), 2);
+    EXPECT_EQ(save().files[2], in(QStringLiteral("Settings/Sample 1 Settings (2).csv")));
 }
 
-TEST_F(DataFileSaverTest, SweepOrSettingsFilesDoNotMoveTheCounter) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("I-V")));
-    ASSERT_TRUE(writeBytes(in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep.csv")), "old"));
-    EXPECT_EQ(DataFileSaver::chooseCounter(dir.path(), QStringLiteral("Sample 1")), 0);
+TEST_F(DataFileSaverTest, ALoneSettingsFileMovesTheCounter) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings")));
+    ASSERT_TRUE(writeBytes(in(QStringLiteral("Settings/Sample 1 Settings.csv")), "old"));
+    EXPECT_EQ(DataFileSaver::chooseCounter(dir.path(), QStringLiteral("Sample 1")), 2);
 }
 
 TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
@@ -127,6 +148,9 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         {dir.path(), QStringLiteral("bad:name"),
          "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
         {dir.path(), QString(300, QLatin1Char('n')), "Save directory or file name not valid"},
+        {dir.path(), QStringLiteral("../escaped"),
+         "Sample name cannot contain \"/\": the files would leave the save directory"},
+        {dir.path(), QStringLiteral(".."), "Sample name cannot be \"..\": it names a folder"},
     };
     for (const auto& c : cases) {
         const SaveOutcome outcome =
@@ -136,11 +160,12 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         EXPECT_TRUE(outcome.files.isEmpty());
     }
     EXPECT_TRUE(everyFile().isEmpty());
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/..")).entryList({"escaped*"}).isEmpty());
 }
 
-// An existing relative directory passes "exists" but has no root: the path
-// check refuses it.
-TEST_F(DataFileSaverTest, RelativeDirectoryIsRefusedByThePathCheck) {
+// An existing relative directory would be judged against whatever the working
+// directory is at the time of saving: refused.
+TEST_F(DataFileSaverTest, RelativeDirectoryIsRefused) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("rel")));
@@ -148,7 +173,7 @@ TEST_F(DataFileSaverTest, RelativeDirectoryIsRefusedByThePathCheck) {
         DataFileSaver::save(QStringLiteral("rel"), QStringLiteral("S"), sweep, results, settings);
     QDir::setCurrent(previous);
     EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory or file name not valid"));
+    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory must be an absolute path: \"rel\""));
 }
 
 TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
@@ -157,39 +182,190 @@ TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
     const SaveOutcome outcome = save();
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.warning,
-              QStringLiteral("Unable to create save data folders, saving cancelled"));
-    EXPECT_TRUE(outcome.errorReport.contains(QStringLiteral("Settings")));
+              QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
+                  .arg(in(QStringLiteral("Settings"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("I-V"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
 }
 
-// A write that fails part-way leaves none of the three files: the settings
-// target (the last of the three) is a folder and cannot be written, so the
-// sweep and sheet-resistance files, already written to temporaries, must not
-// appear either.
-TEST_F(DataFileSaverTest, FailedWriteLeavesNoFileBehind) {
+// Whatever holds a name, even a folder, is left alone: the set moves on.
+TEST_F(DataFileSaverTest, AFolderUnderAFileNameIsLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("Settings/Sample 1 Settings.csv"))));
     const SaveOutcome outcome = save();
+    ASSERT_TRUE(outcome.saved) << outcome.warning.toStdString();
+    EXPECT_EQ(outcome.files[2], in(QStringLiteral("Settings/Sample 1 Settings (2).csv")));
+    EXPECT_TRUE(QFileInfo(in(QStringLiteral("Settings/Sample 1 Settings.csv"))).isDir());
+    EXPECT_EQ(everyFile().size(), 3);
+}
+
+// A folder no file can be created in refuses the save with the system's
+// reason, for a user and for root alike, and nothing appears in it.
+TEST_F(DataFileSaverTest, ReadOnlyDirectoryRefusesWithoutWriting) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("I-V")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings")));
+    QString whyNot;
+    const auto readOnly = ReadOnlyFolder::of(dir.path(), whyNot);
+    if (!readOnly)
+        GTEST_SKIP() << whyNot.toStdString();
+    const SaveOutcome outcome =
+        DataFileSaver::save(readOnly->path(), QStringLiteral("Sample 1"), sweep, results, settings);
     EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.warning, QStringLiteral("Unable to write data files, saving cancelled"));
-    EXPECT_FALSE(outcome.errorReport.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
-    EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep.csv"))));
+    EXPECT_TRUE(outcome.warning.startsWith(QStringLiteral("Cannot write to the save directory \"") +
+                                           readOnly->path() + QStringLiteral("\": ")))
+        << outcome.warning.toStdString();
     EXPECT_TRUE(everyFile().isEmpty());
 }
 
-TEST_F(DataFileSaverTest, ReadOnlyDirectoryRefusesWithoutWriting) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("I-V")));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Settings")));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const SaveOutcome outcome = save();
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+// Every file of a folder tree with its bytes, temporaries included.
+std::map<QString, QByteArray> contentsOf(const QString& root) {
+    std::map<QString, QByteArray> found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName() != QLatin1String("filler"))
+            found[path.mid(root.size())] = readBytes(path);
+    }
+    return found;
+}
+
+// A save that cannot write must say so with the folder and the system's
+// reason, and leave every file there as it was: no new file, no temporary,
+// the earlier save intact.
+void expectFailedSaveChangedNothing(const QString& root,
+                                    const std::map<QString, QByteArray>& before,
+                                    const SaveOutcome& outcome, const QString& reason) {
     EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.warning, QStringLiteral("Save directory or file name not valid"));
-    EXPECT_TRUE(everyFile().isEmpty());
+    EXPECT_TRUE(outcome.files.isEmpty());
+    EXPECT_TRUE(
+        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") + root))
+        << outcome.warning.toStdString();
+    EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
+    EXPECT_EQ(contentsOf(root), before);
+}
+
+// A full file system: the disk takes the files' names but none of their
+// bytes. Needs the right to mount a tmpfs.
+TEST(DataFileSaverFullDisk, FullFileSystemFailsTheSaveAndKeepsTheEarlierFiles) {
+    QString whyNot;
+    const auto disk = MountedFolder::tmpfs(256 * 1024, whyNot);
+    if (!disk)
+        GTEST_SKIP() << whyNot.toStdString();
+    ASSERT_TRUE(
+        DataFileSaver::save(disk->path(), QStringLiteral("Same"), sweep, results, settings).saved);
+    ASSERT_TRUE(disk->fill());
+    const auto before = contentsOf(disk->path());
+    ASSERT_EQ(before.size(), 3u);
+
+    const SaveOutcome outcome =
+        DataFileSaver::save(disk->path(), QStringLiteral("Same"), sweep, results, settings);
+    expectFailedSaveChangedNothing(disk->path(), before, outcome,
+                                   QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
+// The same fault on any machine: a file-size limit makes the system refuse
+// writes past its size ("File too large"), here only for the largest of the
+// three files, the last one written, so the first two were already written
+// whole when the third fails.
+TEST_F(DataFileSaverTest, WriteErrorOnTheLastFileWritesNoneOfTheThree) {
+    ASSERT_TRUE(save().saved);
+    const auto before = contentsOf(dir.path());
+    Table bigSettings = settings;
+    for (int i = 0; i < 100; ++i)
+        bigSettings.push_back({QStringLiteral("Padding row"), static_cast<long long>(i)});
+
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limit = previous;
+    limit.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const SaveOutcome outcome =
+        DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results, bigSettings);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    expectFailedSaveChangedNothing(dir.path(), before, outcome,
+                                   QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_TRUE(outcome.warning.contains(QStringLiteral("Settings"))); // the folder that failed
+}
+
+// Each concurrent saver marks its three tables with its number, so a set
+// whose files came from different saves, or a file replaced by another
+// save, shows.
+Table marked(const Table& table, int saver) {
+    Table copy = table;
+    copy.push_back({QStringLiteral("Saver"), static_cast<long long>(saver)});
+    return copy;
+}
+
+void saveMarked(const QString& directory, int saver, std::latch& start, std::atomic<int>& failed) {
+    start.arrive_and_wait();
+    const SaveOutcome outcome =
+        DataFileSaver::save(directory, QStringLiteral("Same"), marked(sweep, saver),
+                            marked(results, saver), marked(settings, saver));
+    if (!outcome.saved) {
+        std::fprintf(stderr, "save %d: %s\n", saver, qPrintable(outcome.warning));
+        ++failed;
+    }
+}
+
+// Stations saving "Same" into one shared folder at the same moment, as
+// threads of several processes: every save lands as a complete set of its
+// own, under its own counter.
+TEST_F(DataFileSaverTest, ConcurrentSavesOfOneNameAllLandAsCompleteSets) {
+    constexpr int processes = 4;
+    constexpr int threadsEach = 4;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte;
+            (void)::read(gate[0], &byte, 1); // released together when the gate closes
+            std::latch start(threadsEach);
+            std::atomic<int> failed{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < threadsEach; ++t)
+                threads.emplace_back(saveMarked, dir.path(), p * threadsEach + t, std::ref(start),
+                                     std::ref(failed));
+            for (std::thread& thread : threads)
+                thread.join();
+            ::_exit(failed.load()); // the number of saves that failed
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+    }
+
+    const int saves = processes * threadsEach;
+    EXPECT_EQ(everyFile().size(), 3 * saves);
+    std::set<QByteArray> savers;
+    for (int counter = 0; counter <= saves; ++counter) {
+        if (counter == 1)
+            continue;
+        const auto name = [&](const char* folder, const char* kind) {
+            return in(QString::fromLatin1(folder) +
+                      DataFileSaver::fileName(QStringLiteral("Same"), QString::fromLatin1(kind),
+                                              counter));
+        };
+        const QByteArray sheet = readBytes(name("", "Sheet-resistance"));
+        ASSERT_TRUE(sheet.startsWith(resultBytes)) << counter;
+        const QByteArray mark = sheet.mid(resultBytes.size());
+        EXPECT_TRUE(mark.startsWith("Saver,")) << counter;
+        EXPECT_EQ(readBytes(name("I-V/", "Current-voltage-sweep")), sweepBytes + mark) << counter;
+        EXPECT_EQ(readBytes(name("Settings/", "Settings")), settingsBytes + mark) << counter;
+        savers.insert(mark);
+    }
+    EXPECT_EQ(int(savers.size()), saves);
 }
 
 TEST(DataFileNames, CounterFormsOfTheThreeKinds) {

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -286,6 +287,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "Probe Spacing (mm),\"1,27\"\r\n",
                    ProfileLoadStatus::ErrorLoading,
                    {F::ConnectionType, F::RangeIndex, F::RateIndex}},
+        // Not numbers: "nan" passed every range check and reached the instrument.
+        BrokenCase{"SpacingNotANumber",
+                   "Connection Type,USB\r\nRange,1\r\nSample per Point,128\r\n"
+                   "Probe Spacing (mm),nan\r\n",
+                   ProfileLoadStatus::ErrorLoading,
+                   {F::ConnectionType, F::RangeIndex, F::RateIndex}},
+        BrokenCase{
+            "VoltageInfinite",
+            defaultRows.left(defaultRows.indexOf("Maximum")) + "Maximum Voltage (V),inf\r\n",
+            ProfileLoadStatus::ErrorLoading,
+            {F::ConnectionType, F::RangeIndex, F::RateIndex, F::ProbeSpacing, F::TargetCurrent}},
+        BrokenCase{"ThicknessNegativeInfinite",
+                   defaultRows.left(defaultRows.indexOf("Thickness")) + "Thickness (m),-inf\r\n",
+                   ProfileLoadStatus::ErrorLoading,
+                   {F::ConnectionType, F::RangeIndex, F::RateIndex, F::ProbeSpacing,
+                    F::TargetCurrent, F::MaxVoltage, F::VoltageIncrement, F::Repeats, F::Geometry,
+                    F::LongSide, F::ShortSide}},
         BrokenCase{"RepeatsNotWhole",
                    defaultRows.left(defaultRows.indexOf("Repeats")) + "Repeats,2.5\r\n",
                    ProfileLoadStatus::ErrorLoading,
@@ -307,6 +325,40 @@ INSTANTIATE_TEST_SUITE_P(
                    ProfileLoadStatus::NotSettingsFile,
                    {}}),
     caseName);
+
+// What is not a small regular file is refused unread: a device without end
+// (/dev/zero ended in an out-of-memory abort), a pipe (would wait for ever),
+// a folder, and a file past the size limit, however valid it begins.
+TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
+    const QString fifo = path("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A valid profile whose directory makes it exactly as large as allowed.
+    const QByteArray head = defaultRows + "Directory,/home/";
+    const QByteArray atLimit =
+        head + QByteArray(int(SettingsProfile::maxFileBytes) - head.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(atLimit.size(), SettingsProfile::maxFileBytes);
+    const QString bigFile = path("big.csv");
+    ASSERT_TRUE(writeBytes(bigFile, atLimit));
+    EXPECT_TRUE(SettingsProfile::readProfile(bigFile).loaded());
+    ASSERT_TRUE(writeBytes(bigFile, head + 'x' + atLimit.mid(head.size())));
+
+    const char* const notRegular = "Not a settings file: not a regular file";
+    const struct {
+        QString file;
+        const char* warning;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), notRegular},
+        {fifo, notRegular},
+        {dir.path(), notRegular},
+        {bigFile, "Settings file is too large (over 1 MiB)"},
+    };
+    for (const auto& c : cases) {
+        const ProfileLoad got = SettingsProfile::readProfile(c.file);
+        EXPECT_EQ(got.status, ProfileLoadStatus::ErrorLoading) << c.file.toStdString();
+        EXPECT_EQ(got.warning.value_or(QString()), QString::fromLatin1(c.warning));
+        EXPECT_TRUE(got.order.empty());
+    }
+}
 
 // Every truncation of a valid profile, and fixed-seed byte corruptions of it,
 // end in a result: never a throw, and a warning exactly when not loaded.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/submodules/ValidPath.h"
 
+#include "tests/support/ReadOnlyFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,22 +115,21 @@ TEST_F(ValidPathTest, CreatableNeedsAnExistingWritableFolder) {
 }
 
 // Existence is tested before write access, so an existing file in a folder
-// without write permission passes, and a new one does not. Root ignores
-// permission bits, so the second half only means something for other users.
+// no file can be created in passes, and a new one does not. (For root, whom
+// permission bits do not stop, the folder is a read-only view.)
 TEST_F(ValidPathTest, ReadOnlyFolderRefusesOnlyNewFiles) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     const QString folder = path(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkdir(folder));
     QFile existing(folder + QStringLiteral("/old.csv"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_TRUE(ValidPath::validSaveCheck(folder + QStringLiteral("/old.csv")).first);
-    EXPECT_EQ(ValidPath::validSaveCheck(folder + QStringLiteral("/new.csv")).second,
+    QString whyNot;
+    const auto readOnly = fpp::test::ReadOnlyFolder::of(folder, whyNot);
+    if (!readOnly)
+        GTEST_SKIP() << whyNot.toStdString();
+    EXPECT_TRUE(ValidPath::validSaveCheck(readOnly->path() + QStringLiteral("/old.csv")).first);
+    EXPECT_EQ(ValidPath::validSaveCheck(readOnly->path() + QStringLiteral("/new.csv")).second,
               invalidMessage);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "measurement/ProfileLimits.h"
+
+#include "measurement/InputLimits.h"
+#include "measurement/files/SettingsProfile.h"
+
+#include <algorithm>
+
+namespace {
+
+struct RealField {
+    ProfileField field;
+    const char* label;
+    const char* unit;
+    const InputLimits::Limit& limit;
+    double ProfileSettings::*member;
+};
+
+const RealField realFields[] = {
+    {ProfileField::ProbeSpacing, "Probe spacing", "mm", InputLimits::probeSpacing,
+     &ProfileSettings::probeSpacing},
+    {ProfileField::MaxVoltage, "Maximum voltage", "V", InputLimits::maxVoltage,
+     &ProfileSettings::maxVoltage},
+    {ProfileField::VoltageIncrement, "Voltage increment", "V", InputLimits::voltageIncrement,
+     &ProfileSettings::voltageIncrement},
+    {ProfileField::Diameter, "Diameter", "mm", InputLimits::sampleSize, &ProfileSettings::diameter},
+    {ProfileField::LongSide, "Long side", "mm", InputLimits::sampleSize,
+     &ProfileSettings::longSide},
+    {ProfileField::ShortSide, "Short side", "mm", InputLimits::sampleSize,
+     &ProfileSettings::shortSide},
+    {ProfileField::ThicknessUm, "Thickness", "\u00B5m", InputLimits::thickness,
+     &ProfileSettings::thicknessUm},
+};
+
+// Shortest plain form, "7" rather than "7.0", the same under every locale.
+QString text(double v) {
+    return QString::number(v, 'g', 12);
+}
+
+template <typename T>
+void hold(ProfileLoad& load, ProfileField field, const char* label, const char* unit, T& value,
+          T minimum, T maximum) {
+    const T held = std::clamp(value, minimum, maximum);
+    if (held == value)
+        return;
+    load.clamped.push_back(ClampedField{field, QString::fromUtf8(label), QString::fromUtf8(unit),
+                                        double(value), double(held)});
+    value = held;
+}
+
+void holdField(ProfileLoad& load, ProfileField field) {
+    ProfileSettings& v = load.values;
+    for (const RealField& r : realFields) {
+        if (r.field == field) {
+            hold(load, field, r.label, r.unit, v.*r.member, r.limit.minimum, r.limit.maximum);
+            return;
+        }
+    }
+    switch (field) {
+    case ProfileField::RangeIndex: {
+        int number = v.rangeIndex + 1;
+        hold(load, field, "Range", "", number, 1, 5);
+        v.rangeIndex = number - 1;
+        break;
+    }
+    case ProfileField::RateIndex:
+        v.rateIndex = std::clamp(v.rateIndex, 0, 8); // the file's count was already rounded
+        break;
+    case ProfileField::TargetCurrent: {
+        const auto& r = InputLimits::targetRanges[std::clamp(v.rangeIndex, 0, 4)];
+        hold(load, field, "Target current", r.unit, v.targetCurrent, r.minimum, r.maximum);
+        break;
+    }
+    case ProfileField::Repeats:
+        hold(load, field, "Repeats", "", v.repeats, int(InputLimits::repeats.minimum),
+             int(InputLimits::repeats.maximum));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+ProfileLoad ProfileLimits::read(const QString& path) {
+    ProfileLoad load = SettingsProfile::readProfile(path);
+    clamp(load);
+    return load;
+}
+
+void ProfileLimits::clamp(ProfileLoad& load) {
+    for (ProfileField field : load.order)
+        holdField(load, field);
+}
+
+QString ProfileLimits::warning(const ClampedField& f) {
+    const QString unit = f.unit.isEmpty() ? QString() : QLatin1Char(' ') + f.unit;
+    return QStringLiteral("Settings file: %1 %2%3 is beyond the limit %4%3; %4%3 is used")
+        .arg(f.label, text(f.value), unit, text(f.limit));
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Where a measurement's data files will go: checked before a run, so that a
+// folder or sample name that cannot take the files is found before the
+// instrument is touched, not after a whole measurement.
+class SaveTarget {
+public:
+    // The warning that stops saving under baseName into directory, or nullopt
+    // when the files can be written there. Checks, in order: a folder and a
+    // name are given; the name stays inside the folder (no path separator, not
+    // "." or ".."); the folder is absolute, exists and is a folder; the file
+    // names pass the path checks (characters, length); the folder and its
+    // "I-V" and "Settings" folders, where they exist, are folders a file can
+    // be created in (tried by creating and removing one, so root, ACLs and
+    // read-only file systems are judged as the save will be).
+    static std::optional<QString> problem(const QString& directory, const QString& baseName);
+
+    // The sample-name part of problem(): nullopt when the name is usable.
+    static std::optional<QString> nameProblem(const QString& baseName);
+};
