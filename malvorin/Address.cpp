@@ -64,8 +64,8 @@ int portNumber(const std::string& text, std::string_view digits) {
     if (!allDigits(digits))
         throw AddressError("The port " + quoted(digits) + " of the address " + quoted(text) +
                            " is not a number");
-    const std::string_view significant = digits.substr(std::min(
-        digits.find_first_not_of('0'), digits.size() - 1)); // keeps one digit of "0000"
+    const std::string_view significant = digits.substr(
+        std::min(digits.find_first_not_of('0'), digits.size() - 1)); // keeps one digit of "0000"
     int value = 0;
     if (significant.size() <= 5)
         for (char c : significant)
@@ -89,8 +89,9 @@ Address Address::parse(const std::string& text) {
     if (!isLocalhost(host) && !isDigit(text.front()))
         return Address(Kind::Serial, text, text, std::nullopt);
     if (!isLocalhost(host) && !isIpv4(host))
-        throw AddressError(quoted(host) +
-                           " is not an IPv4 address (four numbers from 0 to 255 separated by dots)");
+        throw AddressError(
+            quoted(host) +
+            " is not an IPv4 address (four numbers from 0 to 255 separated by dots)");
     std::optional<int> port;
     if (colon != std::string::npos)
         port = portNumber(text, std::string_view(text).substr(colon + 1));

@@ -37,8 +37,8 @@ TEST(Address, NetworkAddressesGiveHostAndPort) {
 }
 
 TEST(Address, AnythingElseIsASerialPort) {
-    for (const char* text : {"/dev/ttyUSB0", "/dev/pts/3", "COM3", "/dev/cu.usbserial-1:2",
-                             "localhostx", "ttyACM0"}) {
+    for (const char* text :
+         {"/dev/ttyUSB0", "/dev/pts/3", "COM3", "/dev/cu.usbserial-1:2", "localhostx", "ttyACM0"}) {
         const Address a = Address::parse(text);
         EXPECT_EQ(a.kind(), Address::Kind::Serial) << text;
         EXPECT_EQ(a.host(), text);
@@ -48,7 +48,8 @@ TEST(Address, AnythingElseIsASerialPort) {
 
 TEST(Address, MalformedNetworkAddressesAreRefusedNamingTheProblem) {
     const std::pair<const char*, const char*> cases[] = {
-        {"127.0.0.1:99999", "The port 99999 of the address '127.0.0.1:99999' is outside 1 to 65535"},
+        {"127.0.0.1:99999",
+         "The port 99999 of the address '127.0.0.1:99999' is outside 1 to 65535"},
         {"127.0.0.1:0", "The port 0 of the address '127.0.0.1:0' is outside 1 to 65535"},
         {"127.0.0.1:0000065536", "is outside 1 to 65535"},
         {"127.0.0.1:abc", "The port 'abc' of the address '127.0.0.1:abc' is not a number"},
