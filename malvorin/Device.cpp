@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Device.h"
 
+#include "Address.h"
 #include "Errors.h"
 #include "Formatters.h"
 #include "Logging.h"
@@ -120,16 +121,11 @@ std::unique_ptr<Device> Device::COM(int number, double serial_timeout, double wr
 }
 
 std::unique_ptr<Device> Device::Network(const std::string& address, int port) {
-    const auto colon = address.rfind(':');
-    if (colon == std::string::npos)
-        return std::make_unique<Device>(address, port);
-    const std::string digits = address.substr(colon + 1);
-    int given = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), given);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || given <= 0 ||
-        given > 65535)
-        throw ConnectionError("Invalid network address '" + address + "' (expected IPv4:PORT)");
-    return std::make_unique<Device>(address.substr(0, colon), given);
+    const Address parsed = Address::parse(address);
+    if (!parsed.isNetwork())
+        throw AddressError("'" + address +
+                           "' is not a network address (IPv4 or localhost, optionally :PORT)");
+    return std::make_unique<Device>(parsed.host(), parsed.portOr(port));
 }
 
 Connection& Device::connection() {

@@ -76,7 +76,9 @@ public:
     static std::unique_ptr<Device> USB();
     static std::unique_ptr<Device> COM(int number, double serial_timeout = 1.0,
                                        double write_timeout = 1.0);
-    // address is "IPv4" (port `port`) or "IPv4:PORT".
+    // address is IPv4 or "localhost" (port `port`), either with ":PORT" (see
+    // Address). Throws AddressError for any other text, ConnectionError when
+    // the connection fails.
     static std::unique_ptr<Device> Network(const std::string& address, int port = defaultTcpPort);
     static std::vector<std::unique_ptr<Device>> discover(const DiscoveryOptions& options = {});
     // Waits for the first instrument on a serial port or, failing that, the network.

@@ -20,6 +20,13 @@ public:
     using Error::Error;
 };
 
+// Text given as a network address that is not one (a bad IPv4 address or
+// port); the message names the problem.
+class AddressError : public ConnectionError {
+public:
+    using ConnectionError::ConnectionError;
+};
+
 // The instrument did not accept the TCP connection in time. Discovery treats
 // this as the end of its collection rather than as a failure.
 class ConnectTimeoutError : public ConnectionError {

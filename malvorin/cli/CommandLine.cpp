@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include "OptionParser.h"
+#include "malvorin/Address.h"
 #include "malvorin/Device.h"
 #include "malvorin/Element.h"
 #include "malvorin/Errors.h"
+#include "malvorin/Formatters.h"
 #include "malvorin/NumberText.h"
 #include "malvorin/SerialUtils.h"
 #include "malvorin/SocketConnection.h"
 
-#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <charconv>
 #include <exception>
 #include <optional>
@@ -23,8 +26,11 @@ struct UsageError {
     std::string message;
 };
 
-bool isHelp(const std::string& arg) {
-    return arg == "--help" || arg == "-h";
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Shows the usage."));
+
+std::string text(const QString& s) {
+    return s.toStdString();
 }
 
 int integerOption(const std::string& name, const std::string& text, int lowest, int highest) {
@@ -44,20 +50,20 @@ double secondsOption(const std::string& name, const std::string& text) {
     return *value;
 }
 
-// The value that follows an option, advancing past it.
-const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i) {
-    if (i + 1 >= args.size())
-        throw UsageError{args[i] + " needs a value"};
-    return args[++i];
+// The address as the user wrote it, refused here when it is malformed so
+// that bad usage is told apart from a link that failed.
+Address addressOption(const std::string& text) {
+    try {
+        return Address::parse(text);
+    } catch (const AddressError& e) {
+        throw UsageError{e.what()};
+    }
 }
 
-// "IPv4" or "IPv4:PORT" is the network; anything else names a serial port.
-std::unique_ptr<Device> open(const std::string& address) {
-    static const QRegularExpression ipv4(
-        QRegularExpression::anchoredPattern(R"(\d{1,3}(\.\d{1,3}){3}(:\d{1,5})?)"));
-    if (ipv4.match(QString::fromStdString(address)).hasMatch())
-        return Device::Network(address);
-    return Device::USB(address);
+std::unique_ptr<Device> open(const Address& address) {
+    if (address.isNetwork())
+        return Device::Network(address.text());
+    return Device::USB(address.text());
 }
 
 std::string renderRow(const Vector& values) {
@@ -70,7 +76,10 @@ CommandLine::CommandLine(std::ostream& out, std::ostream& err) : out_(out), err_
 
 const std::vector<CommandLine::Subcommand>& CommandLine::subcommands() {
     static const std::vector<Subcommand> table{
-        {"ports", "malvorin ports\n  Lists the serial ports that can be opened now.\n",
+        {"ports",
+         "malvorin ports\n  Lists the serial ports that can be opened now.\n",
+         {},
+         false,
          &CommandLine::ports},
         {"discover",
          "malvorin discover [--broadcast ADDR] [--port P] [--tcp-port P] [--timeout S]\n"
@@ -80,19 +89,27 @@ const std::vector<CommandLine::Subcommand>& CommandLine::subcommands() {
          "  --port P          the instruments' discovery port (default 8889)\n"
          "  --tcp-port P      the instruments' command port (default 8888)\n"
          "  --timeout S       seconds of quiet that end the collection (default 0.1)\n",
+         {{"broadcast", "ADDR"}, {"port", "P"}, {"tcp-port", "P"}, {"timeout", "S"}},
+         false,
          &CommandLine::discover},
         {"send",
          "malvorin send ADDRESS [--format NAME|null] [--no-response] WORD...\n"
          "  Sends the words as one command and prints the reply: its kind (absent, text,\n"
          "  real, vector, matrix, lines) on the first line, then the value.\n"
-         "  ADDRESS        IPv4[:PORT] for the network (port 8888 by default), else a serial port\n"
+         "  ADDRESS        IPv4 or localhost, with :PORT (port 8888 by default), for the\n"
+         "                 network; anything else names a serial port\n"
          "  --format NAME  auto (default), strip, array, matrix, number, none, or null for raw\n"
          "  --no-response  do not wait for a reply\n"
-         "  --             the remaining arguments are words, even when they start with -\n",
+         "  --             the remaining arguments are words, even when they start with -\n"
+         "  A negative number is a word.\n",
+         {{"format", "NAME"}, {"no-response", nullptr}},
+         true,
          &CommandLine::send},
         {"serial",
          "malvorin serial ADDRESS\n"
          "  Reads the instrument's serial number and prints its fields.\n",
+         {},
+         false,
          &CommandLine::serial},
     };
     return table;
@@ -100,7 +117,9 @@ const std::vector<CommandLine::Subcommand>& CommandLine::subcommands() {
 
 void CommandLine::printHelp(std::ostream& stream) const {
     stream << "Usage: malvorin COMMAND [OPTIONS]\n"
-              "Talks to a source measure unit over a serial port or TCP.\n\n";
+              "       malvorin --help | --version\n"
+              "Talks to a source measure unit over a serial port or TCP.\n"
+              "Exit status: 0 done, 1 the instrument or the link failed, 2 bad usage.\n\n";
     for (const auto& s : subcommands())
         stream << s.usage << "\n";
 }
@@ -112,59 +131,86 @@ int CommandLine::usageError(const std::string& command, const std::string& messa
 }
 
 int CommandLine::run(const std::vector<std::string>& args) {
-    if (args.empty()) {
-        printHelp(err_);
+    QStringList arguments;
+    for (const auto& a : args)
+        arguments << QString::fromStdString(a);
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Shows the version."));
+    OptionParser top({helpOption, version});
+    top.stopAtFirstPositional();
+    if (const auto problem = top.parse(arguments)) {
+        err_ << "malvorin: " << text(*problem) << "\nTry 'malvorin --help'.\n";
         return 2;
     }
-    if (isHelp(args.front())) {
+    if (top.isSet(helpOption.names().first())) {
         printHelp(out_);
         return 0;
     }
-    for (const auto& s : subcommands()) {
-        if (args.front() != s.name)
-            continue;
-        const Args rest(args.begin() + 1, args.end());
-        if (!rest.empty() && isHelp(rest.front())) {
-            out_ << s.usage;
-            return 0;
-        }
-        try {
-            return (this->*s.handler)(rest);
-        } catch (const UsageError& e) {
-            return usageError(s.name, e.message);
-        } catch (const std::exception& e) {
-            err_ << "malvorin " << s.name << ": " << e.what() << "\n";
-            return 1;
-        }
+    if (top.isSet(version.names().first())) {
+        out_ << "malvorin " << MALVORIN_VERSION << "\n";
+        return 0;
     }
-    err_ << "malvorin: unknown command '" << args.front() << "'\n"
+    QStringList rest = top.positionalArguments();
+    if (rest.isEmpty()) {
+        printHelp(err_);
+        return 2;
+    }
+    const std::string name = text(rest.takeFirst());
+    for (const auto& s : subcommands())
+        if (name == s.name)
+            return runSubcommand(s, rest);
+    err_ << "malvorin: unknown command '" << name << "'\n"
          << "Try 'malvorin --help'.\n";
     return 2;
 }
 
-int CommandLine::ports(const Args& args) {
-    if (!args.empty())
+int CommandLine::runSubcommand(const Subcommand& s, const QStringList& arguments) {
+    QList<QCommandLineOption> options{helpOption};
+    for (const auto& o : s.options)
+        options << (o.valueName ? QCommandLineOption(QString::fromLatin1(o.name), QString(),
+                                                     QString::fromLatin1(o.valueName))
+                                : QCommandLineOption(QString::fromLatin1(o.name), QString()));
+    OptionParser parser(options);
+    if (s.negativeNumbersAreWords)
+        parser.takeNegativeNumbersAsPositional();
+    if (const auto problem = parser.parse(arguments))
+        return usageError(s.name, text(*problem));
+    if (parser.isSet(helpOption.names().first())) {
+        out_ << s.usage;
+        return 0;
+    }
+    try {
+        return (this->*s.handler)(parser);
+    } catch (const UsageError& e) {
+        return usageError(s.name, e.message);
+    } catch (const std::exception& e) {
+        err_ << "malvorin " << s.name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int CommandLine::ports(const OptionParser& parser) {
+    if (!parser.positionalArguments().isEmpty())
         throw UsageError{"takes no arguments"};
     for (const auto& name : serial_ports())
         out_ << name << "\n";
     return 0;
 }
 
-int CommandLine::discover(const Args& args) {
+int CommandLine::discover(const OptionParser& parser) {
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError{"unknown argument '" + text(parser.positionalArguments().first()) + "'"};
     DiscoveryOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--broadcast")
-            options.broadcast_address = valueOf(args, i);
-        else if (a == "--port")
-            options.discovery_port = integerOption(a, valueOf(args, i), 1, 65535);
-        else if (a == "--tcp-port")
-            options.tcp_port = integerOption(a, valueOf(args, i), 1, 65535);
-        else if (a == "--timeout")
-            options.timeout = secondsOption(a, valueOf(args, i));
-        else
-            throw UsageError{"unknown argument '" + a + "'"};
-    }
+    auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    auto value = [&](const char* name) { return text(parser.value(QString::fromLatin1(name))); };
+    if (given("broadcast"))
+        options.broadcast_address = value("broadcast");
+    if (given("port"))
+        options.discovery_port = integerOption("--port", value("port"), 1, 65535);
+    if (given("tcp-port"))
+        options.tcp_port = integerOption("--tcp-port", value("tcp-port"), 1, 65535);
+    if (given("timeout"))
+        options.timeout = secondsOption("--timeout", value("timeout"));
     for (const auto& device : Device::discover(options)) {
         const auto* link = dynamic_cast<const SocketConnection*>(&device->connection());
         out_ << (link ? link->host() : device->toString()) << "\n";
@@ -172,43 +218,40 @@ int CommandLine::discover(const Args& args) {
     return 0;
 }
 
-int CommandLine::send(const Args& args) {
-    std::optional<std::string> address;
-    CallOptions options;
-    std::vector<Element> words;
-    bool onlyWords = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (onlyWords || a.empty() || a.front() != '-' || parseReal(a)) {
-            if (!address)
-                address = a;
-            else
-                words.emplace_back(a);
-        } else if (a == "--") {
-            onlyWords = true;
-        } else if (a == "--format") {
-            const std::string& name = valueOf(args, i);
-            options.format = name == "null" ? std::nullopt : std::optional<std::string>(name);
-        } else if (a == "--no-response") {
-            options.response = false;
-        } else {
-            throw UsageError{"unknown option '" + a + "'"};
-        }
-    }
-    if (!address)
+int CommandLine::send(const OptionParser& parser) {
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
         throw UsageError{"missing ADDRESS"};
+    const Address address = addressOption(text(positional.front()));
+    CallOptions options;
+    if (parser.isSet(QStringLiteral("format"))) {
+        const std::string name = text(parser.value(QStringLiteral("format")));
+        if (name != "null" && !hasFormatter(name))
+            throw UsageError{"--format must be auto, strip, array, matrix, number, none or null, "
+                             "not '" +
+                             name + "'"};
+        options.format = name == "null" ? std::nullopt : std::optional<std::string>(name);
+    }
+    options.response = !parser.isSet(QStringLiteral("no-response"));
+    std::vector<Element> words;
+    for (const QString& word : positional.mid(1)) {
+        if (word.isEmpty())
+            throw UsageError{"a command WORD is empty"};
+        words.emplace_back(text(word));
+    }
     if (words.empty())
         throw UsageError{"missing the command WORDs"};
-    auto device = open(*address);
+    auto device = open(address);
     const Reply reply = device->invoke(std::move(words), std::move(options));
     out_ << describe(reply);
     return 0;
 }
 
-int CommandLine::serial(const Args& args) {
-    if (args.size() != 1)
-        throw UsageError{args.empty() ? "missing ADDRESS" : "takes only the ADDRESS"};
-    auto device = open(args.front());
+int CommandLine::serial(const OptionParser& parser) {
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        throw UsageError{positional.isEmpty() ? "missing ADDRESS" : "takes only the ADDRESS"};
+    auto device = open(addressOption(text(positional.front())));
     const SerialNumber s = device->serial();
     out_ << "board_number=" << s.board_number << " week=" << s.week << " year=" << s.year
          << " model=" << s.model << " product=" << s.product << "\n";

@@ -3,6 +3,7 @@
 
 #include "malvorin/Reply.h"
 
+#include <QStringList>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -10,9 +11,13 @@
 
 namespace malvorin::cli {
 
+class OptionParser;
+
 // The `malvorin` command: lists serial ports, discovers instruments, sends
-// one command and prints the parsed reply, reads a serial number. Exit codes:
-// 0 done, 1 the instrument or the link failed, 2 bad usage.
+// one command and prints the parsed reply, reads a serial number. Options
+// follow OptionParser's conventions. Exit codes: 0 done, 1 the instrument or
+// the link failed (also a failed exchange), 2 bad usage (also a malformed
+// address, see Address).
 class CommandLine {
 public:
     CommandLine(std::ostream& out, std::ostream& err);
@@ -24,18 +29,24 @@ public:
     static std::string describe(const Reply& reply);
 
 private:
-    using Args = std::vector<std::string>;
+    struct OptionSpec {
+        const char* name;
+        const char* valueName; // nullptr for a switch
+    };
     struct Subcommand {
         const char* name;
         const char* usage;
-        int (CommandLine::*handler)(const Args&);
+        std::vector<OptionSpec> options;
+        bool negativeNumbersAreWords;
+        int (CommandLine::*handler)(const OptionParser&);
     };
     static const std::vector<Subcommand>& subcommands();
+    int runSubcommand(const Subcommand& subcommand, const QStringList& arguments);
 
-    int ports(const Args& args);
-    int discover(const Args& args);
-    int send(const Args& args);
-    int serial(const Args& args);
+    int ports(const OptionParser& parser);
+    int discover(const OptionParser& parser);
+    int send(const OptionParser& parser);
+    int serial(const OptionParser& parser);
 
     int usageError(const std::string& command, const std::string& message);
     void printHelp(std::ostream& stream) const;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "MeasureCommand.h"
 
+#include "StopSignals.h"
+#include "malvorin/Address.h"
 #include "malvorin/NumberText.h"
+#include "malvorin/cli/OptionParser.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/InputLimits.h"
 #include "measurement/MeasurementSetup.h"
@@ -13,32 +16,13 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 
+#include <QCommandLineOption>
 #include <QDir>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 
 namespace {
-
-std::atomic<SheetResistivity*> activeRun{nullptr};
-
-// Ctrl-C is the stop request: the run stops at its next stop point and
-// returns the instrument to idle. A second Ctrl-C ends the program at once.
-void onInterrupt(int) {
-    if (SheetResistivity* sr = activeRun.load())
-        sr->stop = true;
-}
-
-void installInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 void writeLine(std::FILE* stream, const QString& line) {
     const QByteArray bytes = line.toUtf8();
@@ -64,18 +48,52 @@ const NumericOption numericOptions[] = {
     {"--thickness", "\u00B5m", InputLimits::thickness, &ProfileSettings::thicknessUm},
 };
 
-const char* const valueOptions[] = {"--settings", "--connection", "--address",       "--range",
-                                    "--samples",  "--spacing",    "--target",        "--vmax",
-                                    "--vinc",     "--repeats",    "--geometry",      "--length",
-                                    "--width",    "--diameter",   "--thickness",     "--save-dir",
-                                    "--name",     "--broadcast",  "--discovery-port"};
+// Options that take a value, with the word the usage shows for it.
+const std::pair<const char*, const char*> valueOptions[] = {
+    {"settings", "FILE"}, {"connection", "TYPE"}, {"address", "ADDR"},    {"range", "N"},
+    {"samples", "N"},     {"spacing", "MM"},      {"target", "VALUE"},    {"vmax", "V"},
+    {"vinc", "V"},        {"repeats", "N"},       {"geometry", "NAME"},   {"length", "MM"},
+    {"width", "MM"},      {"diameter", "MM"},     {"thickness", "UM"},    {"save-dir", "DIR"},
+    {"name", "NAME"},     {"broadcast", "ADDR"},  {"discovery-port", "P"}};
+const char* const switches[] = {"search", "no-save", "version"};
+
+QList<QCommandLineOption> commandLineOptions() {
+    QList<QCommandLineOption> options{
+        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QString())};
+    for (const auto& [name, valueName] : valueOptions)
+        options << QCommandLineOption(QString::fromLatin1(name), QString(),
+                                      QString::fromLatin1(valueName));
+    for (const char* name : switches)
+        options << QCommandLineOption(QString::fromLatin1(name), QString());
+    return options;
+}
+
+// A port from the environment variable `name`, or `fallback` when it is
+// unset or not 1..65535: the window reads the same variables the same way.
+int portFromEnvironment(const char* name, int fallback) {
+    bool ok = false;
+    const int port = qEnvironmentVariable(name).trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? port : fallback;
+}
+
+malvorin::DiscoveryOptions networkFromEnvironment() {
+    malvorin::DiscoveryOptions options;
+    options.broadcast_address =
+        qEnvironmentVariable("FPP_BROADCAST_ADDRESS").trimmed().toStdString();
+    options.discovery_port =
+        portFromEnvironment("FPP_DISCOVERY_PORT", malvorin::defaultDiscoveryPort);
+    options.tcp_port = portFromEnvironment("FPP_TCP_PORT", malvorin::defaultTcpPort);
+    return options;
+}
 
 QString limitText(double v) {
     return QString::fromStdString(malvorin::numberText(v));
 }
 
+// A finite number; "nan", "inf" and overflowing text ("1e400") are none.
 std::optional<double> number(const QString& text) {
-    return malvorin::parseReal(text.toStdString());
+    const auto v = malvorin::parseReal(text.toStdString());
+    return v && std::isfinite(*v) ? v : std::nullopt;
 }
 
 double clampToLimit(double v, const InputLimits::Limit& l) {
@@ -166,41 +184,46 @@ QString MeasureCommand::usage() {
         "                   [--length MM] [--width MM] [--diameter MM] [--thickness UM]\n"
         "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
         "                   [--broadcast ADDR] [--discovery-port P]\n"
+        "       fpp-measure --help | --version\n"
         "\n"
         "Measures the sheet resistance of one sample. Settings start from the default\n"
         "\"Last Used\" values, then FILE (a settings profile or a settings record saved with\n"
         "data), then the options. --target is in mA for ranges 1 and 2 and in \u00B5A for\n"
         "ranges 3 to 5. Without --address the instrument is searched for over the\n"
-        "connection. Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
-        "1 unexpected error. Ctrl-C stops the measurement and returns the instrument to idle.\n");
+        "connection. ADDR is a serial port for USB, an IPv4 address or localhost with an\n"
+        "optional :PORT for Ethernet. Options take their value as --opt=VALUE or --opt VALUE.\n"
+        "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
+        "defaults (8888, 8889, 255.255.255.255), as in the window.\n"
+        "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
+        "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
+        "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
+        "instrument to idle.\n");
 }
 
 std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     settings_ = SettingsProfile::defaultLastUsed(QDir::homePath());
-    std::map<QString, QString> values;
-    bool noSave = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            return usage();
-        if (arg == QLatin1String("--search")) {
-            search_ = true;
-            continue;
-        }
-        if (arg == QLatin1String("--no-save")) {
-            noSave = true;
-            continue;
-        }
-        const bool known = std::any_of(std::begin(valueOptions), std::end(valueOptions),
-                                       [&](const char* o) { return arg == QLatin1String(o); });
-        if (!known)
-            return QStringLiteral("unknown option %1\n%2").arg(arg, usage());
-        if (i + 1 >= arguments.size())
-            return QStringLiteral("%1 needs a value").arg(arg);
-        values[arg] = arguments[++i];
+    discovery_ = networkFromEnvironment();
+    malvorin::cli::OptionParser parser(commandLineOptions());
+    if (const auto problem = parser.parse(arguments))
+        return problem->startsWith(QLatin1String("unknown option"))
+                   ? QStringLiteral("%1\n%2").arg(*problem, usage())
+                   : *problem;
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument %1\n%2")
+            .arg(parser.positionalArguments().first(), usage());
+    // Option names are written with their dashes here, as in the messages.
+    auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name + 2)); };
+    auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name + 2)); };
+    if (given("--help")) {
+        request_ = Request::Help;
+        return std::nullopt;
     }
-    auto given = [&](const char* name) { return values.count(QLatin1String(name)) > 0; };
-    auto value = [&](const char* name) { return values[QLatin1String(name)]; };
+    if (given("--version")) {
+        request_ = Request::Version;
+        return std::nullopt;
+    }
+    search_ = given("--search");
+    const bool noSave = given("--no-save");
     if (given("--address") && search_)
         return QStringLiteral("--address and --search exclude each other");
 
@@ -210,8 +233,10 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
             return QStringLiteral("cannot use %1: %2")
                 .arg(value("--settings"), load.warning.value_or(QString()));
         applyLoad(settings_, load);
+        // The run goes on with the limit; the line says so, the exit status
+        // stays that of the run.
         for (const ClampedField& field : load.clamped)
-            warn(ProfileLimits::warning(field));
+            say(QStringLiteral("warning: ") + ProfileLimits::warning(field));
     }
     if (given("--connection")) {
         const QString c = value("--connection");
@@ -274,8 +299,6 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         settings_.directory = value("--save-dir");
     if (given("--name"))
         sampleName_ = value("--name");
-    if (given("--address"))
-        address_ = value("--address");
     if (given("--broadcast"))
         discovery_.broadcast_address = value("--broadcast").toStdString();
     if (given("--discovery-port")) {
@@ -286,10 +309,61 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         discovery_.discovery_port = p;
     }
     save_ = !noSave;
+    if (given("--address")) {
+        if (const auto problem = addressProblem(value("--address")))
+            return problem;
+        address_ = withTcpPort(value("--address"));
+    }
     return std::nullopt;
 }
 
+// The address as the run opens it, checked before any instrument is
+// touched: a malformed network address, or an address of the other kind of
+// link, is a bad option that says what to change.
+std::optional<QString> MeasureCommand::addressProblem(const QString& text) const {
+    if (const auto problem = malvorin::Address::problem(text.toStdString()))
+        return QStringLiteral("--address: ") + QString::fromStdString(*problem);
+    const bool network = malvorin::Address::parse(text.toStdString()).isNetwork();
+    if (network && !ethernet())
+        return QStringLiteral("--address: %1 is a network address; use --connection Ethernet")
+            .arg(text);
+    if (!network && ethernet())
+        return QStringLiteral("--address: %1 is a serial port; use --connection USB").arg(text);
+    return std::nullopt;
+}
+
+bool MeasureCommand::ethernet() const {
+    return settings_.connectionType == QLatin1String(SettingsKeys::ethernet);
+}
+
+// A network address without a port gets the command port of the
+// environment where that differs from the instrument's default, as the
+// window does.
+QString MeasureCommand::withTcpPort(const QString& address) const {
+    if (!ethernet() || address.contains(QLatin1Char(':')) ||
+        discovery_.tcp_port == malvorin::defaultTcpPort)
+        return address;
+    return QStringLiteral("%1:%2").arg(address).arg(discovery_.tcp_port);
+}
+
+// The save step of a run, as the window saves.
+void MeasureCommand::saveResults(const Table& iv, const Table& results, const Table& settings) {
+    say(QStringLiteral("Saving..."));
+    const SaveOutcome out =
+        DataFileSaver::save(settings_.directory, sampleName_, iv, results, settings);
+    if (!out.errorReport.isEmpty())
+        writeLine(stderr, out.errorReport);
+    if (!out.saved)
+        warn(out.warning);
+    for (const QString& line : out.savedToLines())
+        say(line);
+    if (out.saved)
+        say(QString::fromLatin1(SaveOutcome::dataSavedLine));
+}
+
 void MeasureCommand::say(const QString& line) {
+    if (signals_)
+        signals_->reassert(); // a run clears its stop flag as it starts
     if (progressShown_) {
         std::fputs("\r\033[K", stderr);
         progressShown_ = false;
@@ -311,10 +385,18 @@ std::optional<QString> MeasureCommand::findAddress() {
         warn(found.warning);
     if (found.addresses.isEmpty())
         return std::nullopt;
-    return found.addresses.front();
+    return withTcpPort(found.addresses.front());
 }
 
 int MeasureCommand::execute() {
+    StopSignals stopSignals;
+    signals_ = &stopSignals;
+    const int status = measure();
+    signals_ = nullptr;
+    return status == Unexpected ? status : StopSignals::exitStatus(status);
+}
+
+int MeasureCommand::measure() {
     if (const auto problem = saveTargetProblem(save_, settings_.directory, sampleName_)) {
         warn(*problem);
         return Warning;
@@ -332,6 +414,8 @@ int MeasureCommand::execute() {
         warn(*problem);
         return Warning;
     }
+    if (StopSignals::received() != 0)
+        return Warning; // ended before the instrument was touched
 
     SheetResistivity sr;
     RunOutcome outcome = RunOutcome::Failed;
@@ -355,17 +439,7 @@ int MeasureCommand::execute() {
                      });
     QObject::connect(&sr, &SheetResistivity::savedata,
                      [this](const Table& iv, const Table& results, const Table& settings) {
-                         say(QStringLiteral("Saving..."));
-                         const SaveOutcome out = DataFileSaver::save(
-                             settings_.directory, sampleName_, iv, results, settings);
-                         if (!out.errorReport.isEmpty())
-                             writeLine(stderr, out.errorReport);
-                         if (!out.saved)
-                             warn(out.warning);
-                         for (const QString& line : out.savedToLines())
-                             say(line);
-                         if (out.saved)
-                             say(QString::fromLatin1(SaveOutcome::dataSavedLine));
+                         saveResults(iv, results, settings);
                      });
     QObject::connect(&sr, &SheetResistivity::runFinished,
                      [&outcome](const RunResult& result) { outcome = result.outcome; });
@@ -388,11 +462,9 @@ int MeasureCommand::execute() {
                      });
 
     MeasurementSetup::handOver(sr, settings_, *address, save_);
-    activeRun = &sr;
-    installInterruptHandler();
+    signals_->watch(&sr.stop);
     sr.run(); // on this thread: every signal is handled before the run goes on
-    activeRun = nullptr;
-    std::signal(SIGINT, SIG_DFL);
+    signals_->watch(nullptr);
 
     if (failure) {
         try {

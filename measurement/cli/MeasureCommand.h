@@ -3,30 +3,44 @@
 
 #include "malvorin/Device.h"
 #include "measurement/files/ProfileSettings.h"
+#include "measurement/files/Table.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class StopSignals;
+
 // One measurement from the command line, with the window's engine, checks and
 // file saving. Exit status: 0 completed, 3 ended with a warning (input check,
-// refused ramp, stop, no instrument), 2 bad options, 1 unexpected error.
+// refused ramp, stop or Ctrl-C, no instrument), 2 bad options, 1 unexpected
+// error, 128 + the signal when SIGTERM, SIGHUP or a closed standard output
+// (SIGPIPE) ended the run; each of these still returns the instrument to idle.
 class MeasureCommand {
 public:
     enum Exit { Completed = 0, Unexpected = 1, BadOptions = 2, Warning = 3 };
+    // What the arguments ask for.
+    enum class Request { Run, Help, Version };
 
-    // Parses the arguments (without the program name). On failure returns
-    // the message for standard error.
+    // Parses the arguments (without the program name), with the network
+    // defaults from FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS.
+    // On failure returns the message for standard error.
     std::optional<QString> parse(const QStringList& arguments);
+    Request request() const { return request_; }
     int execute();
 
     const ProfileSettings& settings() const { return settings_; }
     static QString usage();
 
 private:
+    int measure();
+    void saveResults(const Table& iv, const Table& results, const Table& settings);
     void say(const QString& line);
     void warn(const QString& text);
     std::optional<QString> findAddress();
+    std::optional<QString> addressProblem(const QString& text) const;
+    QString withTcpPort(const QString& address) const;
+    bool ethernet() const;
 
     ProfileSettings settings_;
     QString address_;
@@ -36,4 +50,6 @@ private:
     malvorin::DiscoveryOptions discovery_;
     bool progressShown_ = false;
     bool warned_ = false;
+    Request request_ = Request::Run;
+    StopSignals* signals_ = nullptr;
 };

@@ -14,13 +14,19 @@ int main(int argc, char** argv) {
     MeasureCommand command;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(qPrintable(MeasureCommand::usage()), stdout);
-        return 0;
-    }
     if (const auto error = command.parse(args)) {
         std::fprintf(stderr, "fpp-measure: %s\n", qPrintable(*error));
         return MeasureCommand::BadOptions;
+    }
+    switch (command.request()) {
+    case MeasureCommand::Request::Help:
+        std::fputs(qPrintable(MeasureCommand::usage()), stdout);
+        return MeasureCommand::Completed;
+    case MeasureCommand::Request::Version:
+        std::printf("fpp-measure %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return MeasureCommand::Completed;
+    case MeasureCommand::Request::Run:
+        break;
     }
     return command.execute();
 }

@@ -65,6 +65,42 @@ TEST(CommandLineUsage, BadUsageExitsWithTwoAndSaysWhy) {
     }
 }
 
+// Each of these is refused before anything is opened: a malformed network
+// address is never tried as a serial port, whatever its words.
+TEST(CommandLineUsage, ProblemsAreNamedAndNothingIsOpened) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"send", "", "product", "id"}, "send: The address is empty"},
+        {{"send", "127.0.0.1:99999", "product", "id"}, "port 99999 of the address"},
+        {{"send", "127.0.0.1:abc", "product", "id"}, "The port 'abc' of the address"},
+        {{"send", "localhost:0", "product", "id"}, "is outside 1 to 65535"},
+        {{"serial", "localhost:"}, "has no port number after the colon"},
+        {{"serial", "1.2.3"}, "'1.2.3' is not an IPv4 address"},
+        {{"send", "127.0.0.1:1", "--format", "bogus", "x"},
+         "--format must be auto, strip, array, matrix, number, none or null, not 'bogus'"},
+        {{"send", "127.0.0.1:1", "--format=bogus", "x"}, "not 'bogus'"},
+        {{"send", "127.0.0.1:1", "smu1", ""}, "a command WORD is empty"},
+        {{"send", "127.0.0.1:1", "--no-response", "x", "--no-response"},
+         "--no-response given more than once"},
+        {{"send", "127.0.0.1:1", "--no-response=yes", "x"}, "--no-response takes no value"},
+        {{"discover", "--port", "9", "--port=10"}, "--port given more than once"},
+        {{"discover", "--timeout", "nan"}, "--timeout needs a positive number of seconds"},
+        {{"discover", "--timeout"}, "--timeout needs a value"},
+        {{"--bogus", "ports"}, "malvorin: unknown option --bogus"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto o = run(args);
+        EXPECT_EQ(o.code, 2) << testing::PrintToString(args);
+        EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("Cannot"), std::string::npos) << o.err;
+    }
+}
+
+TEST(CommandLineUsage, VersionIsTheProjectVersion) {
+    const auto o = run({"--version"});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, "malvorin " FPP_PROJECT_VERSION "\n");
+}
+
 TEST(CommandLineUsage, EverySubcommandHasHelp) {
     for (const char* sub : {"ports", "discover", "send", "serial"}) {
         const auto o = run({sub, "--help"});
@@ -101,6 +137,22 @@ TEST(CommandLineWithSimulator, SendPrintsTheParsedReplyOnBothLinks) {
     }
     EXPECT_EQ(sim.commandsOn("tcp"), sim.commandsOn("serial"));
     EXPECT_EQ(sim.commandsOn("tcp").value(1), "smu1 set voltage -0.25");
+}
+
+// Options as "--opt=value" or "--opt value", before or after the words;
+// negative numbers are words; "--" ends the options.
+TEST(CommandLineWithSimulator, OptionSpellingsAndWordsThatStartWithADash) {
+    SimulatorProcess sim;
+    const std::string address = "localhost:" + std::to_string(sim.tcpPort());
+    auto o = run({"send", address, "smu1", "set", "voltage", "-0.5", "--no-response"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    o = run({"send", address, "--format=number", "smu1", "get", "range"});
+    EXPECT_EQ(o.out.substr(0, 5), "real\n") << o.out << o.err;
+    o = run({"send", "--format", "null", "--no-response", address, "--", "product", "-x"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    ASSERT_TRUE(sim.waitForCommands(3));
+    EXPECT_EQ(sim.commands(),
+              (QStringList{"smu1 set voltage -0.5", "smu1 get range", "product -x"}));
 }
 
 TEST(CommandLineWithSimulator, SerialAndDiscover) {

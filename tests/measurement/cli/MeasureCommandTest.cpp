@@ -50,10 +50,23 @@ protected:
         return finish();
     }
 
-    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal.
-    QStringList quick(const SimulatorProcess& sim) {
-        return {"--address", sim.ptyPath(), "--connection", "USB", "--target",   "5",
-                "--vinc",    "0.1",         "--repeats",    "2",   "--save-dir", home.path()};
+    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal;
+    // an option in `changes` replaces the one of the quick ramp (an option
+    // given twice is a usage error).
+    QStringList quick(const SimulatorProcess& sim, const QStringList& changes = {}) {
+        const QStringList defaults{"--address", sim.ptyPath(), "--connection", "USB",
+                                   "--target",  "5",           "--vinc",       "0.1",
+                                   "--repeats", "2",           "--save-dir",   home.path()};
+        QStringList args;
+        for (int i = 0; i + 1 < defaults.size(); i += 2)
+            if (!changes.contains(defaults[i]))
+                args << defaults[i] << defaults[i + 1];
+        return args + changes;
+    }
+
+    // A long ramp (0.01 V steps to 100 mA, 50 ms a reading) that a test ends.
+    QStringList slow(const SimulatorProcess& sim) {
+        return quick(sim, {"--target", "100", "--vinc", "0.01"});
     }
 };
 
@@ -114,6 +127,30 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
         {{"--settings", "/dev/zero"},
          "cannot use /dev/zero: Not a settings file: not a regular file"},
+        // Not numbers, though the C library reads them as such.
+        {{"--spacing", "nan"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
+        {{"--vmax=inf"}, "--vmax must be a number from -10.0 to 10.0 (V)"},
+        {{"--vinc", "-nan"}, "--vinc must be a number from"},
+        {{"--target", "1e400"}, "--target must be a number from -200.0 to 200.0 (mA) on range 1"},
+        {{"--thickness", "NaN"}, "--thickness must be a number from"},
+        // The conventions of the option line.
+        {{"--vmax=1", "--vmax", "2"}, "--vmax given more than once"},
+        {{"--no-save", "--no-save"}, "--no-save given more than once"},
+        {{"--no-save=yes"}, "--no-save takes no value"},
+        {{"--repeats", "2", "--vmax"}, "--vmax needs a value"},
+        {{"--", "--vmax", "1"}, "unexpected argument --vmax"},
+        {{"--search", "--address=/dev/ttyUSB0"}, "--address and --search exclude each other"},
+        // Addresses, checked before any instrument is touched.
+        {{"--address", "127.0.0.1"},
+         "--address: 127.0.0.1 is a network address; use --connection Ethernet"},
+        {{"--address", "127.0.0.1:99999", "--connection", "Ethernet"},
+         "--address: The port 99999 of the address '127.0.0.1:99999' is outside 1 to 65535"},
+        {{"--address", "127.0.0.1:99999"}, "is outside 1 to 65535"},
+        {{"--connection=Ethernet", "--address=localhost:abc"},
+         "--address: The port 'abc' of the address 'localhost:abc' is not a number"},
+        {{"--connection", "Ethernet", "--address", "1.2.3"}, "'1.2.3' is not an IPv4 address"},
+        {{"--connection", "Ethernet", "--address", "/dev/ttyUSB0"},
+         "--address: /dev/ttyUSB0 is a serial port; use --connection USB"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
@@ -124,10 +161,7 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
 
 TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
     SimulatorProcess sim;
-    const Outcome o = run(quick(sim) << "--vmax"
-                                     << "1"
-                                     << "--vinc"
-                                     << "2");
+    const Outcome o = run(quick(sim, {"--vmax", "1", "--vinc", "2"}));
     EXPECT_EQ(o.exit, 3);
     EXPECT_EQ(o.out, (QStringList{
                          "warning: Voltage increment cannot be greater than the maximum voltage"}));
@@ -171,7 +205,7 @@ TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
     };
     process.setWorkingDirectory(home.path());
     for (const auto& c : cases) {
-        const Outcome o = run(quick(sim) << c.args);
+        const Outcome o = run(quick(sim, c.args));
         EXPECT_EQ(o.exit, 3) << c.args.join(' ').toStdString();
         EXPECT_EQ(o.out, QStringList{c.warning});
     }
@@ -184,17 +218,15 @@ TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
     SimulatorProcess sim;
     ASSERT_TRUE(QDir(home.path()).mkdir("runs"));
     process.setWorkingDirectory(home.path());
-    const Outcome o = run(quick(sim) << "--save-dir"
-                                     << "runs"
-                                     << "--name"
-                                     << "Film");
+    const Outcome o = run(quick(sim, {"--save-dir", "runs", "--name", "Film"}));
     ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath("runs/Film Sheet-resistance.csv")));
     EXPECT_TRUE(QFile::exists(home.filePath("runs/I-V/Film Current-voltage-sweep.csv")));
 }
 
 // A settings file's values beyond the limits are held at the limits as the
-// window holds them, each with a warning line; a non-number is a load error.
+// window holds them, each with a warning line (the run itself completes, so
+// its status stays 0); a non-number is a load error.
 TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRefused) {
     SimulatorProcess sim;
     const QByteArray head = "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
@@ -208,7 +240,7 @@ TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRe
     out.write(head + "9" + tail);
     out.close();
     Outcome o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
-    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(o.exit, 0); // the run went on with the limit
     EXPECT_EQ(o.out.first(),
               "warning: Settings file: Probe spacing 9 mm is beyond the limit 5 mm; 5 mm is used");
     EXPECT_TRUE(o.out.contains("Measurement complete")) << o.out.join('\n').toStdString();
@@ -242,24 +274,82 @@ TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
     args.removeAt(0); // no --address
     const Outcome o = run(args << "--no-save");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
-    EXPECT_EQ(o.out.mid(0, 3),
-              (QStringList{"Searching USB ports for connected systems...",
-                           "Systems found at the following USB ports:", sim.ptyPath()}));
+    // The machine's own ports are searched too; one that another program
+    // holds at the moment adds an "Error communicating with" line before the
+    // list, which is not this test's concern.
+    EXPECT_EQ(o.out.value(0), "Searching USB ports for connected systems...");
+    const int found = int(o.out.indexOf("Systems found at the following USB ports:"));
+    ASSERT_GE(found, 1) << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.value(found + 1), sim.ptyPath());
 }
 
-TEST_F(MeasureCommand, InterruptStopsTheRunAndLeavesTheInstrumentIdle) {
+// Ctrl-C, SIGTERM (timeout, a service manager, a logout) and SIGHUP (a closed
+// terminal) stop the run at its next stop point; the end sequence leaves the
+// instrument idle (output 54 low) before the program exits.
+TEST_F(MeasureCommand, SignalsStopTheRunAndLeaveTheInstrumentIdle) {
+    const std::pair<int, int> cases[] = {
+        {SIGINT, 3}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+    for (const auto& [signal, status] : cases) {
+        SimulatorProcess sim({"--reading-time", "0.05"});
+        start(slow(sim));
+        ASSERT_TRUE(fpp::test::waitFor(
+            [&] { return sim.commands().contains("smu1 set voltage 0.02"); }, 20000));
+        ::kill(pid_t(process.processId()), signal);
+        const Outcome o = finish();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(o.exit, status) << signal;
+        EXPECT_TRUE(o.out.contains("Measurement stopped by user")) << signal;
+        EXPECT_TRUE(sim.commands().contains("smu1 oneshot 0")) << signal;
+        EXPECT_EQ(sim.commands().last(), "io digital write 54 0") << signal;
+    }
+}
+
+// `fpp-measure ... | head -1`: the first write after the reader is gone
+// stops the run like Ctrl-C.
+TEST_F(MeasureCommand, AClosedOutputStopsTheRunAndLeavesTheInstrumentIdle) {
     SimulatorProcess sim({"--reading-time", "0.05"});
-    start(quick(sim) << "--target"
-                     << "100"
-                     << "--vinc"
-                     << "0.01");
-    ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains("smu1 set voltage 0.02"); },
-                                   20000));
-    ::kill(pid_t(process.processId()), SIGINT);
-    const Outcome o = finish();
-    EXPECT_EQ(o.exit, 3);
-    EXPECT_TRUE(o.out.contains("Measurement stopped by user"));
+    QProcess shell;
+    shell.setProcessEnvironment(process.processEnvironment());
+    shell.start("bash", QStringList{"-c", R"("$0" "$@" | head -1; exit "${PIPESTATUS[0]}")",
+                                    FPP_MEASURE_PATH} +
+                            slow(sim));
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 128 + SIGPIPE) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(shell.readAllStandardOutput(), "Connected\n");
+    EXPECT_TRUE(sim.commands().contains("smu1 oneshot 0"));
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+}
+
+// The window's network variables point the search and the link.
+TEST_F(MeasureCommand, EnvironmentGivesTheNetworkDefaults) {
+    SimulatorProcess sim;
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("FPP_BROADCAST_ADDRESS", "127.0.0.1");
+    env.insert("FPP_DISCOVERY_PORT", QString::number(sim.udpPort()));
+    env.insert("FPP_TCP_PORT", QString::number(sim.tcpPort()));
+    process.setProcessEnvironment(env);
+    const QStringList ethernet{"--connection=Ethernet", "--target=5", "--vinc=0.1", "--repeats=2",
+                               "--no-save"};
+    Outcome o = run(ethernet);
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.mid(0, 3),
+              (QStringList{"Searching network for connected systems...",
+                           "Systems found at the following IP addresses:", "127.0.0.1"}))
+        << o.out.join('\n').toStdString();
+    o = run(ethernet + QStringList{"--address", "localhost"});
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.first(), "Connected");
+    EXPECT_EQ(sim.commandsOn("serial"), QStringList());
+    EXPECT_EQ(sim.commandsOn("tcp").last(), "io digital write 54 0");
+}
+
+TEST_F(MeasureCommand, VersionAndHelp) {
+    Outcome o = run({"--version"});
+    EXPECT_EQ(o.exit, 0);
+    EXPECT_EQ(o.out, QStringList{"fpp-measure " FPP_PROJECT_VERSION});
+    o = run({"-h"});
+    EXPECT_EQ(o.exit, 0);
+    EXPECT_TRUE(o.out.first().startsWith("usage: fpp-measure ")) << o.out.join('\n').toStdString();
 }
 
 } // namespace
