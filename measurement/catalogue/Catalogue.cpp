@@ -51,8 +51,7 @@ CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlTe
     std::unique_ptr<Catalogue> catalogue(new Catalogue(*url, nextConnectionName()));
     if (const auto connected = catalogue->connect(); !connected.ok())
         return Result::failure(connected.error);
-    const QString migration =
-        CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
+    const QString migration = CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
     if (!migration.isEmpty())
         return Result::failure(migration);
     return Result::success(std::move(catalogue));
@@ -63,14 +62,16 @@ CatalogueResult<bool> Catalogue::connect() {
     const bool sqlite = url_.engine == CatalogueUrl::Engine::Sqlite;
     const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver))
-        return Result::failure(failure(QStringLiteral("open"),
-                                       QStringLiteral("the Qt SQL driver %1 is not installed").arg(driver)));
+        return Result::failure(
+            failure(QStringLiteral("open"),
+                    QStringLiteral("the Qt SQL driver %1 is not installed").arg(driver)));
     db_ = QSqlDatabase::addDatabase(driver, connectionName_);
     if (sqlite) {
         const QString folder = QFileInfo(url_.path).absolutePath();
         if (!QDir().mkpath(folder))
-            return Result::failure(failure(QStringLiteral("create"),
-                                           QStringLiteral("the folder %1 cannot be made").arg(folder)));
+            return Result::failure(
+                failure(QStringLiteral("create"),
+                        QStringLiteral("the folder %1 cannot be made").arg(folder)));
         db_.setDatabaseName(url_.path);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     } else {
@@ -104,8 +105,9 @@ CatalogueResult<bool> Catalogue::connect() {
 
 bool Catalogue::begin(QString* error) {
     return SqlExec::run(db_,
-                        url_.engine == CatalogueUrl::Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                    : QStringLiteral("BEGIN"),
+                        url_.engine == CatalogueUrl::Engine::Sqlite
+                            ? QStringLiteral("BEGIN IMMEDIATE")
+                            : QStringLiteral("BEGIN"),
                         error);
 }
 
@@ -137,19 +139,21 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
     if (!written || !SqlExec::run(db_, QStringLiteral("COMMIT"), &error)) {
         QString ignored;
         SqlExec::run(db_, QStringLiteral("ROLLBACK"), &ignored);
-        return Result::failure(failure(QStringLiteral("write to"), error.isEmpty() ? QStringLiteral("the run was not stored") : error));
+        return Result::failure(
+            failure(QStringLiteral("write to"),
+                    error.isEmpty() ? QStringLiteral("the run was not stored") : error));
     }
     return Result::success(id);
 }
 
-CatalogueResult<std::vector<StoredRun>> Catalogue::select(const QString& where,
-                                                          const QVariantList& values,
-                                                          const QString& order) {
+CatalogueResult<std::vector<StoredRun>>
+Catalogue::select(const QString& where, const QVariantList& values, const QString& order) {
     using Result = CatalogueResult<std::vector<StoredRun>>;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM runs%2 ORDER BY %3")
-                      .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM runs%2 ORDER BY %3")
+            .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order));
     for (const QVariant& value : values)
         query.addBindValue(value);
     QString error;
@@ -160,8 +164,8 @@ CatalogueResult<std::vector<StoredRun>> Catalogue::select(const QString& where,
         const qint64 id = query.value(0).toLongLong();
         RunDocumentParse parsed = RunDocument::fromJsonText(query.value(2).toString().toUtf8());
         if (!parsed.ok())
-            return Result::failure(
-                failure(QStringLiteral("read"), QStringLiteral("run %1: %2").arg(id).arg(parsed.error)));
+            return Result::failure(failure(QStringLiteral("read"),
+                                           QStringLiteral("run %1: %2").arg(id).arg(parsed.error)));
         runs.push_back({id, std::move(*parsed.document), query.value(1).toInt() != 0});
     }
     return Result::success(std::move(runs));
@@ -196,7 +200,8 @@ CatalogueResult<StoredRun> Catalogue::get(qint64 id) {
     if (!found.ok())
         return Result::failure(found.error);
     if (found.value->empty())
-        return Result::failure(QStringLiteral("The catalogue %1 has no run %2").arg(url_.display()).arg(id));
+        return Result::failure(
+            QStringLiteral("The catalogue %1 has no run %2").arg(url_.display()).arg(id));
     return Result::success(std::move(found.value->front()));
 }
 

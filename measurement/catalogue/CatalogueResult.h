@@ -6,8 +6,7 @@
 #include <utility>
 
 // The value of a catalogue operation, or the message to show when it failed.
-template <typename T>
-class CatalogueResult {
+template <typename T> class CatalogueResult {
 public:
     std::optional<T> value;
     QString error;

@@ -28,9 +28,11 @@ bool runAll(QSqlDatabase& db, const QStringList& statements, QString* error) {
 }
 
 bool createVersion1(QSqlDatabase& db, Engine engine, QString* error) {
-    const QString id = engine == Engine::Sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                                : QStringLiteral("BIGSERIAL PRIMARY KEY");
-    const QString big = engine == Engine::Sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    const QString id = engine == Engine::Sqlite
+                           ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                           : QStringLiteral("BIGSERIAL PRIMARY KEY");
+    const QString big =
+        engine == Engine::Sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
     return runAll(db,
                   {QStringLiteral("CREATE TABLE schema_version (version INTEGER PRIMARY KEY, "
                                   "applied_at TEXT NOT NULL)"),
@@ -97,8 +99,9 @@ bool recordVersion(QSqlDatabase& db, int version, QString* error) {
 }
 
 QString tooNew(const QString& where, int version) {
-    return QStringLiteral("The catalogue %1 has schema version %2, newer than this program knows "
-                          "(%3). Use a newer version of the program; the catalogue was not changed.")
+    return QStringLiteral(
+               "The catalogue %1 has schema version %2, newer than this program knows "
+               "(%3). Use a newer version of the program; the catalogue was not changed.")
         .arg(where)
         .arg(version)
         .arg(currentVersion);
@@ -142,7 +145,8 @@ QString migrate(QSqlDatabase& db, Engine engine, const QString& where, int targe
     if (seen >= target)
         return {};
     if (!begin(db, engine, &error))
-        return QStringLiteral("The catalogue %1 cannot be locked for its migration: %2").arg(where, error);
+        return QStringLiteral("The catalogue %1 cannot be locked for its migration: %2")
+            .arg(where, error);
     // Another opener may have migrated it meanwhile.
     int version = versionOf(db, &error);
     QString failure;
@@ -153,10 +157,11 @@ QString migrate(QSqlDatabase& db, Engine engine, const QString& where, int targe
     for (; failure.isEmpty() && version < target; ++version) {
         if (!steps()[static_cast<std::size_t>(version)](db, engine, &error) ||
             !recordVersion(db, version + 1, &error))
-            failure = QStringLiteral("The catalogue %1 could not be brought to schema version %2: %3")
-                          .arg(where)
-                          .arg(version + 1)
-                          .arg(error);
+            failure =
+                QStringLiteral("The catalogue %1 could not be brought to schema version %2: %3")
+                    .arg(where)
+                    .arg(version + 1)
+                    .arg(error);
     }
     if (!failure.isEmpty()) {
         QString ignored;

@@ -69,8 +69,8 @@ StoreOutcome CatalogueStore::store(const RunDocument& document) {
     }
     QString error;
     Catalogue* catalogue = local(&error);
-    const auto kept = catalogue ? catalogue->add(document, true)
-                                : CatalogueResult<qint64>::failure(error);
+    const auto kept =
+        catalogue ? catalogue->add(document, true) : CatalogueResult<qint64>::failure(error);
     if (!kept.ok()) {
         outcome.message = added.error + QLatin1Char('\n') + kept.error;
         return outcome;
@@ -90,12 +90,13 @@ FlushOutcome CatalogueStore::flushPending() {
         return outcome;
     // Nothing can wait in a local catalogue that was never made.
     const auto url = CatalogueUrl::parse(localUrl_, nullptr);
-    if (url && url->engine == CatalogueUrl::Engine::Sqlite && !local_ && !QFileInfo::exists(url->path))
+    if (url && url->engine == CatalogueUrl::Engine::Sqlite && !local_ &&
+        !QFileInfo::exists(url->path))
         return outcome;
     QString error;
     Catalogue* catalogue = local(&error);
-    const auto waiting = catalogue ? catalogue->pending()
-                                   : CatalogueResult<std::vector<StoredRun>>::failure(error);
+    const auto waiting =
+        catalogue ? catalogue->pending() : CatalogueResult<std::vector<StoredRun>>::failure(error);
     if (!waiting.ok()) {
         outcome.waiting = -1;
         outcome.message = waiting.error;

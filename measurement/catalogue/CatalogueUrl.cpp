@@ -8,8 +8,8 @@ namespace {
 
 const QString sqlitePrefix = QStringLiteral("sqlite:");
 const QString postgresqlPrefix = QStringLiteral("postgresql://");
-const QString usage = QStringLiteral(
-    "expected \"sqlite:PATH\" or \"postgresql://USER@HOST:PORT/DB\"");
+const QString usage =
+    QStringLiteral("expected \"sqlite:PATH\" or \"postgresql://USER@HOST:PORT/DB\"");
 
 std::optional<CatalogueUrl> refuse(QString* error, const QString& message) {
     if (error)
@@ -28,8 +28,9 @@ std::optional<CatalogueUrl> CatalogueUrl::parse(const QString& text, QString* er
         CatalogueUrl url;
         url.path = text.mid(sqlitePrefix.size());
         if (url.path.isEmpty())
-            return refuse(error, QStringLiteral("Catalogue \"%1\": no database file after \"sqlite:\"")
-                                     .arg(text));
+            return refuse(
+                error,
+                QStringLiteral("Catalogue \"%1\": no database file after \"sqlite:\"").arg(text));
         return url;
     }
     if (text.startsWith(postgresqlPrefix))
@@ -41,11 +42,12 @@ std::optional<CatalogueUrl> CatalogueUrl::parsePostgresql(const QString& text, Q
     const QUrl qurl(text, QUrl::StrictMode);
     if (!qurl.isValid())
         return refuse(error, QStringLiteral("Catalogue \"%1\": %2").arg(text, usage));
-    if (!qurl.password().isEmpty() || qurl.authority().section(QLatin1Char('@'), 0, -2).contains(QLatin1Char(':')))
-        return refuse(error, QStringLiteral(
-                                 "The catalogue address must not contain a password: give it in "
-                                 "PGPASSWORD or in ~/.pgpass, and write the address as "
-                                 "postgresql://USER@HOST:PORT/DB"));
+    if (!qurl.password().isEmpty() ||
+        qurl.authority().section(QLatin1Char('@'), 0, -2).contains(QLatin1Char(':')))
+        return refuse(
+            error, QStringLiteral("The catalogue address must not contain a password: give it in "
+                                  "PGPASSWORD or in ~/.pgpass, and write the address as "
+                                  "postgresql://USER@HOST:PORT/DB"));
     CatalogueUrl url;
     url.engine = Engine::Postgresql;
     url.user = qurl.userName();

@@ -79,7 +79,8 @@ long long JsonReader::whole(const QString& key) {
         return 0;
     const double number = value.toDouble(std::numeric_limits<double>::quiet_NaN());
     // Exactly representable whole numbers only (|x| < 2^53).
-    if (!value.isDouble() || std::floor(number) != number || std::fabs(number) > 9007199254740992.0) {
+    if (!value.isDouble() || std::floor(number) != number ||
+        std::fabs(number) > 9007199254740992.0) {
         fail(key, QStringLiteral("expected a whole number"));
         return 0;
     }

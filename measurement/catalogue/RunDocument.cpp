@@ -99,9 +99,10 @@ QJsonArray rampJson(const std::vector<RunDocument::RampReading>& ramp) {
 QJsonArray repeatsJson(const std::vector<RunDocument::RepeatReading>& repeats) {
     QJsonArray out;
     for (const auto& r : repeats)
-        out.append(QJsonObject{{QStringLiteral("delta_i_a"), number(r.deltaCurrent)},
-                               {QStringLiteral("delta_v"), number(r.deltaVoltage)},
-                               {QStringLiteral("sheet_resistance_ohm_sq"), number(r.sheetResistance)}});
+        out.append(
+            QJsonObject{{QStringLiteral("delta_i_a"), number(r.deltaCurrent)},
+                        {QStringLiteral("delta_v"), number(r.deltaVoltage)},
+                        {QStringLiteral("sheet_resistance_ohm_sq"), number(r.sheetResistance)}});
     return out;
 }
 
@@ -128,7 +129,9 @@ QDateTime readTime(JsonReader& in, const QString& key) {
         return {};
     const auto time = IsoTime::parse(text);
     if (!time) {
-        in.fail(key, QStringLiteral("expected an ISO 8601 time with its UTC offset, got \"%1\"").arg(text));
+        in.fail(
+            key,
+            QStringLiteral("expected an ISO 8601 time with its UTC offset, got \"%1\"").arg(text));
         return {};
     }
     return *time;
@@ -236,7 +239,8 @@ void readOutcome(JsonReader& in, RunDocument& doc) {
         doc.outcome = *outcome;
     else
         in.fail(QStringLiteral("outcome"),
-                QStringLiteral("expected \"completed\", \"refused\", \"stopped\" or \"failed\", got \"%1\"")
+                QStringLiteral(
+                    "expected \"completed\", \"refused\", \"stopped\" or \"failed\", got \"%1\"")
                     .arg(word));
     doc.outcomeMessage = in.text(QStringLiteral("outcome_message"));
 }
@@ -298,7 +302,8 @@ RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     const QString uuidText = in.text(QStringLiteral("uuid"));
     doc.uuid = QUuid::fromString(uuidText);
     if (!in.failed() && doc.uuid.isNull())
-        in.fail(QStringLiteral("uuid"), QStringLiteral("expected a UUID, got \"%1\"").arg(uuidText));
+        in.fail(QStringLiteral("uuid"),
+                QStringLiteral("expected a UUID, got \"%1\"").arg(uuidText));
     doc.start = readTime(in, QStringLiteral("start_time"));
     doc.end = readTime(in, QStringLiteral("end_time"));
     doc.sample = in.text(QStringLiteral("sample"));

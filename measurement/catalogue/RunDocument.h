@@ -36,22 +36,22 @@ public:
     };
 
     struct Settings {
-        QString connection;                 // "USB" or "Ethernet"
-        QString sourceChannel;              // "smu1" or "smu2"
-        QString senseChannel;               // "vsense1" or "vsense2"
-        int range = 0;                      // range number 1..5
-        double currentLimit = notANumber;   // A, the range's current limit
-        long long samplesPerPoint = 0;      // oversampling: readings averaged per point
-        double probeSpacing = notANumber;   // mm
-        double targetCurrent = notANumber;  // A
-        double maxVoltage = notANumber;     // V
+        QString connection;                   // "USB" or "Ethernet"
+        QString sourceChannel;                // "smu1" or "smu2"
+        QString senseChannel;                 // "vsense1" or "vsense2"
+        int range = 0;                        // range number 1..5
+        double currentLimit = notANumber;     // A, the range's current limit
+        long long samplesPerPoint = 0;        // oversampling: readings averaged per point
+        double probeSpacing = notANumber;     // mm
+        double targetCurrent = notANumber;    // A
+        double maxVoltage = notANumber;       // V
         double voltageIncrement = notANumber; // V
         int repeats = 0;
-        QString geometry;                   // "Rectangular" or "Circular"
-        double diameter = notANumber;       // mm, circles
-        double longSide = notANumber;       // mm, rectangles
-        double shortSide = notANumber;      // mm, rectangles
-        double thickness = 0.0;             // m, 0 when not given
+        QString geometry;              // "Rectangular" or "Circular"
+        double diameter = notANumber;  // mm, circles
+        double longSide = notANumber;  // mm, rectangles
+        double shortSide = notANumber; // mm, rectangles
+        double thickness = 0.0;        // m, 0 when not given
     };
 
     // Where a correction factor came from.
@@ -63,9 +63,9 @@ public:
     };
 
     struct RampReading {
-        double appliedVoltage = notANumber; // V, source output
+        double appliedVoltage = notANumber;  // V, source output
         double measuredCurrent = notANumber; // A
-        double innerVoltage = notANumber;   // V, between the inner probes
+        double innerVoltage = notANumber;    // V, between the inner probes
     };
 
     struct RepeatReading {

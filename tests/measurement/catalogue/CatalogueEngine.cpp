@@ -31,7 +31,8 @@ QSqlDatabase CatalogueEngine::rawConnection(const QString& name) const {
     QString error;
     const auto url = CatalogueUrl::parse(url_, &error);
     const bool sqlite = url->engine == CatalogueUrl::Engine::Sqlite;
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
     if (sqlite) {
         db.setDatabaseName(url->path);
     } else {

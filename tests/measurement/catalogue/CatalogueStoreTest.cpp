@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "measurement/catalogue/CatalogueStore.h"
+
 #include "CatalogueEngine.h"
 #include "SampleRuns.h"
-#include "measurement/catalogue/CatalogueStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,12 +53,14 @@ TEST(CatalogueStoreTest, RunDuringAnOutageLandsLocallyThenInTheLabOnce) {
     if (!lab.problem().isEmpty())
         GTEST_SKIP() << lab.problem().toStdString();
     fpp::test::TempDir station;
-    const QString localUrl = QStringLiteral("sqlite:") + station.filePath(QStringLiteral("catalogue.sqlite"));
+    const QString localUrl =
+        QStringLiteral("sqlite:") + station.filePath(QStringLiteral("catalogue.sqlite"));
     CatalogueStore store(lab.url(), localUrl);
-    const std::vector<RunDocument> runs = {completedRun(QStringLiteral("A"), QStringLiteral("kb"), 0),
-                                           completedRun(QStringLiteral("B"), QStringLiteral("kb"), 5),
-                                           completedRun(QStringLiteral("C"), QStringLiteral("kb"), 10),
-                                           completedRun(QStringLiteral("D"), QStringLiteral("kb"), 15)};
+    const std::vector<RunDocument> runs = {
+        completedRun(QStringLiteral("A"), QStringLiteral("kb"), 0),
+        completedRun(QStringLiteral("B"), QStringLiteral("kb"), 5),
+        completedRun(QStringLiteral("C"), QStringLiteral("kb"), 10),
+        completedRun(QStringLiteral("D"), QStringLiteral("kb"), 15)};
 
     EXPECT_EQ(store.store(runs[0]).status, Status::Stored);
     EXPECT_FALSE(QFile::exists(station.filePath(QStringLiteral("catalogue.sqlite"))));
@@ -95,8 +98,10 @@ TEST(CatalogueStoreTest, RunDuringAnOutageLandsLocallyThenInTheLabOnce) {
 // mark was cleared: the next flush sends it again and the lab keeps one.
 TEST(CatalogueStoreTest, ARunSentTwiceAfterACrashIsStoredOnce) {
     fpp::test::TempDir dir;
-    const QString labUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("lab/catalogue.sqlite"));
-    const QString localUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("station/catalogue.sqlite"));
+    const QString labUrl =
+        QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("lab/catalogue.sqlite"));
+    const QString localUrl =
+        QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("station/catalogue.sqlite"));
     const RunDocument run = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
     {
         auto local = Catalogue::open(localUrl);
@@ -118,8 +123,10 @@ TEST(CatalogueStoreTest, ARunSentTwiceAfterACrashIsStoredOnce) {
 TEST(CatalogueStoreTest, UnreachableSqliteShareQueuesToo) {
     fpp::test::TempDir dir;
     const QString blocker = dir.writeFile(QStringLiteral("share"), "not a folder");
-    const QString labUrl = QStringLiteral("sqlite:") + blocker + QStringLiteral("/catalogue.sqlite");
-    const QString localUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("station/catalogue.sqlite"));
+    const QString labUrl =
+        QStringLiteral("sqlite:") + blocker + QStringLiteral("/catalogue.sqlite");
+    const QString localUrl =
+        QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("station/catalogue.sqlite"));
     CatalogueStore store(labUrl, localUrl);
     const RunDocument run = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
     EXPECT_EQ(store.store(run).status, Status::KeptLocally);
@@ -127,7 +134,8 @@ TEST(CatalogueStoreTest, UnreachableSqliteShareQueuesToo) {
     const RunDocument next = completedRun(QStringLiteral("ITO-8"), QStringLiteral("kb"), 3);
     const StoreOutcome stored = store.store(next);
     EXPECT_EQ(stored.status, Status::Stored);
-    EXPECT_EQ(stored.message, QStringLiteral("1 earlier run(s) kept locally were sent to the lab catalogue."));
+    EXPECT_EQ(stored.message,
+              QStringLiteral("1 earlier run(s) kept locally were sent to the lab catalogue."));
     EXPECT_EQ(countsIn(labUrl, {run, next}), once({run, next}));
 }
 
@@ -137,8 +145,10 @@ TEST(CatalogueStoreTest, WithoutALabCatalogueFailureIsReportedNotQueued) {
     const QString url = QStringLiteral("sqlite:") + blocker + QStringLiteral("/catalogue.sqlite");
     CatalogueStore store(url, url);
     EXPECT_FALSE(store.queues());
-    const StoreOutcome outcome = store.store(completedRun(QStringLiteral("S"), QStringLiteral("op")));
+    const StoreOutcome outcome =
+        store.store(completedRun(QStringLiteral("S"), QStringLiteral("op")));
     EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Could not create the catalogue sqlite:")))
+    EXPECT_TRUE(
+        outcome.message.startsWith(QStringLiteral("Could not create the catalogue sqlite:")))
         << outcome.message.toStdString();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "measurement/catalogue/Catalogue.h"
+
 #include "CatalogueEngine.h"
 #include "SampleRuns.h"
-#include "measurement/catalogue/Catalogue.h"
 #include "measurement/catalogue/CatalogueSchema.h"
 #include "tests/support/FileBytes.h"
 
@@ -99,7 +100,8 @@ TEST_P(CatalogueOnEngine, StoresADocumentAndGivesItBackWhole) {
 
     const auto missing = catalogue->get(*id.value + 100);
     EXPECT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error.contains(QStringLiteral("has no run"))) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.contains(QStringLiteral("has no run")))
+        << missing.error.toStdString();
 }
 
 TEST_P(CatalogueOnEngine, ListsNewestFirstAndFiltersBySampleOperatorAndDate) {
@@ -126,8 +128,8 @@ TEST_P(CatalogueOnEngine, ListsNewestFirstAndFiltersBySampleOperatorAndDate) {
     const auto all = catalogue->list();
     ASSERT_TRUE(all.ok()) << all.error.toStdString();
     EXPECT_EQ(samplesOf(*all.value), (QStringList{"late-clock", "A", "A", "B10", "A"}));
-    EXPECT_EQ(all.value->at(1).document.operatorName, QStringLiteral("kb"));  // +30
-    EXPECT_EQ(all.value->at(2).document.operatorName, QStringLiteral("lm"));  // +20
+    EXPECT_EQ(all.value->at(1).document.operatorName, QStringLiteral("kb")); // +30
+    EXPECT_EQ(all.value->at(2).document.operatorName, QStringLiteral("lm")); // +20
 
     RunFilter bySample;
     bySample.sample = QStringLiteral("A");
@@ -210,14 +212,17 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
         RawDatabase raw(*engine_, QStringLiteral("v1"));
         ASSERT_EQ(CatalogueSchema::migrate(raw.db(), where.engine, where.display(), 1), QString());
         QSqlQuery insert(raw.db());
-        insert.prepare(QStringLiteral("INSERT INTO runs (uuid, start_time, start_ms, sample, operator, "
-                                      "outcome, document) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const QVariant& v : QVariantList{old.uuid.toString(QUuid::WithoutBraces), QStringLiteral("t"),
-                                              old.start.toMSecsSinceEpoch(), old.sample, old.operatorName,
-                                              QStringLiteral("completed"), QString::fromUtf8(old.toJsonText())})
+        insert.prepare(
+            QStringLiteral("INSERT INTO runs (uuid, start_time, start_ms, sample, operator, "
+                           "outcome, document) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v :
+             QVariantList{old.uuid.toString(QUuid::WithoutBraces), QStringLiteral("t"),
+                          old.start.toMSecsSinceEpoch(), old.sample, old.operatorName,
+                          QStringLiteral("completed"), QString::fromUtf8(old.toJsonText())})
             insert.addBindValue(v);
         ASSERT_TRUE(insert.exec());
-        EXPECT_EQ(raw.dump(QStringLiteral("SELECT MAX(version) FROM schema_version")), QStringLiteral("1"));
+        EXPECT_EQ(raw.dump(QStringLiteral("SELECT MAX(version) FROM schema_version")),
+                  QStringLiteral("1"));
     }
     auto catalogue = openOrFail(url());
     ASSERT_TRUE(catalogue);
@@ -243,8 +248,8 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
         ASSERT_TRUE(catalogue);
         ASSERT_TRUE(catalogue->add(completedRun(QStringLiteral("S"), QStringLiteral("op"))).ok());
     }
-    const QString state = QStringLiteral(
-        "SELECT version FROM schema_version UNION ALL SELECT document FROM runs");
+    const QString state =
+        QStringLiteral("SELECT version FROM schema_version UNION ALL SELECT document FROM runs");
     QString before;
     {
         RawDatabase raw(*engine_, QStringLiteral("newer"));
@@ -254,14 +259,16 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     }
     const CatalogueUrl where = *CatalogueUrl::parse(url(), nullptr);
     const QString path = where.path;
-    const QByteArray bytes = GetParam() == Engine::Sqlite ? fpp::test::readBytes(path) : QByteArray();
+    const QByteArray bytes =
+        GetParam() == Engine::Sqlite ? fpp::test::readBytes(path) : QByteArray();
 
     const auto opened = Catalogue::open(url());
     EXPECT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error,
-              QStringLiteral("The catalogue %1 has schema version 3, newer than this program knows "
-                             "(2). Use a newer version of the program; the catalogue was not changed.")
-                  .arg(where.display()));
+    EXPECT_EQ(
+        opened.error,
+        QStringLiteral("The catalogue %1 has schema version 3, newer than this program knows "
+                       "(2). Use a newer version of the program; the catalogue was not changed.")
+            .arg(where.display()));
     RawDatabase raw(*engine_, QStringLiteral("after"));
     EXPECT_EQ(raw.dump(state), before);
     if (GetParam() == Engine::Sqlite) {
@@ -276,7 +283,8 @@ TEST_P(CatalogueOnEngine, RefusesADatabaseThatHoldsSomethingElse) {
     }
     const auto opened = Catalogue::open(url());
     EXPECT_FALSE(opened.ok());
-    EXPECT_TRUE(opened.error.endsWith(QStringLiteral("holds tables but no catalogue (no schema_version table).")))
+    EXPECT_TRUE(opened.error.endsWith(
+        QStringLiteral("holds tables but no catalogue (no schema_version table).")))
         << opened.error.toStdString();
     RawDatabase raw(*engine_, QStringLiteral("foreign-after"));
     EXPECT_FALSE(raw.db().tables().contains(QStringLiteral("runs")));
@@ -299,10 +307,12 @@ TEST(CatalogueTest, RefusesBadAddressesClearly) {
         {"mysql://u@h/db", "Catalogue \"mysql://u@h/db\": expected \"sqlite:PATH\" or "
                            "\"postgresql://USER@HOST:PORT/DB\""},
         {"sqlite:", "Catalogue \"sqlite:\": no database file after \"sqlite:\""},
-        {"postgresql://u@h:5432/", "Catalogue \"postgresql://u@h:5432/\": expected \"sqlite:PATH\" or "
-                                   "\"postgresql://USER@HOST:PORT/DB\""},
-        {"postgresql://u@h:port/db", "Catalogue \"postgresql://u@h:port/db\": expected \"sqlite:PATH\" or "
-                                     "\"postgresql://USER@HOST:PORT/DB\""},
+        {"postgresql://u@h:5432/",
+         "Catalogue \"postgresql://u@h:5432/\": expected \"sqlite:PATH\" or "
+         "\"postgresql://USER@HOST:PORT/DB\""},
+        {"postgresql://u@h:port/db",
+         "Catalogue \"postgresql://u@h:port/db\": expected \"sqlite:PATH\" or "
+         "\"postgresql://USER@HOST:PORT/DB\""},
         {"postgresql://u:secret@h:5432/db",
          "The catalogue address must not contain a password: give it in PGPASSWORD or in "
          "~/.pgpass, and write the address as postgresql://USER@HOST:PORT/DB"},
@@ -316,7 +326,8 @@ TEST(CatalogueTest, RefusesBadAddressesClearly) {
         EXPECT_EQ(opened.error.toStdString(), bad.message) << bad.url;
         EXPECT_FALSE(opened.error.contains(QStringLiteral("secret")));
     }
-    const auto good = CatalogueUrl::parse(QStringLiteral("postgresql://lab@db.example:6543/records"), nullptr);
+    const auto good =
+        CatalogueUrl::parse(QStringLiteral("postgresql://lab@db.example:6543/records"), nullptr);
     ASSERT_TRUE(good);
     EXPECT_EQ(good->user, QStringLiteral("lab"));
     EXPECT_EQ(good->host, QStringLiteral("db.example"));
@@ -330,14 +341,17 @@ TEST(CatalogueTest, RefusesAFileThatIsNotADatabaseAndKeepsIt) {
     const QString path = dir.writeFile(QStringLiteral("runs.csv"), text);
     const auto opened = Catalogue::open(QStringLiteral("sqlite:") + path);
     EXPECT_FALSE(opened.ok());
-    EXPECT_TRUE(opened.error.startsWith(QStringLiteral("Could not open the catalogue sqlite:") + path))
+    EXPECT_TRUE(
+        opened.error.startsWith(QStringLiteral("Could not open the catalogue sqlite:") + path))
         << opened.error.toStdString();
     EXPECT_EQ(fpp::test::readBytes(path), text);
 }
 
 TEST(CatalogueTest, DefaultIsTheSqliteFileInTheProfileFolder) {
-    EXPECT_EQ(CatalogueUrl::defaultUrl(QStringLiteral("/home/kb/.local/share/Teskor/Teskor Roror Uzezazezud")),
-              QStringLiteral("sqlite:/home/kb/.local/share/Teskor/Teskor Roror Uzezazezud/catalogue.sqlite"));
+    EXPECT_EQ(CatalogueUrl::defaultUrl(
+                  QStringLiteral("/home/kb/.local/share/Teskor/Teskor Roror Uzezazezud")),
+              QStringLiteral(
+                  "sqlite:/home/kb/.local/share/Teskor/Teskor Roror Uzezazezud/catalogue.sqlite"));
     // Created with its folder on first use.
     fpp::test::TempDir dir;
     const QString folder = dir.filePath(QStringLiteral("profile/sub"));

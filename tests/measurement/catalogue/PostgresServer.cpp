@@ -52,7 +52,8 @@ bool giveTo(const QString& path, const passwd* user) {
 PostgresServer::PostgresServer() : dir_(std::make_unique<QTemporaryDir>()) {
     bin_ = findBinDir();
     if (bin_.isEmpty()) {
-        problem_ = QStringLiteral("no PostgreSQL server installed (no /usr/lib/postgresql/*/bin/initdb)");
+        problem_ =
+            QStringLiteral("no PostgreSQL server installed (no /usr/lib/postgresql/*/bin/initdb)");
         return;
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
@@ -86,7 +87,8 @@ bool PostgresServer::runTool(const QString& tool, const QStringList& arguments, 
     process.setWorkingDirectory(dir_->path());
     if (dropPrivileges_)
         process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                      QStringList{QStringLiteral("--reuid=nobody"),
+                                  QStringLiteral("--regid=nogroup"),
                                   QStringLiteral("--clear-groups"), binary(tool)} +
                           arguments);
     else
@@ -150,10 +152,11 @@ bool PostgresServer::start() {
 
 bool PostgresServer::stop() {
     QString output;
-    const bool stopped = runTool(QStringLiteral("pg_ctl"),
-                                 {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
-                                  QStringLiteral("fast"), QStringLiteral("-D"), dataDir_},
-                                 &output);
+    const bool stopped =
+        runTool(QStringLiteral("pg_ctl"),
+                {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
+                 QStringLiteral("fast"), QStringLiteral("-D"), dataDir_},
+                &output);
     if (stopped)
         running_ = false;
     return stopped;
@@ -173,7 +176,8 @@ QString PostgresServer::createDatabase() {
         admin.setPort(port_);
         admin.setUserName(superuser);
         admin.setDatabaseName(QStringLiteral("postgres"));
-        const bool made = admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
+        const bool made =
+            admin.open() && QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
         admin.close();
         if (!made)
             return {};

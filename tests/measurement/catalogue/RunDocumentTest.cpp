@@ -85,7 +85,8 @@ TEST(RunDocumentTest, NotANumberIsWrittenAsNullAndReadBack) {
     const RunDocument doc = failedEarly();
     const QJsonObject json = objectOf(doc);
     EXPECT_TRUE(json.value("results").toObject().value("mean_ohm_sq").isNull());
-    EXPECT_TRUE(json.value("correction").toObject().value("geometric").toObject().value("value").isNull());
+    EXPECT_TRUE(
+        json.value("correction").toObject().value("geometric").toObject().value("value").isNull());
     EXPECT_EQ(json.value("results").toObject().value("n").toInt(-1), 0);
     const RunDocumentParse back = RunDocument::fromJson(json);
     ASSERT_TRUE(back.ok()) << back.error.toStdString();
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunDocumentTest, TextThatIsNotADocumentIsRefusedClearly) {
     const RunDocumentParse broken = RunDocument::fromJsonText("{\"format\": ");
     EXPECT_FALSE(broken.ok());
-    EXPECT_TRUE(broken.error.startsWith(QStringLiteral("not JSON: "))) << broken.error.toStdString();
+    EXPECT_TRUE(broken.error.startsWith(QStringLiteral("not JSON: ")))
+        << broken.error.toStdString();
     const RunDocumentParse array = RunDocument::fromJsonText("[1, 2]");
     EXPECT_EQ(array.error, QStringLiteral("not a run document: expected a JSON object"));
 }
@@ -199,7 +201,8 @@ TEST(RunDocumentTest, DocumentsConformToTheJsonSchema) {
     noOffset.insert("end_time", "2024-03-05T14:07:09");
 
     const QStringList good = {
-        dir.writeFile("completed.json", completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb")).toJsonText()),
+        dir.writeFile("completed.json",
+                      completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb")).toJsonText()),
         dir.writeFile("failed.json", failedEarly().toJsonText()),
         dir.writeFile("stopped.json", stopped.toJsonText()),
         dir.writeFile("refused.json", refused.toJsonText())};

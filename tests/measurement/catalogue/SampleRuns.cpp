@@ -37,11 +37,13 @@ RunDocument completedRun(const QString& sample, const QString& operatorName, int
     doc.geometricFactor = {4.2366, RunDocument::FactorSource::FormulaBeyondTable};
     doc.thicknessFactor = {1.0, RunDocument::FactorSource::Rule};
     doc.ramp = {{0.05, 1.1e-06, 0.0123}, {0.1, 2.3e-06, 0.0251}, {0.15, 4.51e-05, 0.0377}};
-    doc.repeats = {{4.5e-05, 0.0101, 950.875}, {4.49e-05, 0.0102, 962.0625}, {4.51e-05, 0.0100, 939.1}};
+    doc.repeats = {
+        {4.5e-05, 0.0101, 950.875}, {4.49e-05, 0.0102, 962.0625}, {4.51e-05, 0.0100, 939.1}};
     doc.results = RunDocument::Results::of(doc.repeats);
     doc.outcome = RunDocument::Outcome::Completed;
     doc.outcomeMessage = QStringLiteral("Measurement complete");
-    doc.files = QStringList{QStringLiteral("/data/films/") + sample + QStringLiteral(" Sheet Resistance 1.csv"),
+    doc.files = QStringList{QStringLiteral("/data/films/") + sample +
+                                QStringLiteral(" Sheet Resistance 1.csv"),
                             QStringLiteral("/data/films/") + sample + QStringLiteral(" IV 1.csv")};
     return doc;
 }

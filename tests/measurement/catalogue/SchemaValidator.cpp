@@ -8,16 +8,16 @@
 namespace fpp::test {
 namespace {
 
-const QString script = QStringLiteral(
-    "import json, sys\n"
-    "import jsonschema\n"
-    "schema = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-    "document = json.load(open(sys.argv[2], encoding='utf-8'))\n"
-    "jsonschema.Draft202012Validator.check_schema(schema)\n"
-    "errors = list(jsonschema.Draft202012Validator(schema).iter_errors(document))\n"
-    "for e in errors:\n"
-    "    print('/'.join(str(p) for p in e.absolute_path) + ': ' + e.message)\n"
-    "sys.exit(1 if errors else 0)\n");
+const QString script =
+    QStringLiteral("import json, sys\n"
+                   "import jsonschema\n"
+                   "schema = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                   "document = json.load(open(sys.argv[2], encoding='utf-8'))\n"
+                   "jsonschema.Draft202012Validator.check_schema(schema)\n"
+                   "errors = list(jsonschema.Draft202012Validator(schema).iter_errors(document))\n"
+                   "for e in errors:\n"
+                   "    print('/'.join(str(p) for p in e.absolute_path) + ': ' + e.message)\n"
+                   "sys.exit(1 if errors else 0)\n");
 
 bool hasJsonschema(const QString& python) {
     QProcess probe;
@@ -30,8 +30,8 @@ bool hasJsonschema(const QString& python) {
 
 SchemaValidator::SchemaValidator() {
     // The Python on PATH first, then the system's (where Debian's package lives).
-    for (const QString& candidate :
-         {QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral("/usr/bin/python3")}) {
+    for (const QString& candidate : {QStandardPaths::findExecutable(QStringLiteral("python3")),
+                                     QStringLiteral("/usr/bin/python3")}) {
         if (!candidate.isEmpty() && hasJsonschema(candidate)) {
             python_ = candidate;
             return;
