@@ -27,6 +27,7 @@ DEBS=(
   libqcustomplot-dev libspdlog-dev libfmt-dev libboost-dev
   libgtest-dev libgmock-dev
   xvfb xauth openssl iproute2 util-linux
+  libqt5sql5-sqlite libqt5sql5-psql postgresql python3-jsonschema
 )
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.
 command -v npm >/dev/null 2>&1 || DEBS+=(npm)

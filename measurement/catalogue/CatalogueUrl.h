@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Where a catalogue lives: "sqlite:PATH" or "postgresql://USER@HOST:PORT/DB".
+// A PostgreSQL address never carries a password; the server's client library
+// takes it from PGPASSWORD or ~/.pgpass.
+class CatalogueUrl {
+public:
+    enum class Engine { Sqlite, Postgresql };
+
+    Engine engine = Engine::Sqlite;
+    QString path;     // SQLite: the database file
+    QString user;     // PostgreSQL: may be empty (the client library's default)
+    QString host;     // PostgreSQL
+    int port = 5432;  // PostgreSQL
+    QString database; // PostgreSQL
+
+    // The file name of the default catalogue in the profile folder.
+    static constexpr char defaultFileName[] = "catalogue.sqlite";
+
+    // "sqlite:" + folder + "/catalogue.sqlite".
+    static QString defaultUrl(const QString& profileFolder);
+
+    // The catalogue's address as written, or the reason it is refused.
+    static std::optional<CatalogueUrl> parse(const QString& text, QString* error);
+
+    // The address without anything secret, for messages.
+    QString display() const;
+
+private:
+    static std::optional<CatalogueUrl> parsePostgresql(const QString& text, QString* error);
+};

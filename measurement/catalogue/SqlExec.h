@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// Runs a statement; on failure sets *error to the database's own message.
+namespace SqlExec {
+
+bool run(QSqlQuery& query, QString* error);
+bool run(QSqlDatabase& db, const QString& statement, QString* error);
+
+} // namespace SqlExec

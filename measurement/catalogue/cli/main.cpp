@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "app/_version.h"
+#include "measurement/catalogue/CatalogueUrl.h"
+#include "measurement/catalogue/cli/CatalogueCommand.h"
+#include "measurement/files/SettingsProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
+    QCoreApplication::setApplicationName(QStringLiteral("fpp-catalogue"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
+
+    QFile outFile;
+    QFile errFile;
+    outFile.open(stdout, QIODevice::WriteOnly);
+    errFile.open(stderr, QIODevice::WriteOnly);
+    QTextStream out(&outFile);
+    QTextStream err(&errFile);
+    out.setCodec("UTF-8");
+    err.setCodec("UTF-8");
+
+    const QString fromEnvironment = qEnvironmentVariable("FPP_CATALOGUE");
+    const QString defaultUrl = fromEnvironment.isEmpty()
+                                   ? CatalogueUrl::defaultUrl(SettingsProfile::profileFolder())
+                                   : fromEnvironment;
+    CatalogueCommand command(out, err);
+    const int exit = command.run(QCoreApplication::arguments(), defaultUrl);
+    out.flush();
+    err.flush();
+    return exit;
+}

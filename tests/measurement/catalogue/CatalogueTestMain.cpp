@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// Entry of the catalogue tests: Qt SQL loads its drivers as plugins, which
+// needs an application object.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
