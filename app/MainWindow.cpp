@@ -155,6 +155,10 @@ void MainWindow::connectSignals() {
                 FlushHold hold;
                 print_message(text, colour);
             });
+    connect(sr, &SheetResistivity::note, this, [this](const QString& text) {
+        FlushHold hold;
+        print_message(text);
+    });
     connect(sr, &SheetResistivity::warnsend, this, [this](const QString& text) {
         FlushHold hold;
         print_warning(text);

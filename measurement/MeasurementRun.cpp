@@ -333,14 +333,22 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
 
     RunState state;
     const auto geometric =
-        Correction::factorDetailed(s_.spacing, s_.geometry, s_.diameter, s_.length, s_.width);
-    result_.factor = {geometric.value, geometric.byRule};
+        s_.siteFactor > 0
+            ? Correction::CorrectionValue{s_.siteFactor, false, Correction::Source::Formula}
+            : Correction::factorDetailed(s_.spacing, s_.geometry, s_.diameter, s_.length, s_.width);
+    result_.factor = {geometric.value, geometric.byRule, geometric.source};
     emit front_.text(QStringLiteral("Correction factor: ") + fourDecimals(result_.factor.value));
+    if (const auto note =
+            Correction::beyondTableNote(QStringLiteral("Correction factor"), geometric))
+        emit front_.note(*note);
     if (s_.thickness != 0) {
         const auto thick = Correction::thickFactorDetailed(s_.spacing, s_.thickness);
-        result_.thicknessFactor = {thick.value, thick.byRule};
+        result_.thicknessFactor = {thick.value, thick.byRule, thick.source};
         emit front_.text(QStringLiteral("Thickness correction factor: ") +
                          fourDecimals(result_.thicknessFactor.value));
+        if (const auto note =
+                Correction::beyondTableNote(QStringLiteral("Thickness correction factor"), thick))
+            emit front_.note(*note);
     }
 
     if (const auto problem = unusableFactor(result_.factor, result_.thicknessFactor)) {

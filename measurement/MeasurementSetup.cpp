@@ -4,38 +4,11 @@
 #include "malvorin/NumberText.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/submodules/Correction.h"
 
 #include <cmath>
 
 namespace MeasurementSetup {
-namespace {
-
-// The outer probes stand 1.5 spacings either side of the centre: a sample
-// shorter than 3 spacings along the probe line (a disc narrower than 3
-// spacings) has them outside it, and no correction factor describes that.
-constexpr double outerProbeSpan = 3;
-
-std::optional<QString> outerProbesOffSample(const ProfileSettings& s) {
-    const bool circular = s.geometry == QLatin1String(SettingsKeys::circular);
-    const double extent = circular ? s.diameter : s.longSide;
-    const double needed = outerProbeSpan * s.probeSpacing;
-    // The sizes carry at most three decimals; a sample exactly 3 spacings
-    // long passes whatever the rounding of the product.
-    if (extent >= needed - 1e-9 * needed)
-        return std::nullopt;
-    const QString minimum = QString::number(needed, 'g', 10);
-    return circular
-               ? QStringLiteral("The outer probes lie outside the sample: the sample diameter "
-                                "must be at least 3 probe spacings (%1 mm); use a larger sample or "
-                                "a smaller probe spacing")
-                     .arg(minimum)
-               : QStringLiteral("The outer probes lie outside the sample: the sample length must "
-                                "be at least 3 probe spacings (%1 mm); use a longer sample or a "
-                                "smaller probe spacing")
-                     .arg(minimum);
-}
-
-} // namespace
 
 std::optional<QString> inputProblem(const ProfileSettings& s, const QString& address) {
     if (address.isEmpty())
@@ -53,9 +26,12 @@ std::optional<QString> inputProblem(const ProfileSettings& s, const QString& add
         if (s.diameter < s.probeSpacing)
             return QStringLiteral("Diameter must be greater than probe spacing");
     }
+    // The outer probes stand 1.5 spacings either side of the centre; no
+    // correction factor describes them off the sample.
     if (s.geometry == QLatin1String(SettingsKeys::rectangular) ||
         s.geometry == QLatin1String(SettingsKeys::circular))
-        return outerProbesOffSample(s);
+        return Correction::geometryProblem(s.probeSpacing, s.geometry, s.diameter, s.longSide,
+                                           s.shortSide);
     return std::nullopt;
 }
 

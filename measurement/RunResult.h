@@ -3,6 +3,7 @@
 
 #include "malvorin/SerialNumber.h"
 #include "measurement/RunSettings.h"
+#include "measurement/submodules/Correction.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -23,6 +24,7 @@ enum class RunOutcome { Completed, Refused, Stopped, Failed };
 struct RunFactor {
     double value = 1;
     bool byRule = false;
+    Correction::Source source = Correction::Source::Rule;
 };
 
 // Everything one run produced, handed out once when it has ended.
@@ -44,7 +46,7 @@ struct RunResult {
     int validRepeats = 0;
 
     RunFactor factor;
-    RunFactor thicknessFactor{1, true};
+    RunFactor thicknessFactor{1, true, Correction::Source::Rule};
 
     QDateTime started, ended;
     // What the instrument answered to "product id", and its serial number,

@@ -30,6 +30,10 @@ struct RunSettings {
     double length = 20;   // mm, along the probe line
     double width = 15;    // mm
     bool save = false;    // save the records when the run completes
+    // > 0: the geometric factor of a map site, found by the caller for the
+    // probe's position on the sample; it replaces the factor of the sample's
+    // centre that geometry and sizes give.
+    double siteFactor = 0;
 
     // The target in amperes with the sign the ramp drives: a negative maximum
     // voltage turns a positive target negative.

@@ -122,6 +122,9 @@ void SheetResistivity::set_width(double mm) {
 void SheetResistivity::set_save(bool on) {
     change([&](RunSettings& s) { s.save = on; });
 }
+void SheetResistivity::set_site_factor(double factor) {
+    change([&](RunSettings& s) { s.siteFactor = factor; });
+}
 void SheetResistivity::set_stop() {
     stop = true;
 }

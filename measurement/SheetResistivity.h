@@ -70,6 +70,8 @@ public slots:
     void set_length(double mm);
     void set_width(double mm);
     void set_save(bool on);
+    // The geometric factor of a map site (> 0), or 0 for the sample's centre.
+    void set_site_factor(double factor);
     void set_stop();
 
     // Builds the I-V, results and settings records of the last run and hands
@@ -93,6 +95,9 @@ signals:
     void unexpectedError(const std::exception_ptr& error);
     // Progress for a command-line front end: ramp step and voltage, repeat k of n.
     void progress(const QString& stage, int step, int total, double volts);
+    // A line worth knowing that is no warning: a correction factor computed
+    // beyond the published tables.
+    void note(const QString& message);
     // The whole result of a run, once, after every other signal of the run.
     void runFinished(const RunResult& result);
 

@@ -429,6 +429,8 @@ int MeasureCommand::measure() {
     QObject::connect(&sr, qOverload<const QString&, const QString&>(&SheetResistivity::text),
                      [this](const QString& t, const QString&) { say(t); });
     QObject::connect(&sr, &SheetResistivity::warnsend, [this](const QString& t) { warn(t); });
+    QObject::connect(&sr, &SheetResistivity::note,
+                     [this](const QString& t) { say(QStringLiteral("note: ") + t); });
     QObject::connect(&sr, &SheetResistivity::resultsend,
                      [&](const QVector<double>& values, double t) {
                          sheetResistances = values;

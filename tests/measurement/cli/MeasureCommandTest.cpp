@@ -70,6 +70,46 @@ protected:
     }
 };
 
+// The simulator presents the physical correction of each sample (the
+// reference values of the thick-film series and the method of images, not the
+// program's own numbers); the program must give the true sheet resistance
+// back, and say so in a note where its factor comes from beyond the tables.
+TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
+    const struct {
+        QStringList sample;
+        double physics; // geometric x thickness factor of the sample
+        const char* note;
+        double tolerance; // relative: a table gives four digits
+    } cases[] = {
+        // In a table: 10 x 10 spacings, published 0.9313 (physics 0.931261).
+        {{"--spacing", "1", "--length", "10", "--width", "10"}, 0.931261, nullptr, 1e-4},
+        // A small rectangle below the tables, 3 x 2 spacings.
+        {{"--spacing", "1", "--length", "3", "--width", "2"}, 0.418718,
+         "note: Correction factor 0.4187 computed by the method of images beyond the published "
+         "table",
+         1e-6},
+        // A thick film on a wide sample (factor 1 by rule): t/s = 12.
+        {{"--spacing", "0.5", "--length", "600", "--width", "600", "--thickness", "6000"},
+         0.115465,
+         "note: Thickness correction factor 0.1155 computed from the thick-film series beyond the "
+         "published table",
+         1e-5},
+    };
+    for (const auto& c : cases) {
+        SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor",
+                              QString::number(c.physics, 'g', 10)});
+        const Outcome o = run(quick(sim, QStringList(c.sample) << "--no-save"));
+        ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+        EXPECT_EQ(o.out.filter("note: ").size(), c.note ? 1 : 0) << o.out.join('\n').toStdString();
+        if (c.note) {
+            EXPECT_TRUE(o.out.contains(c.note)) << o.out.join('\n').toStdString();
+        }
+        const QString line = o.out.filter("Sheet resistance: ").value(0);
+        const double rs = line.section(' ', 2, 2).toDouble();
+        EXPECT_NEAR(rs / 250, 1, std::max(c.tolerance, 5e-4)) << line.toStdString();
+    }
+}
+
 TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFiles) {
     SimulatorProcess sim({"--sheet-resistance", "250"});
     const Outcome o = run(quick(sim) << "--name"
