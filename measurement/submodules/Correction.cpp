@@ -150,7 +150,7 @@ QString millimetres(double mm) {
 
 QString offSampleWarning(const QString& size, const QString& remedy, double spacing) {
     return QStringLiteral("The outer probes lie outside the sample: the sample %1 must be at "
-                          "least 3 probe spacings (%2 mm), use %3 or a smaller probe spacing")
+                          "least 3 probe spacings (%2 mm); use %3 or a smaller probe spacing")
         .arg(size, millimetres(3.0 * spacing), remedy);
 }
 

@@ -263,11 +263,11 @@ TEST(CorrectionSource, UsableOnlyWhenFiniteAndPositive) {
 TEST(GeometryProblem, OuterProbesOffTheSample) {
     const QString lengthText =
         QStringLiteral("The outer probes lie outside the sample: the sample length must be at "
-                       "least 3 probe spacings (%1 mm), use a longer sample or a smaller probe "
+                       "least 3 probe spacings (%1 mm); use a longer sample or a smaller probe "
                        "spacing");
     const QString diameterText =
         QStringLiteral("The outer probes lie outside the sample: the sample diameter must be at "
-                       "least 3 probe spacings (%1 mm), use a larger sample or a smaller probe "
+                       "least 3 probe spacings (%1 mm); use a larger sample or a smaller probe "
                        "spacing");
     const struct {
         double spacing;
