@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "measurement/catalogue/RunDocumentBuilder.h"
+
+#include "measurement/files/SettingsKeys.h"
+
+#include <cmath>
+
+namespace {
+
+RunDocument::Settings settingsOf(const RunResult& r) {
+    const RunSettings& s = r.settings;
+    RunDocument::Settings d;
+    d.connection = s.conntype;
+    d.sourceChannel = s.smu;
+    d.senseChannel = s.vsense;
+    d.range = s.range_;
+    d.currentLimit = s.i_limit;
+    d.samplesPerPoint = 1LL << (6 + s.osr);
+    d.probeSpacing = s.spacing;
+    d.targetCurrent = s.targetAmperes();
+    d.maxVoltage = s.v_max;
+    d.voltageIncrement = s.v_inc;
+    d.repeats = s.repeats;
+    d.geometry = s.geometry;
+    if (s.geometry == QLatin1String(SettingsKeys::circular)) {
+        d.diameter = s.diameter;
+    } else {
+        d.longSide = s.length;
+        d.shortSide = s.width;
+    }
+    d.thickness = s.thickness;
+    return d;
+}
+
+RunDocument::Factor factorOf(const RunFactor& f) {
+    return {f.value, RunDocumentBuilder::sourceOf(f.source)};
+}
+
+} // namespace
+
+RunDocument::FactorSource RunDocumentBuilder::sourceOf(Correction::Source source) {
+    switch (source) {
+    case Correction::Source::Table:
+        return RunDocument::FactorSource::Table;
+    case Correction::Source::Formula:
+        return RunDocument::FactorSource::Formula;
+    case Correction::Source::BeyondTable:
+        return RunDocument::FactorSource::FormulaBeyondTable;
+    case Correction::Source::Rule:
+        break;
+    }
+    return RunDocument::FactorSource::Rule;
+}
+
+RunDocument::Outcome RunDocumentBuilder::outcomeOf(RunOutcome outcome) {
+    switch (outcome) {
+    case RunOutcome::Completed:
+        return RunDocument::Outcome::Completed;
+    case RunOutcome::Refused:
+        return RunDocument::Outcome::Refused;
+    case RunOutcome::Stopped:
+        return RunDocument::Outcome::Stopped;
+    case RunOutcome::Failed:
+        break;
+    }
+    return RunDocument::Outcome::Failed;
+}
+
+QString RunDocumentBuilder::serialText(const malvorin::SerialNumber& serial) {
+    return QStringLiteral("%1").arg(serial.encode(), 12, 16, QLatin1Char('0')).toUpper();
+}
+
+RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {
+    RunDocument d;
+    d.start = r.started;
+    d.end = r.ended;
+    d.sample = c.sample;
+    d.operatorName = c.operatorName;
+    d.notes = c.notes;
+    d.softwareVersion = c.softwareVersion;
+    d.instrument.model = r.model;
+    if (r.serialNumber)
+        d.instrument.serialNumber = serialText(*r.serialNumber);
+    d.instrument.address = r.settings.R740addr;
+    d.instrument.link = r.settings.conntype;
+    d.settings = settingsOf(r);
+    d.geometricFactor = factorOf(r.factor);
+    d.thicknessFactor = factorOf(r.thicknessFactor);
+    for (int i = 0; i < r.smuV.size(); ++i)
+        d.ramp.push_back({r.smuV[i], r.smuI.value(i, RunDocument::notANumber),
+                          r.vsenseV.value(i, RunDocument::notANumber)});
+    std::vector<RunDocument::RepeatReading> valid;
+    for (int i = 0; i < r.sheetResistances.size(); ++i) {
+        const RunDocument::RepeatReading reading{r.repeatI.value(i, RunDocument::notANumber),
+                                                 r.repeatV.value(i, RunDocument::notANumber),
+                                                 r.sheetResistances[i]};
+        d.repeats.push_back(reading);
+        if (std::isfinite(reading.sheetResistance))
+            valid.push_back(reading);
+    }
+    // The results as shown: over the repeats that gave a valid reading.
+    d.results = RunDocument::Results::of(valid);
+    d.outcome = outcomeOf(r.outcome);
+    d.outcomeMessage = r.message;
+    d.files = c.files;
+    return d;
+}

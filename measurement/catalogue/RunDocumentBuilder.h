@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/RunResult.h"
+#include "measurement/catalogue/RunDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a front end knows of a run beyond the measurement itself.
+struct RunContext {
+    QString sample;
+    QString operatorName;
+    QString notes;
+    QString softwareVersion;
+    QStringList files; // the files the run wrote, if any
+};
+
+// The run document of a finished run: the measurement's result as it was
+// handed out, with who measured what.
+class RunDocumentBuilder {
+public:
+    static RunDocument build(const RunResult& result, const RunContext& context);
+
+    static RunDocument::FactorSource sourceOf(Correction::Source source);
+    static RunDocument::Outcome outcomeOf(RunOutcome outcome);
+    // The serial number as the 12 hex digits of its 48-bit record.
+    static QString serialText(const malvorin::SerialNumber& serial);
+};
