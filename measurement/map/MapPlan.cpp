@@ -4,6 +4,7 @@
 #include "malvorin/NumberText.h"
 #include "measurement/files/CsvFile.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <numbers>
 
@@ -118,6 +119,30 @@ PlanOutcome MapPlan::fromCsv(const QString& path) {
     if (!read.ok)
         return failure(QStringLiteral("Cannot read the site list %1: %2").arg(path, read.message));
     return fromRows(read.rows);
+}
+
+PlanOutcome MapPlan::fromSpec(const QString& spec, const SampleShape& shape,
+                              const SpecOptions& options) {
+    const QString text = spec.trimmed();
+    bool isCount = false;
+    const int count = text.toInt(&isCount);
+    if (isCount) {
+        if (shape.kind != SampleShape::Kind::Disc)
+            return failure(QStringLiteral("The pattern %1 is for a disc; a rectangle takes a grid "
+                                          "such as 3x4")
+                               .arg(text));
+        return disc(count, shape.diameter, options.edgeExclusion, options.rotation);
+    }
+    static const QRegularExpression gridForm(QStringLiteral("^(\\d+)\\s*[xX]\\s*(\\d+)$"));
+    const QRegularExpressionMatch m = gridForm.match(text);
+    if (m.hasMatch()) {
+        if (shape.kind != SampleShape::Kind::Rectangle)
+            return failure(QStringLiteral("A grid is for a rectangle; a disc takes a pattern of 1, "
+                                          "5, 9, 13, 17, 25 or 49 sites"));
+        return grid(m.captured(1).toInt(), m.captured(2).toInt(), shape.length, shape.width,
+                    options.margin);
+    }
+    return fromCsv(text);
 }
 
 PlanOutcome MapPlan::fromRows(const std::vector<QStringList>& rows) {

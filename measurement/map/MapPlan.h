@@ -42,6 +42,17 @@ public:
     // "x mm, y mm[, label]" per row; a first row that is not numeric is a
     // header. Sites without a label are numbered by their row.
     static PlanOutcome fromCsv(const QString& path);
+
+    // A plan as a user writes it: a disc pattern's site count ("9"), a grid
+    // "ROWSxCOLUMNS" ("3x4"), or the path of a site list. A pattern must fit
+    // the shape: disc patterns need a disc, grids a rectangle.
+    struct SpecOptions {
+        double edgeExclusion = 5; // mm, disc patterns
+        double rotation = 0;      // degrees, disc patterns
+        double margin = 5;        // mm, grids
+    };
+    static PlanOutcome fromSpec(const QString& spec, const SampleShape& shape,
+                                const SpecOptions& options);
     static PlanOutcome fromRows(const std::vector<QStringList>& rows);
 
     // Why the four probes cannot be set down at this site: an outer probe

@@ -79,6 +79,23 @@ TEST(MapPlanTest, GridRunsRowByRowFromTheTop) {
     EXPECT_DOUBLE_EQ(single.sites[0].x, 0);
 }
 
+TEST(MapPlanTest, PlansAsUsersWriteThem) {
+    const SampleShape wafer = SampleShape::disc(100);
+    const SampleShape chip = SampleShape::rectangle(30, 20);
+    EXPECT_EQ(MapPlan::fromSpec("9", wafer, {}).sites.size(), 9u);
+    EXPECT_EQ(MapPlan::fromSpec(" 49 ", wafer, {}).sites.size(), 49u);
+    EXPECT_EQ(MapPlan::fromSpec("3x4", chip, {}).sites.size(), 12u);
+    EXPECT_EQ(MapPlan::fromSpec("2 X 2", chip, {}).sites.size(), 4u);
+    EXPECT_TRUE(MapPlan::fromSpec("9", chip, {}).error.contains("for a disc"));
+    EXPECT_TRUE(MapPlan::fromSpec("3x4", wafer, {}).error.contains("for a rectangle"));
+    EXPECT_TRUE(MapPlan::fromSpec("/no/such/sites.csv", wafer, {}).error.startsWith("Cannot read"));
+    // The options reach the pattern.
+    const auto turned = MapPlan::fromSpec("5", wafer, {.edgeExclusion = 20, .rotation = 90});
+    ASSERT_EQ(turned.sites.size(), 5u);
+    EXPECT_NEAR(turned.sites[1].x, 0, 1e-9);
+    EXPECT_NEAR(turned.sites[1].y, 30, 1e-9);
+}
+
 TEST(MapPlanTest, SiteListFromCsvWithHeaderAndLabels) {
     TempDir dir;
     const QString path = dir.path() + QStringLiteral("/sites.csv");
