@@ -58,8 +58,7 @@ bool MapPresenter::answers(int index) const {
     return session_ && measuring_ == index;
 }
 
-void MapPresenter::siteMeasured(int index, double sheetResistance, double deviation,
-                                int repeats) {
+void MapPresenter::siteMeasured(int index, double sheetResistance, double deviation, int repeats) {
     if (!answers(index))
         return;
     session_->recordMeasured(index, sheetResistance, deviation, repeats);
@@ -136,7 +135,7 @@ void MapPresenter::connectView(views::MapView* view) {
         else
             view->clearMap();
     });
-    connect(this, &MapPresenter::completed, view, &views::MapView::showMessage);
+    connect(this, &MapPresenter::completed, view, &views::MapView::showCompletion);
     connect(this, &MapPresenter::problem, view, [view](const QString& message) {
         view->showMessage(message);
         QMessageBox::warning(view, tr("Map"), message);

@@ -29,17 +29,40 @@ struct MapGrid {
     int rowOf(double y) const;
 };
 
-// Fills a sample's outline from scattered site values by inverse-distance
-// weighting (Shepard, power 2): smooth between the sites, never beyond their
-// minimum and maximum. The cell holding a site takes that site's value
-// exactly, so the map reads at every site what was measured there.
+// A surface through scattered site values: a thin-plate spline (the
+// smoothest surface through the sites; a plane is reproduced exactly), or,
+// where the sites cannot carry one (fewer than three, all on a line, or very
+// many), inverse-distance weighting (Shepard, power 2). Either passes through
+// every site; values are kept within the sites' minimum and maximum, so the
+// map never shows a sheet resistance beyond what was measured.
 class MapInterpolation {
 public:
-    // cellsAcross cell centres along the longer side of the sample (at least 2).
+    // Above this many sites the spline's dense solve is left out.
+    static constexpr std::size_t largestSpline = 500;
+
+    explicit MapInterpolation(std::vector<MapSample> samples);
+
+    bool isSpline() const { return !weights_.empty(); }
+    double at(double x, double y) const;
+
+    // Inverse-distance weighting alone; the site's own value on a site.
+    static double inverseDistance(const std::vector<MapSample>& samples, double x, double y);
+
+    // The surface over the outline, cellsAcross cell centres along the
+    // longer side (at least 2). The cell holding a site takes that site's
+    // value exactly, so the map reads at every site what was measured there.
     static MapGrid grid(const SampleShape& shape, const std::vector<MapSample>& samples,
                         int cellsAcross);
-    // The weighted value at one point; the site's own value on a site.
-    static double at(const std::vector<MapSample>& samples, double x, double y);
+
+private:
+    bool solveSpline();
+    double spline(double x, double y) const;
+
+    std::vector<MapSample> samples_;
+    double low_ = 0;
+    double high_ = 0;
+    double scale_ = 1;            // coordinates are divided by this for the solve
+    std::vector<double> weights_; // one per site, then a0, ax, ay
 };
 
 } // namespace views

@@ -229,9 +229,9 @@ std::optional<MapSession> MapSetupDialog::session() const {
 void MapSetupDialog::updatePlan() {
     const PlanOutcome outcome = plan();
     const std::optional<QString> why = problem();
-    summary_->setText(outcome.ok() ? tr("%n site(s) on the sample", nullptr,
-                                        int(outcome.sites.size()))
-                                   : QString());
+    summary_->setText(outcome.ok()
+                          ? tr("%n site(s) on the sample", nullptr, int(outcome.sites.size()))
+                          : QString());
     problem_->setText(why.value_or(QString()));
     problem_->setVisible(why.has_value());
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(!why);

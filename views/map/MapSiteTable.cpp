@@ -28,9 +28,12 @@ void MapSiteTable::display(const MapSession& session, std::optional<int> next) {
     setRowCount(int(sites.size()));
     for (int row = 0; row < int(sites.size()); ++row) {
         const auto& r = sites[std::size_t(row)];
-        const QString texts[ColumnCount] = {
-            r.site.label,       MapText::mm(r.site.x),           MapText::mm(r.site.y),
-            MapText::number(r.factor), MapText::sheetResistance(r), MapText::state(r.state)};
+        const QString texts[ColumnCount] = {r.site.label,
+                                            MapText::mm(r.site.x),
+                                            MapText::mm(r.site.y),
+                                            MapText::number(r.factor),
+                                            MapText::sheetResistance(r),
+                                            MapText::state(r.state)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);
             if (column != Label && column != State)

@@ -17,7 +17,9 @@ QString MapText::number(double value) {
 QString MapText::sheetResistance(const MapSession::SiteResult& site) {
     if (site.state != MapSession::SiteState::Measured || !std::isfinite(site.sheetResistance))
         return QStringLiteral("\u2013");
-    return QStringLiteral("%1 \u00B1 %2").arg(number(site.sheetResistance), number(site.deviation));
+    // The deviation to three digits: enough to judge the value's last digits.
+    return QStringLiteral("%1 \u00B1 %2")
+        .arg(number(site.sheetResistance), QString::number(site.deviation, 'g', 3));
 }
 
 QString MapText::state(MapSession::SiteState state) {

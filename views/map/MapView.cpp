@@ -66,8 +66,8 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
     auto* tables = new QSplitter(Qt::Vertical, splitter);
     table_ = new MapSiteTable(tables);
     uniformity_ = new UniformityTable(tables);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     buildButtons();
 
@@ -125,17 +125,25 @@ QString MapView::message() const {
 
 void MapView::showMessage(const QString& text) {
     message_->setText(text);
+    completionShown_ = false;
+}
+
+void MapView::showCompletion(const QString& text) {
+    message_->setText(text);
+    completionShown_ = true;
 }
 
 void MapView::display(const MapSession& session, bool measuring) {
     shown_ = session;
     measuring_ = measuring;
     const std::optional<int> next = session.nextSite();
+    if (next && completionShown_)
+        showMessage(QString());
     if (next)
-        instruction_->setText(measuring ? tr("Measuring site %1 of %2\u2026")
-                                              .arg(*next + 1)
-                                              .arg(session.sites().size())
-                                        : session.placeInstruction(*next));
+        instruction_->setText(
+            measuring
+                ? tr("Measuring site %1 of %2\u2026").arg(*next + 1).arg(session.sites().size())
+                : session.placeInstruction(*next));
     else
         instruction_->setText(tr("Every site of the map is done"));
     plot_->display(session, next);
@@ -147,7 +155,8 @@ void MapView::display(const MapSession& session, bool measuring) {
 void MapView::clearMap() {
     shown_.reset();
     measuring_ = false;
-    instruction_->setText(tr("No map: plan one with New Map\u2026 or continue one with Resume\u2026"));
+    instruction_->setText(
+        tr("No map: plan one with New Map\u2026 or continue one with Resume\u2026"));
     message_->clear();
     plot_->clearMap();
     table_->setRowCount(0);
@@ -217,8 +226,8 @@ void MapView::chooseNewMap() {
     const auto session = dialog.session();
     if (!session)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Keep the Map In"), QString(),
-                                                      mapFilter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Keep the Map In"), QString(), mapFilter);
     if (path.isEmpty())
         return;
     emit newMapChosen(*session, path);

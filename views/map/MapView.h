@@ -32,8 +32,10 @@ public:
     // buttons that change the map wait).
     void display(const MapSession& session, bool measuring);
     void clearMap();
-    // A line under the instruction (the completion, a warning).
+    // A line under the instruction (a warning); it stays until replaced.
     void showMessage(const QString& text);
+    // The end of the map; cleared when a site is pending again (redo).
+    void showCompletion(const QString& text);
     // The probe spacing that New map... makes the plan for (mm).
     void setProbeSpacing(double spacing) { spacing_ = spacing; }
 
@@ -66,6 +68,7 @@ private:
 
     std::optional<MapSession> shown_;
     bool measuring_ = false;
+    bool completionShown_ = false;
     double spacing_ = 1.27;
     QLabel* instruction_;
     QLabel* message_;

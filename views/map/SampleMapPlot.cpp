@@ -15,14 +15,16 @@ struct SiteLook {
     MapSession::SiteState state;
     QCPScatterStyle::ScatterShape shape;
     QColor colour;
+    double size;
+    double penWidth;
 };
 
 // Measured sites filled, pending ones open, the others crossed out.
 const SiteLook siteLooks[] = {
-    {MapSession::SiteState::Pending, QCPScatterStyle::ssCircle, QColor(0x45, 0x5a, 0x64)},
-    {MapSession::SiteState::Measured, QCPScatterStyle::ssDisc, QColor(0x21, 0x21, 0x21)},
-    {MapSession::SiteState::Skipped, QCPScatterStyle::ssCross, QColor(0x75, 0x75, 0x75)},
-    {MapSession::SiteState::Failed, QCPScatterStyle::ssCross, QColor(0xc6, 0x28, 0x28)},
+    {MapSession::SiteState::Pending, QCPScatterStyle::ssCircle, QColor(0x26, 0x32, 0x38), 9, 1.5},
+    {MapSession::SiteState::Measured, QCPScatterStyle::ssDisc, QColor(0x21, 0x21, 0x21), 8, 1},
+    {MapSession::SiteState::Skipped, QCPScatterStyle::ssCross, QColor(0x21, 0x21, 0x21), 12, 2.5},
+    {MapSession::SiteState::Failed, QCPScatterStyle::ssCross, QColor(0xd5, 0x00, 0x00), 12, 2.5},
 };
 
 constexpr int outlinePoints = 361;
@@ -44,14 +46,15 @@ SampleMapPlot::SampleMapPlot(QWidget* parent) : QCustomPlot(parent) {
     colorMap_->setLayer(QStringLiteral("colorMap"));
     colorMap_->setInterpolate(true);
     colorMap_->setTightBoundary(false);
-    QCPColorGradient gradient(QCPColorGradient::gpJet);
-    gradient.setNanHandling(QCPColorGradient::nhTransparent);
-    colorMap_->setGradient(gradient);
     colorScale_ = new QCPColorScale(this);
     plotLayout()->addElement(0, 1, colorScale_);
     colorScale_->setType(QCPAxis::atRight);
     colorScale_->axis()->setLabel(tr("Sheet resistance (%1)").arg(MapText::ohmsPerSquare()));
     colorMap_->setColorScale(colorScale_);
+    // After joining the scale, which hands the map its own gradient.
+    QCPColorGradient gradient(QCPColorGradient::gpJet);
+    gradient.setNanHandling(QCPColorGradient::nhTransparent);
+    colorMap_->setGradient(gradient);
     auto* margins = new QCPMarginGroup(this);
     axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
     colorScale_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
@@ -61,14 +64,14 @@ SampleMapPlot::SampleMapPlot(QWidget* parent) : QCustomPlot(parent) {
     for (const SiteLook& look : siteLooks) {
         QCPGraph* g = addGraph();
         g->setLineStyle(QCPGraph::lsNone);
-        g->setScatterStyle(QCPScatterStyle(look.shape, look.colour, Qt::white, 9));
+        g->setScatterStyle(
+            QCPScatterStyle(look.shape, QPen(look.colour, look.penWidth), Qt::white, look.size));
         siteGraphs_.emplace_back(look.state, g);
     }
     highlight_ = addGraph();
     highlight_->setLineStyle(QCPGraph::lsNone);
-    highlight_->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(0xff, 0x8f, 0x00), 3), Qt::NoBrush,
-                        22));
+    highlight_->setScatterStyle(QCPScatterStyle(
+        QCPScatterStyle::ssCircle, QPen(QColor(0xff, 0x8f, 0x00), 3), Qt::NoBrush, 22));
     clearMap();
 }
 
@@ -171,10 +174,9 @@ void SampleMapPlot::drawColorMap(const MapSession& session) {
     for (int r = 0; r < grid_.rows; ++r)
         for (int c = 0; c < grid_.columns; ++c)
             data->setCell(c, r, grid_.at(c, r));
-    const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end(),
-                                              [](const MapSample& a, const MapSample& b) {
-                                                  return a.value < b.value;
-                                              });
+    const auto [lo, hi] = std::minmax_element(
+        samples.begin(), samples.end(),
+        [](const MapSample& a, const MapSample& b) { return a.value < b.value; });
     double low = lo->value;
     double high = hi->value;
     if (!(high > low)) {

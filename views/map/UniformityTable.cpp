@@ -23,8 +23,11 @@ UniformityTable::UniformityTable(QWidget* parent) : QTableWidget(0, ColumnCount,
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     verticalHeader()->setVisible(false);
-    horizontalHeader()->setStretchLastSection(true);
+    // The values in full; a narrow table wraps the definitions instead.
+    setWordWrap(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(Definition, QHeaderView::Stretch);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void UniformityTable::display(const MapSession& session) {
