@@ -49,6 +49,10 @@ QSpinBox* countSpin(const char* name, int value, QWidget* parent) {
     return box;
 }
 
+QString siteCount(int n) {
+    return n == 1 ? MapSetupDialog::tr("1 site") : MapSetupDialog::tr("%1 sites").arg(n);
+}
+
 QWidget* formPage(QStackedWidget* stack) {
     auto* page = new QWidget(stack);
     auto* form = new QFormLayout(page);
@@ -104,7 +108,7 @@ void MapSetupDialog::buildForm() {
     discCount_ = new QComboBox(patternPage);
     discCount_->setObjectName(QStringLiteral("mapDiscCount"));
     for (int count : MapPlan::discCounts())
-        discCount_->addItem(tr("%n site(s)", nullptr, count), count);
+        discCount_->addItem(siteCount(count), count);
     discCount_->setCurrentIndex(discCount_->findData(9));
     edgeExclusion_ = spin({"mapEdgeExclusion", 0, 500, 5, " mm"}, patternPage);
     rotation_ = spin({"mapRotation", -360, 360, 0, "\u00B0"}, patternPage);
@@ -230,7 +234,7 @@ void MapSetupDialog::updatePlan() {
     const PlanOutcome outcome = plan();
     const std::optional<QString> why = problem();
     summary_->setText(outcome.ok()
-                          ? tr("%n site(s) on the sample", nullptr, int(outcome.sites.size()))
+                          ? tr("%1 on the sample").arg(siteCount(int(outcome.sites.size())))
                           : QString());
     problem_->setText(why.value_or(QString()));
     problem_->setVisible(why.has_value());

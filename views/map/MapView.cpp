@@ -241,11 +241,26 @@ void MapView::chooseResume() {
 }
 
 void MapView::chooseExport() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export the Map"), QString(),
-        tr("PNG image (*.png);;PDF document (*.pdf);;CSV file of the sites (*.csv)"));
+    struct Format {
+        const char* filter;
+        const char* suffix;
+    };
+    static const Format formats[] = {{"PNG image (*.png)", "png"},
+                                     {"PDF document (*.pdf)", "pdf"},
+                                     {"CSV file of the sites (*.csv)", "csv"}};
+    QStringList filters;
+    for (const Format& f : formats)
+        filters << tr(f.filter);
+    QString chosen;
+    QString path = QFileDialog::getSaveFileName(this, tr("Export the Map"), QString(),
+                                                filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return;
+    // A name typed without a suffix takes the chosen format's.
+    if (QFileInfo(path).suffix().isEmpty())
+        for (const Format& f : formats)
+            if (chosen == tr(f.filter))
+                path += QLatin1Char('.') + QLatin1String(f.suffix);
     QString error;
     if (!exportTo(path, error))
         QMessageBox::warning(this, tr("Export"), error);

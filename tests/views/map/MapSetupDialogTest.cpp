@@ -104,6 +104,8 @@ TEST(MapSetupDialogTest, MakesTheSitesOfTheChosenPattern) {
                            {0, 45},
                            {-45, 0},
                            {0, -45}});
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("mapSummary"))->text(),
+              QStringLiteral("9 sites on the sample"));
     EXPECT_DOUBLE_EQ(session->spacing(), spacing);
     EXPECT_EQ(session->shape().kind, SampleShape::Kind::Disc);
     EXPECT_DOUBLE_EQ(session->shape().diameter, 100);
