@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace views {
 
@@ -53,18 +53,6 @@ QString siteCount(int n) {
     return n == 1 ? MapSetupDialog::tr("1 site") : MapSetupDialog::tr("%1 sites").arg(n);
 }
 
-QWidget* formPage(QStackedWidget* stack) {
-    auto* page = new QWidget(stack);
-    auto* form = new QFormLayout(page);
-    form->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(page);
-    return page;
-}
-
-QFormLayout* formOf(QWidget* page) {
-    return static_cast<QFormLayout*>(page->layout());
-}
-
 } // namespace
 
 MapSetupDialog::MapSetupDialog(double probeSpacing, QWidget* parent)
@@ -86,16 +74,12 @@ void MapSetupDialog::buildForm() {
     shapeKind_->addItem(tr("Rectangle"));
     form->addRow(tr("Sample"), shapeKind_);
 
-    shapePages_ = new QStackedWidget(this);
-    QWidget* discPage = formPage(shapePages_);
-    diameter_ = spin({"mapDiameter", 1, 1000, 100, " mm"}, discPage);
-    formOf(discPage)->addRow(tr("Diameter"), diameter_);
-    QWidget* rectanglePage = formPage(shapePages_);
-    length_ = spin({"mapLength", 1, 1000, 20, " mm"}, rectanglePage);
-    width_ = spin({"mapWidth", 1, 1000, 15, " mm"}, rectanglePage);
-    formOf(rectanglePage)->addRow(tr("Length (along x)"), length_);
-    formOf(rectanglePage)->addRow(tr("Width (along y)"), width_);
-    form->addRow(shapePages_);
+    diameter_ = spin({"mapDiameter", 1, 1000, 100, " mm"}, this);
+    length_ = spin({"mapLength", 1, 1000, 20, " mm"}, this);
+    width_ = spin({"mapWidth", 1, 1000, 15, " mm"}, this);
+    addRow(form, tr("Diameter"), diameter_, {DiscShape});
+    addRow(form, tr("Length (along x)"), length_, {RectangleShape});
+    addRow(form, tr("Width (along y)"), width_, {RectangleShape});
 
     planKind_ = new QComboBox(this);
     planKind_->setObjectName(QStringLiteral("mapPlanKind"));
@@ -103,35 +87,32 @@ void MapSetupDialog::buildForm() {
     planKind_->addItem(tr("Site list (CSV file)"));
     form->addRow(tr("Sites"), planKind_);
 
-    planPages_ = new QStackedWidget(this);
-    QWidget* patternPage = formPage(planPages_);
-    discCount_ = new QComboBox(patternPage);
+    discCount_ = new QComboBox(this);
     discCount_->setObjectName(QStringLiteral("mapDiscCount"));
     for (int count : MapPlan::discCounts())
         discCount_->addItem(siteCount(count), count);
     discCount_->setCurrentIndex(discCount_->findData(9));
-    edgeExclusion_ = spin({"mapEdgeExclusion", 0, 500, 5, " mm"}, patternPage);
-    rotation_ = spin({"mapRotation", -360, 360, 0, "\u00B0"}, patternPage);
-    formOf(patternPage)->addRow(tr("Pattern"), discCount_);
-    formOf(patternPage)->addRow(tr("Edge exclusion"), edgeExclusion_);
-    formOf(patternPage)->addRow(tr("Rotation"), rotation_);
-    QWidget* gridPage = formPage(planPages_);
-    rows_ = countSpin("mapRows", 3, gridPage);
-    columns_ = countSpin("mapColumns", 3, gridPage);
-    margin_ = spin({"mapMargin", 0, 500, 4, " mm"}, gridPage);
-    formOf(gridPage)->addRow(tr("Rows"), rows_);
-    formOf(gridPage)->addRow(tr("Columns"), columns_);
-    formOf(gridPage)->addRow(tr("Margin"), margin_);
-    QWidget* filePage = formPage(planPages_);
-    auto* fileRow = new QHBoxLayout;
-    siteListPath_ = new QLineEdit(filePage);
+    edgeExclusion_ = spin({"mapEdgeExclusion", 0, 500, 5, " mm"}, this);
+    rotation_ = spin({"mapRotation", -360, 360, 0, "\u00B0"}, this);
+    addRow(form, tr("Pattern"), discCount_, {DiscPatternPlan});
+    addRow(form, tr("Edge exclusion"), edgeExclusion_, {DiscPatternPlan});
+    addRow(form, tr("Rotation"), rotation_, {DiscPatternPlan});
+    rows_ = countSpin("mapRows", 3, this);
+    columns_ = countSpin("mapColumns", 3, this);
+    margin_ = spin({"mapMargin", 0, 500, 4, " mm"}, this);
+    addRow(form, tr("Rows"), rows_, {GridPlan});
+    addRow(form, tr("Columns"), columns_, {GridPlan});
+    addRow(form, tr("Margin"), margin_, {GridPlan});
+    auto* file = new QWidget(this);
+    auto* fileRow = new QHBoxLayout(file);
+    fileRow->setContentsMargins(0, 0, 0, 0);
+    siteListPath_ = new QLineEdit(file);
     siteListPath_->setObjectName(QStringLiteral("mapSiteList"));
     siteListPath_->setPlaceholderText(tr("x mm, y mm[, label] per row"));
-    auto* browse = new QPushButton(tr("Browse\u2026"), filePage);
+    auto* browse = new QPushButton(tr("Browse\u2026"), file);
     fileRow->addWidget(siteListPath_);
     fileRow->addWidget(browse);
-    formOf(filePage)->addRow(tr("File"), fileRow);
-    form->addRow(planPages_);
+    addRow(form, tr("File"), file, {SiteListPlan});
 
     direction_ = spin({"mapDirection", -360, 360, 0, "\u00B0"}, this);
     direction_->setToolTip(tr("Angle of the probe line against the x axis"));
@@ -143,6 +124,10 @@ void MapSetupDialog::buildForm() {
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("mapProblem"));
     problem_->setWordWrap(true);
+    // A wrapped label asks for the height of its width; a fixed width keeps
+    // the form above from being squeezed for it.
+    problem_->setMinimumWidth(380);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     problem_->setStyleSheet(QStringLiteral("color: #c62828;"));
     layout->addWidget(summary_);
     layout->addWidget(problem_);
@@ -178,9 +163,25 @@ MapSetupDialog::PlanPage MapSetupDialog::planPage() const {
     return shapeKind_->currentIndex() == 0 ? DiscPattern : Grid;
 }
 
+void MapSetupDialog::addRow(QFormLayout* form, const QString& label, QWidget* field,
+                            std::initializer_list<Shown> shownFor) {
+    form->addRow(label, field);
+    formRows_.push_back({form->labelForField(field), field, shownFor});
+}
+
 void MapSetupDialog::updatePages() {
-    shapePages_->setCurrentIndex(shapeKind_->currentIndex());
-    planPages_->setCurrentIndex(planPage());
+    const Shown shape = shapeKind_->currentIndex() == 0 ? DiscShape : RectangleShape;
+    const PlanPage page = planPage();
+    const Shown plan = page == DiscPattern ? DiscPatternPlan
+                       : page == Grid      ? GridPlan
+                                           : SiteListPlan;
+    for (const FormRow& row : formRows_) {
+        const bool shown =
+            std::find(row.shownFor.begin(), row.shownFor.end(), shape) != row.shownFor.end() ||
+            std::find(row.shownFor.begin(), row.shownFor.end(), plan) != row.shownFor.end();
+        row.label->setVisible(shown);
+        row.field->setVisible(shown);
+    }
 }
 
 SampleShape MapSetupDialog::shape() const {
@@ -206,7 +207,10 @@ PlanOutcome MapSetupDialog::plan() const {
 }
 
 std::optional<QString> MapSetupDialog::problem() const {
-    const PlanOutcome outcome = plan();
+    return problemOf(plan());
+}
+
+std::optional<QString> MapSetupDialog::problemOf(const PlanOutcome& outcome) const {
     if (!outcome.ok())
         return outcome.error;
     return MapPlan::planProblem(shape(), outcome.sites, spacing_, direction_->value());
@@ -225,14 +229,15 @@ QString MapSetupDialog::patternName() const {
 }
 
 std::optional<MapSession> MapSetupDialog::session() const {
-    if (problem())
+    const PlanOutcome outcome = plan();
+    if (problemOf(outcome))
         return std::nullopt;
-    return MapSession(shape(), plan().sites, spacing_, direction_->value(), patternName());
+    return MapSession(shape(), outcome.sites, spacing_, direction_->value(), patternName());
 }
 
 void MapSetupDialog::updatePlan() {
     const PlanOutcome outcome = plan();
-    const std::optional<QString> why = problem();
+    const std::optional<QString> why = problemOf(outcome);
     summary_->setText(outcome.ok()
                           ? tr("%1 on the sample").arg(siteCount(int(outcome.sites.size())))
                           : QString());

@@ -5,7 +5,9 @@
 #include "measurement/map/MapSession.h"
 
 #include <QDialog>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -13,7 +15,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QStackedWidget;
+class QFormLayout;
 
 namespace views {
 
@@ -47,6 +49,16 @@ public:
 
 private:
     enum PlanPage { DiscPattern, Grid, SiteList };
+    // When a row of the form is shown: for a shape, or for a kind of plan.
+    enum Shown { DiscShape, RectangleShape, DiscPatternPlan, GridPlan, SiteListPlan };
+    struct FormRow {
+        QWidget* label;
+        QWidget* field;
+        std::vector<Shown> shownFor;
+    };
+
+    void addRow(QFormLayout* form, const QString& label, QWidget* field,
+                std::initializer_list<Shown> shownFor);
 
     void buildForm();
     void setShapeKind(SampleShape::Kind kind);
@@ -55,15 +67,14 @@ private:
     void updatePages();
     void updatePlan();
     PlanPage planPage() const;
+    std::optional<QString> problemOf(const PlanOutcome& outcome) const;
 
     double spacing_;
     QComboBox* shapeKind_;
-    QStackedWidget* shapePages_;
     QDoubleSpinBox* diameter_;
     QDoubleSpinBox* length_;
     QDoubleSpinBox* width_;
     QComboBox* planKind_;
-    QStackedWidget* planPages_;
     QComboBox* discCount_;
     QDoubleSpinBox* edgeExclusion_;
     QDoubleSpinBox* rotation_;
@@ -75,6 +86,7 @@ private:
     QLabel* summary_;
     QLabel* problem_;
     QDialogButtonBox* buttons_;
+    std::vector<FormRow> formRows_;
 };
 
 } // namespace views

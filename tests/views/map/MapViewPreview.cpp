@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Runs a 9-site map of a 100 mm wafer with a radial profile through the
 // presenter and renders the map view, half-way and at the end, into PNG
-// files, to look at the drawing without an instrument:
+// files, with the setup dialog refusing a plan, to look at the drawing
+// without an instrument:
 //   map_view_preview OUTPUT_DIR
 #include "presenters/MapPresenter.h"
 #include "tests/views/map/RadialWafer.h"
+#include "views/map/MapSetupDialog.h"
 #include "views/map/MapView.h"
 
 #include <QApplication>
@@ -42,5 +44,12 @@ int main(int argc, char** argv) {
         presenter.measureNext();
     QApplication::processEvents();
     const bool done = view.grab().save(out.filePath(QStringLiteral("map_view_measured.png")));
-    return done && partial ? 0 : 1;
+
+    // The setup dialog refusing an outer ring 1 mm from the edge.
+    views::MapSetupDialog setup(1.27);
+    setup.setDisc(100, 9, 1, 0);
+    setup.show();
+    QApplication::processEvents();
+    const bool dialog = setup.grab().save(out.filePath(QStringLiteral("map_setup_refused.png")));
+    return done && partial && dialog ? 0 : 1;
 }
