@@ -64,7 +64,9 @@ public slots:
     void plot_results(const QVector<double>& x, const QVector<double>& y, int index);
     void measurement_failed(const std::exception_ptr& error);
 
-    // Device search (MainWindow_Search.cpp)
+    // Device search (MainWindow_Search.cpp): returns once the search has
+    // ended, serving the window's events meanwhile; ignored during a run or
+    // while another search goes on.
     void connection(const QString& connectionType);
 
     // Settings profiles (MainWindow_Profiles.cpp)
@@ -96,4 +98,5 @@ private:
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
+    bool searching_ = false; // a device search is under way (MainWindow_Search.cpp)
 };

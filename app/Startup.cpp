@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Startup.h"
 
+#include "app/BackgroundSearch.h"
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
 #include "app/_version.h"
@@ -106,6 +107,9 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // First of all, so that a failing start-up is logged too.
     malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
     CrashReporter::installTerminateHandler();
+    // The ports are listed and greeted while the window is built; the
+    // window's first search takes the outcome where it runs.
+    BackgroundSearch::startFirst();
     TeskorRC::qInitResources();
     // Crisp on scaled screens: layouts in device-independent pixels, icons
     // and images drawn at the screen's density.
@@ -118,12 +122,14 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // The splash and any half-built window go before the dialog shows.
         Startup startup(makeWindow);
         startup.run(app);
+        BackgroundSearch::dropFirst();
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return app.exec();
     } catch (...) {
         // Reported like any other error, then the program ends.
+        BackgroundSearch::dropFirst();
         CrashReporter::except_hook(std::current_exception());
         return 1;
     }
