@@ -291,6 +291,28 @@ std::string SerialConnection::read(bool wait) {
     }
 }
 
+std::string SerialConnection::readWithin(double seconds) {
+    if (!impl_->isOpen())
+        throw ConnectionClosedError("The connection " + toString() + " is closed");
+    const auto deadline = after(seconds);
+    std::string line;
+    for (;;) {
+        const auto end = buffered_.find('\n');
+        if (end != std::string::npos) {
+            line += buffered_.substr(0, end + 1);
+            buffered_.erase(0, end + 1);
+            return decodeUtf8(std::move(line));
+        }
+        line += buffered_;
+        buffered_.clear();
+        const double left = secondsUntil(deadline);
+        if (left <= 0)
+            return decodeUtf8(std::move(line));
+        std::array<char, receiveSize> chunk{};
+        buffered_.append(chunk.data(), impl_->readSome(chunk.data(), chunk.size(), left));
+    }
+}
+
 void SerialConnection::write(std::string_view cmd) {
     if (!impl_->isOpen())
         throw ConnectionClosedError("The connection " + toString() + " is closed");

@@ -17,6 +17,10 @@ public:
     ~SerialConnection() override;
 
     std::string read(bool wait = true) override;
+    // One line that must end within `seconds` from now, for exchanges shorter
+    // than any reply bound (a search's greeting): the line, or what arrived of
+    // it when the time is up. DecodeError when the bytes are not UTF-8.
+    std::string readWithin(double seconds);
     void write(std::string_view cmd) override;
     void close() override;
     std::string toString() const override; // "<Serial/USB {port} />"
