@@ -7,6 +7,7 @@
 #include "app/LayoutWidgets.h"
 #include "app/_version.h"
 #include "gui/infoboxes.h"
+#include "gui/util/TeskorRC.h"
 #include "measurement/InputLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
@@ -109,7 +110,7 @@ void MainWindow::initUI() {
     menu_bar_presenter = new presenters::MenuBarPresenter(menu_bar, this);
 
     setWindowTitle(QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version));
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
     setCentralWidget(gui);
     setMenuBar(menu_bar);
 

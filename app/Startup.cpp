@@ -30,6 +30,18 @@ void loadStyleSheet(QApplication& app) {
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
+// The program draws nothing with OpenGL, yet under X the first native window
+// would load the GL integration (tens of milliseconds and of mebibytes).
+// Off unless the user chose one; told whether it was set here.
+constexpr const char* glIntegrationVariable = "QT_XCB_GL_INTEGRATION";
+
+bool leaveGlIntegrationOff() {
+    if (qEnvironmentVariableIsSet(glIntegrationVariable))
+        return false;
+    qputenv(glIntegrationVariable, "none");
+    return true;
+}
+
 } // namespace
 
 const std::array<const char*, Startup::stageCount> Startup::stageNames = {
@@ -67,7 +79,7 @@ void Startup::setStageObserver(StageObserver observer) {
 }
 
 QWidget* Startup::run(QApplication& app) {
-    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline")));
+    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline.png")));
     // The sheet comes first, so the bar is styled from its creation on.
     loadStyleSheet(app);
     showSplash();
@@ -115,6 +127,7 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // and images drawn at the screen's density.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    const bool glOffHere = leaveGlIntegrationOff();
     // Outside the guard: the crash dialog needs the application object.
     GuardedApplication app(argc, argv);
     try {
@@ -123,6 +136,10 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         Startup startup(makeWindow);
         startup.run(app);
         BackgroundSearch::dropFirst();
+        // Read with the first window; programs started from here (a browser
+        // for the manual) get the environment the user gave.
+        if (glOffHere)
+            qunsetenv(glIntegrationVariable);
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);

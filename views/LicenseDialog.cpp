@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LicenseDialog.h"
 
+#include "gui/util/TeskorRC.h"
 #include "malvorin/Errors.h"
 #include "malvorin/Utf8.h"
 
@@ -45,7 +46,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
 LicenseDialog::LicenseDialog() {
     setWindowTitle(QStringLiteral("Teskor ") + QCoreApplication::applicationName() +
                    QStringLiteral(" ") + tr("License"));
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
 
     license_box = new QTextEdit;
     license_box->setReadOnly(true);
