@@ -9,10 +9,12 @@
 #include "gui/util/TeskorRC.h"
 #include "malvorin/Logging.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QSplashScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -41,6 +43,36 @@ bool leaveGlIntegrationOff() {
     qputenv(glIntegrationVariable, "none");
     return true;
 }
+
+constexpr int exposureWaitMs = 1000;
+
+// Calls `exposed` once the watched window is on screen.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow* window, std::function<void()> exposed)
+        : window_(window), exposed_(std::move(exposed)) {
+        window_->installEventFilter(this);
+    }
+    ~ExposureWatch() override { window_->removeEventFilter(this); }
+    ExposureWatch(const ExposureWatch&) = delete;
+    ExposureWatch& operator=(const ExposureWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The event is handled first: the window is exposed once it has been.
+        const bool handled = QObject::eventFilter(watched, event);
+        if (watched == window_ && event->type() == QEvent::Expose)
+            QTimer::singleShot(0, this, [this] {
+                if (window_->isExposed())
+                    exposed_();
+            });
+        return handled;
+    }
+
+private:
+    QWindow* window_;
+    std::function<void()> exposed_;
+};
 
 } // namespace
 
@@ -85,8 +117,22 @@ QWidget* Startup::run(QApplication& app) {
     showSplash();
     for (int index = 0; index < stageCount; ++index)
         runStage(index);
-    splash_->finish(window_.get());
+    closeSplashOnceShown();
     return window_.get();
+}
+
+// What QSplashScreen::finish does, without its 10 ms sleeps between looks:
+// the window's exposure ends the wait as it arrives (bounded by a second, as
+// there, for a platform that never reports it).
+void Startup::closeSplashOnceShown() {
+    QWindow* shown = window_->windowHandle();
+    if (shown && !shown->isExposed()) {
+        QEventLoop loop;
+        ExposureWatch watch(shown, [&loop] { loop.quit(); });
+        QTimer::singleShot(exposureWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    splash_->close();
 }
 
 void Startup::showSplash() {
