@@ -165,6 +165,9 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // First of all, so that a failing start-up is logged too.
     malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
     CrashReporter::installTerminateHandler();
+    // Before any other thread runs: changing the environment is not safe
+    // while another thread reads it.
+    const bool glOffHere = leaveGlIntegrationOff();
     // The ports are listed and greeted while the window is built; the
     // window's first search takes the outcome where it runs.
     BackgroundSearch::startFirst();
@@ -173,7 +176,6 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // and images drawn at the screen's density.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    const bool glOffHere = leaveGlIntegrationOff();
     // Outside the guard: the crash dialog needs the application object.
     GuardedApplication app(argc, argv);
     try {
@@ -181,9 +183,10 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // The splash and any half-built window go before the dialog shows.
         Startup startup(makeWindow);
         startup.run(app);
+        // Once the first search's thread has ended (taken, or dropped here):
+        // the setting was read with the first window; programs started from
+        // here (a browser for the manual) get the environment the user gave.
         BackgroundSearch::dropFirst();
-        // Read with the first window; programs started from here (a browser
-        // for the manual) get the environment the user gave.
         if (glOffHere)
             qunsetenv(glIntegrationVariable);
         // For start-up measurements only: leave as soon as the window is up.

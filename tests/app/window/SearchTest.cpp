@@ -20,7 +20,14 @@ namespace {
 using fpp::test::SimulatorProcess;
 using fpp::test::waitFor;
 
-using SearchTest = WindowTest;
+// A first search that a failed test left untaken goes with the test.
+class SearchTest : public WindowTest {
+protected:
+    void TearDown() override {
+        BackgroundSearch::dropFirst();
+        WindowTest::TearDown();
+    }
+};
 
 const QString nothingOnUsb =
     QStringLiteral("Could not find any systems, check the connections and try again");
