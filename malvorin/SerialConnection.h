@@ -28,6 +28,10 @@ public:
     const std::string& port() const { return port_; }
 
 private:
+    // Moves the buffered bytes onto `line`, up to and with the first line
+    // feed; true when that completed the line.
+    bool takeBuffered(std::string& line);
+
     struct Impl;
     std::string port_;
     double timeout_;
