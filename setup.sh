@@ -26,7 +26,7 @@ DEBS=(
   qtbase5-dev libqt5serialport5-dev libqt5svg5-dev qttools5-dev-tools
   libqcustomplot-dev libspdlog-dev libfmt-dev libboost-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openssl iproute2 util-linux
+  xvfb xauth openssl iproute2 util-linux fonttools
   libqt5sql5-sqlite libqt5sql5-psql postgresql python3-jsonschema
 )
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.

@@ -8,6 +8,7 @@
 #include "app/_version.h"
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "gui/infoboxes.h"
+#include "gui/util/TeskorRC.h"
 #include "measurement/InputLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
@@ -127,7 +128,7 @@ void MainWindow::initUI() {
 
     baseTitle_ = QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version);
     setWindowTitle(baseTitle_);
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
     setCentralWidget(gui);
     setMenuBar(menu_bar);
     progress = new RunProgress();

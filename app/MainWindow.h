@@ -85,7 +85,9 @@ public slots:
     // writes a second copy.
     void save_results();
 
-    // Device search (MainWindow_Search.cpp)
+    // Device search (MainWindow_Search.cpp): returns once the search has
+    // ended, serving the window's events meanwhile; ignored during a run or
+    // while another search goes on.
     void connection(const QString& connectionType);
 
     // Settings profiles (MainWindow_Profiles.cpp)
@@ -128,4 +130,5 @@ private:
     // The sheet resistances (Ω/square) and thickness (m) of the results shown.
     QVector<double> shownSheetResistances_;
     double shownThickness_ = 0;
+    bool searching_ = false; // a device search is under way (MainWindow_Search.cpp)
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Startup.h"
 
+#include "app/BackgroundSearch.h"
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
 #include "app/_version.h"
@@ -8,10 +9,12 @@
 #include "gui/util/TeskorRC.h"
 #include "malvorin/Logging.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QSplashScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -28,6 +31,48 @@ void loadStyleSheet(QApplication& app) {
     if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
+
+// The program draws nothing with OpenGL, yet under X the first native window
+// would load the GL integration (tens of milliseconds and of mebibytes).
+// Off unless the user chose one; told whether it was set here.
+constexpr const char* glIntegrationVariable = "QT_XCB_GL_INTEGRATION";
+
+bool leaveGlIntegrationOff() {
+    if (qEnvironmentVariableIsSet(glIntegrationVariable))
+        return false;
+    qputenv(glIntegrationVariable, "none");
+    return true;
+}
+
+constexpr int exposureWaitMs = 1000;
+
+// Calls `exposed` once the watched window is on screen.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow* window, std::function<void()> exposed)
+        : window_(window), exposed_(std::move(exposed)) {
+        window_->installEventFilter(this);
+    }
+    ~ExposureWatch() override { window_->removeEventFilter(this); }
+    ExposureWatch(const ExposureWatch&) = delete;
+    ExposureWatch& operator=(const ExposureWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The event is handled first: the window is exposed once it has been.
+        const bool handled = QObject::eventFilter(watched, event);
+        if (watched == window_ && event->type() == QEvent::Expose)
+            QTimer::singleShot(0, this, [this] {
+                if (window_->isExposed())
+                    exposed_();
+            });
+        return handled;
+    }
+
+private:
+    QWindow* window_;
+    std::function<void()> exposed_;
+};
 
 } // namespace
 
@@ -66,14 +111,28 @@ void Startup::setStageObserver(StageObserver observer) {
 }
 
 QWidget* Startup::run(QApplication& app) {
-    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline")));
+    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline.png")));
     // The sheet comes first, so the bar is styled from its creation on.
     loadStyleSheet(app);
     showSplash();
     for (int index = 0; index < stageCount; ++index)
         runStage(index);
-    splash_->finish(window_.get());
+    closeSplashOnceShown();
     return window_.get();
+}
+
+// What QSplashScreen::finish does, without its 10 ms sleeps between looks:
+// the window's exposure ends the wait as it arrives (bounded by a second, as
+// there, for a platform that never reports it).
+void Startup::closeSplashOnceShown() {
+    QWindow* shown = window_->windowHandle();
+    if (shown && !shown->isExposed()) {
+        QEventLoop loop;
+        ExposureWatch watch(shown, [&loop] { loop.quit(); });
+        QTimer::singleShot(exposureWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    splash_->close();
 }
 
 void Startup::showSplash() {
@@ -106,6 +165,12 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // First of all, so that a failing start-up is logged too.
     malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
     CrashReporter::installTerminateHandler();
+    // Before any other thread runs: changing the environment is not safe
+    // while another thread reads it.
+    const bool glOffHere = leaveGlIntegrationOff();
+    // The ports are listed and greeted while the window is built; the
+    // window's first search takes the outcome where it runs.
+    BackgroundSearch::startFirst();
     TeskorRC::qInitResources();
     // Crisp on scaled screens: layouts in device-independent pixels, icons
     // and images drawn at the screen's density.
@@ -118,12 +183,19 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // The splash and any half-built window go before the dialog shows.
         Startup startup(makeWindow);
         startup.run(app);
+        // Once the first search's thread has ended (taken, or dropped here):
+        // the setting was read with the first window; programs started from
+        // here (a browser for the manual) get the environment the user gave.
+        BackgroundSearch::dropFirst();
+        if (glOffHere)
+            qunsetenv(glIntegrationVariable);
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return app.exec();
     } catch (...) {
         // Reported like any other error, then the program ends.
+        BackgroundSearch::dropFirst();
         CrashReporter::except_hook(std::current_exception());
         return 1;
     }

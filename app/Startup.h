@@ -50,6 +50,7 @@ public:
 private:
     void showSplash();
     void runStage(int index);
+    void closeSplashOnceShown();
 
     WindowFactory makeWindow_;
     StageObserver observer_;

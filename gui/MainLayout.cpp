@@ -122,7 +122,7 @@ QLabel* newLabel(const QString& text, QWidget* parent, const QString& toolTip = 
 MainLayout::MainLayout(QWidget* parent) : QWidget(parent) {
     // Each WhitePlot sets its own white background and black axes and text,
     // so there are no plotting defaults to set before the plots are made.
-    logo = new Logo(QStringLiteral(":/teskor-logo"), this);
+    logo = new Logo(QStringLiteral(":/teskor-logo.png"), this);
 
     auto* settingsColumn = newGrid();
     settingsColumn->addWidget(buildControlGroup(), 0, 0);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/infoboxes.h"
 
+#include "gui/util/TeskorRC.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <array>
@@ -117,7 +119,7 @@ std::unique_ptr<QMessageBox> makeInfoBox(InfoTopic topic) {
     box->setTextFormat(Qt::PlainText);
     box->setText(infoText(topic));
     box->setWindowTitle(infoTitle(topic));
-    box->setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    box->setWindowIcon(TeskorRC::windowIcon());
     box->setStandardButtons(QMessageBox::Ok);
     return box;
 }

@@ -254,6 +254,18 @@ SerialConnection::~SerialConnection() {
     impl_->close();
 }
 
+bool SerialConnection::takeBuffered(std::string& line) {
+    const auto end = buffered_.find('\n');
+    if (end == std::string::npos) {
+        line += buffered_;
+        buffered_.clear();
+        return false;
+    }
+    line.append(buffered_, 0, end + 1);
+    buffered_.erase(0, end + 1);
+    return true;
+}
+
 std::string SerialConnection::read(bool wait) {
     if (!wait)
         return {};
@@ -265,14 +277,8 @@ std::string SerialConnection::read(bool wait) {
     // hold the caller for ever.
     std::optional<Clock::time_point> endBy;
     for (;;) {
-        const auto end = buffered_.find('\n');
-        if (end != std::string::npos) {
-            line += buffered_.substr(0, end + 1);
-            buffered_.erase(0, end + 1);
+        if (takeBuffered(line))
             return decodeUtf8(std::move(line));
-        }
-        line += buffered_;
-        buffered_.clear();
         if (!line.empty() && !endBy)
             endBy = after(replyTimeout());
         if (endBy && Clock::now() > *endBy)
@@ -301,6 +307,22 @@ std::size_t SerialConnection::receive(char* buffer, std::size_t size, double sec
         if (n > 0 || left <= cancelSlice)
             return n;
         throwIfCancelled();
+    }
+}
+
+std::string SerialConnection::readWithin(double seconds) {
+    if (!impl_->isOpen())
+        throw ConnectionClosedError("The connection " + toString() + " is closed");
+    const auto deadline = after(seconds);
+    std::string line;
+    for (;;) {
+        if (takeBuffered(line))
+            return decodeUtf8(std::move(line));
+        const double left = secondsUntil(deadline);
+        if (left <= 0)
+            return decodeUtf8(std::move(line));
+        std::array<char, receiveSize> chunk{};
+        buffered_.append(chunk.data(), receive(chunk.data(), chunk.size(), left));
     }
 }
 

@@ -17,6 +17,10 @@ public:
     ~SerialConnection() override;
 
     std::string read(bool wait = true) override;
+    // One line that must end within `seconds` from now, for exchanges shorter
+    // than any reply bound (a search's greeting): the line, or what arrived of
+    // it when the time is up. DecodeError when the bytes are not UTF-8.
+    std::string readWithin(double seconds);
     void write(std::string_view cmd) override;
     void close() override;
     std::string toString() const override; // "<Serial/USB {port} />"
@@ -27,6 +31,9 @@ private:
     // Waits up to `seconds` for data in slices, looking at the cancel flag
     // between them; 0 on time-out.
     std::size_t receive(char* buffer, std::size_t size, double seconds);
+    // Moves the buffered bytes onto `line`, up to and with the first line
+    // feed; true when that completed the line.
+    bool takeBuffered(std::string& line);
 
     struct Impl;
     std::string port_;

@@ -2,24 +2,16 @@
 #include "DeviceSearch.h"
 
 #include "malvorin/Errors.h"
+#include "malvorin/SerialConnection.h"
 #include "malvorin/SerialUtils.h"
 
-#include <QElapsedTimer>
-#include <QSerialPort>
-#include <QTextCodec>
 #include <cstdio>
 
 namespace {
 
-const QByteArray helloRequest = QByteArrayLiteral("zize hello");
-const QByteArray helloReply = QByteArrayLiteral("Hello World\n");
-constexpr int probeTimeoutMs = 100;
-
-bool validUtf8(const QByteArray& bytes) {
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0;
-}
+constexpr std::string_view helloRequest = "zize hello";
+constexpr std::string_view helloReply = "Hello World\n";
+constexpr double probeSeconds = 0.1;
 
 } // namespace
 
@@ -35,38 +27,26 @@ DeviceSearch::Result DeviceSearch::search(const QString& connectionType,
 }
 
 DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error) {
-    QSerialPort serial(port);
-    serial.setBaudRate(QSerialPort::Baud9600);
-    serial.setDataBits(QSerialPort::Data8);
-    serial.setParity(QSerialPort::NoParity);
-    serial.setStopBits(QSerialPort::OneStop);
-    serial.setFlowControl(QSerialPort::NoFlowControl);
-    if (!serial.open(QIODevice::ReadWrite)) {
+    const auto fail = [error](const std::exception& e) {
         if (error)
-            *error = serial.errorString();
+            *error = QString::fromStdString(e.what());
         return Probe::Unreachable;
+    };
+    std::unique_ptr<malvorin::SerialConnection> serial;
+    try {
+        serial = std::make_unique<malvorin::SerialConnection>(port.toStdString(), probeSeconds,
+                                                              probeSeconds);
+        serial->write(helloRequest);
+    } catch (const malvorin::Error& e) {
+        return fail(e);
     }
-    serial.write(helloRequest);
-    if (!serial.waitForBytesWritten(probeTimeoutMs) && serial.bytesToWrite() > 0) {
-        if (error)
-            *error = QStringLiteral("write timed out: ") + serial.errorString();
-        serial.close();
-        return Probe::Unreachable;
-    }
-    QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    while (reply.size() < helloReply.size() && clock.elapsed() < probeTimeoutMs) {
-        if (serial.bytesAvailable() == 0 &&
-            !serial.waitForReadyRead(int(probeTimeoutMs - clock.elapsed())))
-            break;
-        reply += serial.read(helloReply.size() - reply.size());
-    }
-    serial.close();
-    // Bytes that are not even text cannot be the instrument's greeting.
-    if (!validUtf8(reply))
+    try {
+        return serial->readWithin(probeSeconds) == helloReply ? Probe::Instrument : Probe::Other;
+    } catch (const malvorin::Error&) {
+        // Bytes that are not even text, or a port that hung up on the
+        // greeting: not the instrument.
         return Probe::Other;
-    return reply == helloReply ? Probe::Instrument : Probe::Other;
+    }
 }
 
 DeviceSearch::Result DeviceSearch::searchUsb() const {

@@ -10,7 +10,8 @@
 // Finds the source measure units reachable over one kind of link: serial
 // ports that answer the identification exchange, or network instruments that
 // answer the discovery broadcast. Progress goes to a log callback as the
-// window's message lines (text, colour code); nothing here touches a widget.
+// window's message lines (text, colour code); nothing here touches a widget,
+// so a search runs on any thread, the log being called on that thread.
 class DeviceSearch {
 public:
     using Log = std::function<void(const QString& text, const QString& colour)>;

@@ -22,8 +22,7 @@ const QString updateOnStartupKey = QStringLiteral("update_on_startup");
 } // namespace
 
 MenuBarPresenter::MenuBarPresenter(views::MenuBar* menuBar, QObject* parent)
-    : QObject(parent), view(menuBar), license_view(std::make_unique<views::LicenseDialog>()),
-      about_view(std::make_unique<views::AboutDialog>()) {
+    : QObject(parent), view(menuBar) {
     connectSignals();
 }
 
@@ -40,8 +39,21 @@ void MenuBarPresenter::connectSignals() {
     connect(view->update_action, &QAction::triggered, this, &MenuBarPresenter::update_signal);
     connect(view->license_action, &QAction::triggered, this, &MenuBarPresenter::showLicense);
     connect(view->about_action, &QAction::triggered, this, &MenuBarPresenter::showAbout);
-    connect(about_view->license_button, &QPushButton::clicked, this,
-            &MenuBarPresenter::showLicense);
+}
+
+views::LicenseDialog& MenuBarPresenter::licenseView() {
+    if (!license_view)
+        license_view = std::make_unique<views::LicenseDialog>();
+    return *license_view;
+}
+
+views::AboutDialog& MenuBarPresenter::aboutView() {
+    if (!about_view) {
+        about_view = std::make_unique<views::AboutDialog>();
+        connect(about_view->license_button, &QPushButton::clicked, this,
+                &MenuBarPresenter::showLicense);
+    }
+    return *about_view;
 }
 
 void MenuBarPresenter::setUpdateOnStartup(bool checked) {
@@ -74,16 +86,18 @@ void MenuBarPresenter::openManual() const {
 // The licence window is usually opened from the About window, so it keeps
 // clear of both.
 void MenuBarPresenter::showLicense() {
-    showBeside(*license_view, {about_view.get(), view->window()});
+    showBeside(licenseView(), {about_view.get(), view->window()});
 }
 
 void MenuBarPresenter::showAbout() {
-    showBeside(*about_view, {view->window()});
+    showBeside(aboutView(), {view->window()});
 }
 
 void MenuBarPresenter::closeChildWindows() {
-    license_view->close();
-    about_view->close();
+    if (license_view)
+        license_view->close();
+    if (about_view)
+        about_view->close();
 }
 
 // An open window stays where the user put it and only comes to the front; a

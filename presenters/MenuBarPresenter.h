@@ -15,7 +15,8 @@ class MenuBar;
 
 namespace presenters {
 
-// Serves the menu bar: shows the About and licence windows (which it owns), opens
+// Serves the menu bar: shows the About and licence windows (which it owns and
+// builds when first shown, not at start-up), opens
 // the user manual, and hands the search, update and exit entries to the main
 // window as signals. Keeps the "check for updates on startup" preference.
 class MenuBarPresenter : public QObject {
@@ -26,7 +27,7 @@ public:
     ~MenuBarPresenter() override;
 
     views::MenuBar* view;
-    // Top-level windows without a Qt parent, so owned here.
+    // Top-level windows without a Qt parent, so owned here; null until first shown.
     std::unique_ptr<views::LicenseDialog> license_view;
     std::unique_ptr<views::AboutDialog> about_view;
 
@@ -50,6 +51,8 @@ signals:
     void update_signal();
 
 private:
+    views::LicenseDialog& licenseView();
+    views::AboutDialog& aboutView();
     static void showBeside(QWidget& window, const QList<const QWidget*>& anchors);
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "AboutDialog.h"
 
+#include "gui/util/TeskorRC.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,9 +25,9 @@ QLabel* wrappingLabel(const QString& text) {
 
 AboutDialog::AboutDialog() {
     setWindowTitle(tr("About"));
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
 
-    svg_logo = new QSvgWidget(QStringLiteral(":/teskor-logo-blue-svg"));
+    svg_logo = new QSvgWidget(QStringLiteral(":/teskor-logo-blue.svg"));
     svg_logo->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
 
     title_text = new QLabel(QCoreApplication::applicationName() + QStringLiteral(" v") +

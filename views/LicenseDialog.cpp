@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "LicenseDialog.h"
 
+#include "gui/util/TeskorRC.h"
+#include "malvorin/Errors.h"
+#include "malvorin/Utf8.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QIcon>
 #include <QPushButton>
-#include <QTextCodec>
 #include <QTextEdit>
 #include <optional>
 
@@ -27,14 +30,15 @@ QString licensePath() {
     return QString::fromLatin1(compiledLicense);
 }
 
+// The text without a leading byte-order mark, when it is well-formed UTF-8.
 std::optional<QString> decodeUtf8(const QByteArray& bytes) {
-    QTextCodec::ConverterState state;
-    const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
+    try {
+        malvorin::decodeUtf8(bytes.toStdString());
+    } catch (const malvorin::DecodeError&) {
         return std::nullopt;
     }
-    return text;
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    return QString::fromUtf8(bom ? bytes.mid(3) : bytes);
 }
 
 } // namespace
@@ -42,7 +46,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
 LicenseDialog::LicenseDialog() {
     setWindowTitle(QStringLiteral("Teskor ") + QCoreApplication::applicationName() +
                    QStringLiteral(" ") + tr("License"));
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
 
     license_box = new QTextEdit;
     license_box->setReadOnly(true);

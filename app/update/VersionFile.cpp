@@ -2,6 +2,8 @@
 #include "VersionFile.h"
 
 #include "Pep440Version.h"
+#include "malvorin/Errors.h"
+#include "malvorin/Utf8.h"
 
 namespace fpp::update {
 namespace {
@@ -11,62 +13,6 @@ bool isHighSurrogate(char16_t unit) {
 }
 bool isLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// Length of the UTF-8 sequence that the lead byte opens, 0 for a byte that
-// cannot open one (continuation bytes, C0/C1 overlong leads, F5..FF).
-int sequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-// The allowed range of the second byte, which rules out overlong forms,
-// surrogates (ED A0..BF) and code points above U+10FFFF (F4 90..).
-bool secondByteAllowed(unsigned char lead, unsigned char second) {
-    switch (lead) {
-    case 0xE0:
-        return second >= 0xA0 && second <= 0xBF;
-    case 0xED:
-        return second >= 0x80 && second <= 0x9F;
-    case 0xF0:
-        return second >= 0x90 && second <= 0xBF;
-    case 0xF4:
-        return second >= 0x80 && second <= 0x8F;
-    default:
-        return second >= 0x80 && second <= 0xBF;
-    }
-}
-
-bool isValidUtf8(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size;) {
-        const int length = sequenceLength(data[i]);
-        if (length == 0 || i + length > size) {
-            return false;
-        }
-        if (length > 1 && !secondByteAllowed(data[i], data[i + 1])) {
-            return false;
-        }
-        for (int k = 2; k < length; ++k) {
-            if ((data[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 std::optional<Pep440Version> versionFrom(const std::optional<QString>& decoded) {
@@ -113,7 +59,9 @@ std::optional<QString> decodeUtf16(const QByteArray& bytes) {
 }
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes) {
-    if (!isValidUtf8(bytes)) {
+    try {
+        malvorin::decodeUtf8(bytes.toStdString());
+    } catch (const malvorin::DecodeError&) {
         return std::nullopt;
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");

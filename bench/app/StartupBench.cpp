@@ -2,10 +2,12 @@
 // Prints how long fpp-main takes from its start until its main window is
 // shown (the whole process, told to leave at once), and its peak resident
 // memory, beside a bare Qt program that shows one window, run in turn in the
-// same run. Both draw offscreen and keep their files in a throw-away folder.
-// The first device search probes the machine's own serial ports, as at any
-// start (a port that does not answer costs its 100 ms probe time); no
-// simulator ports are added.
+// same run. Both keep their files in a throw-away folder. They draw
+// offscreen, and then on the X display too when there is one (DISPLAY set,
+// e.g. under xvfb-run -a), each platform reported on its own. The first
+// device search probes the machine's own serial ports, as at any start (a
+// port that does not answer costs its 100 ms probe time, now on a thread of
+// its own beside the window's construction); no simulator ports are added.
 //
 //   bench_startup [runs]      (default 11; each program runs that many times)
 #include <algorithm>
@@ -34,7 +36,7 @@ struct Sample {
 
 class Environment {
 public:
-    explicit Environment(const std::string& folder) {
+    Environment(const std::string& folder, const std::string& platform) {
         const char* const replaced[] = {
             "QT_QPA_PLATFORM=",    "MALVORIN_EXTRA_PORTS=", "TMPDIR=",
             "XDG_DATA_HOME=",      "XDG_CONFIG_HOME=",      "XDG_RUNTIME_DIR=",
@@ -46,7 +48,7 @@ public:
             if (keep)
                 entries_.push_back(entry);
         }
-        entries_.push_back("QT_QPA_PLATFORM=offscreen");
+        entries_.push_back("QT_QPA_PLATFORM=" + platform);
         entries_.push_back("MALVORIN_EXTRA_PORTS=");
         entries_.push_back("FPP_EXIT_AFTER_SHOW=1");
         for (const char* name : {"TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
@@ -91,17 +93,15 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-} // namespace
+void printRange(const char* label, const std::vector<double>& seconds) {
+    std::printf("  %-12s %7.1f ms   (min %.1f, max %.1f)\n", label, median(seconds) * 1e3,
+                *std::min_element(seconds.begin(), seconds.end()) * 1e3,
+                *std::max_element(seconds.begin(), seconds.end()) * 1e3);
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    char folder[] = "/tmp/bench-startup-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    Environment env(folder);
-
+// Both programs `runs` times each, in turn, on one platform; false when a run failed.
+bool compare(const std::string& platform, const std::string& folder, int runs) {
+    Environment env(folder, platform);
     // One run of each first: the profile folder, the font cache and the
     // program files in the page cache are ready before anything is counted.
     runOnce(FPP_MAIN_PATH, env);
@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
         const Sample a = runOnce(FPP_MAIN_PATH, env);
         const Sample b = runOnce(BARE_WINDOW_PATH, env);
         if (a.status != 0 || b.status != 0) {
-            std::fprintf(stderr, "a run failed (fpp-main %d, bare window %d)\n", a.status,
-                         b.status);
-            return 1;
+            std::fprintf(stderr, "%s: a run failed (fpp-main %d, bare window %d)\n",
+                         platform.c_str(), a.status, b.status);
+            return false;
         }
         mainSeconds.push_back(a.seconds);
         bareSeconds.push_back(b.seconds);
@@ -122,17 +122,35 @@ int main(int argc, char** argv) {
         mainMiB.push_back(a.peakMiB);
         bareMiB.push_back(b.peakMiB);
     }
-    std::printf("start-up to the shown window, whole process, median of %d runs each\n", runs);
-    std::printf("  fpp-main     %7.1f ms   (min %.1f, max %.1f)\n", median(mainSeconds) * 1e3,
-                *std::min_element(mainSeconds.begin(), mainSeconds.end()) * 1e3,
-                *std::max_element(mainSeconds.begin(), mainSeconds.end()) * 1e3);
-    std::printf("  bare window  %7.1f ms   (min %.1f, max %.1f)\n", median(bareSeconds) * 1e3,
-                *std::min_element(bareSeconds.begin(), bareSeconds.end()) * 1e3,
-                *std::max_element(bareSeconds.begin(), bareSeconds.end()) * 1e3);
+    std::printf("%s: start-up to the shown window, whole process, median of %d runs each\n",
+                platform.c_str(), runs);
+    printRange("fpp-main", mainSeconds);
+    printRange("bare window", bareSeconds);
     std::printf("  ratio        %7.2f     (median of the pairwise ratios)\n", median(ratios));
-    std::printf("peak resident memory, median\n");
+    std::printf("%s: peak resident memory, median\n", platform.c_str());
     std::printf("  fpp-main     %7.1f MiB\n", median(mainMiB));
     std::printf("  bare window  %7.1f MiB\n", median(bareMiB));
     std::printf("  ratio        %7.2f\n", median(mainMiB) / median(bareMiB));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    char folder[] = "/tmp/bench-startup-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::vector<std::string> platforms{"offscreen"};
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        platforms.emplace_back("xcb");
+    else
+        std::printf("(no DISPLAY: offscreen only; run under xvfb-run -a for the X figures)\n");
+    for (const std::string& platform : platforms)
+        if (!compare(platform, folder, runs))
+            return 1;
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <QIcon>
 
 DeleteButton::DeleteButton(QWidget* parent) : RedButton(QString(), parent) {
-    setIcon(QIcon(QStringLiteral(":/delete-icon")));
+    setIcon(QIcon(QStringLiteral(":/delete-icon.png")));
     setIconSize(QSize(15, 15));
     setToolTip(QStringLiteral("Delete the currently selected option"));
     setAccessibleName(tr("Delete"));

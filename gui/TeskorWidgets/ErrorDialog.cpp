@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/ErrorDialog.h"
 
+#include "gui/util/TeskorRC.h"
+
 #include <QIcon>
 
 ErrorDialog::ErrorDialog(const QString& software, const QStringList& reportLines,
                          const QString& logPath, QWidget* parent)
     : QMessageBox(parent) {
     setWindowTitle(software + QStringLiteral(" Error"));
-    setWindowIcon(QIcon(QStringLiteral(":/teskor-icon")));
+    setWindowIcon(TeskorRC::windowIcon());
     setIcon(QMessageBox::Critical);
     setStandardButtons(QMessageBox::Ok);
     // A log path is never markup, whatever characters it holds.

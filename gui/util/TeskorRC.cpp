@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/util/TeskorRC.h"
 
+#include <QCoreApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE declares the generated initialiser in the enclosing
@@ -11,4 +13,20 @@ static void initTeskorResources() {
 
 void TeskorRC::qInitResources() {
     initTeskorResources();
+}
+
+namespace {
+QIcon* sharedIcon = nullptr;
+}
+
+const QIcon& TeskorRC::windowIcon() {
+    if (!sharedIcon) {
+        sharedIcon = new QIcon(QStringLiteral(":/teskor-icon.ico"));
+        // Its pixmaps go with the application object, not after it.
+        qAddPostRoutine([] {
+            delete sharedIcon;
+            sharedIcon = nullptr;
+        });
+    }
+    return *sharedIcon;
 }

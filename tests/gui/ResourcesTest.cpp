@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "gui/util/TeskorRC.h"
+
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -32,21 +34,21 @@ TEST_P(ResourceImage, HasItsSizeAndAnAlphaChannel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, ResourceImage,
-                         ::testing::Values(ImageCase{":/teskor-logo", 834, 447},
-                                           ImageCase{":/teskor-logo-tagline", 630, 387},
-                                           ImageCase{":/refresh-icon", 20, 20},
-                                           ImageCase{":/delete-icon", 20, 20},
-                                           ImageCase{":/directory-icon", 16, 16}));
+                         ::testing::Values(ImageCase{":/teskor-logo.png", 504, 270},
+                                           ImageCase{":/teskor-logo-tagline.png", 630, 387},
+                                           ImageCase{":/refresh-icon.png", 20, 20},
+                                           ImageCase{":/delete-icon.png", 20, 20},
+                                           ImageCase{":/directory-icon.png", 16, 16}));
 
 TEST(Resources, EveryAliasSitsAtTheRoot) {
-    for (const char* alias :
-         {":/teskor-icon", ":/teskor-logo", ":/teskor-logo-tagline", ":/teskor-logo-blue-svg",
-          ":/refresh-icon", ":/delete-icon", ":/directory-icon", ":/teskor-stylesheet"})
+    for (const char* alias : {":/teskor-icon.ico", ":/teskor-logo.png", ":/teskor-logo-tagline.png",
+                              ":/teskor-logo-blue.svg", ":/refresh-icon.png", ":/delete-icon.png",
+                              ":/directory-icon.png", ":/teskor-stylesheet"})
         EXPECT_FALSE(readResource(QString::fromLatin1(alias)).isEmpty()) << alias;
 }
 
 TEST(Resources, IconFileHoldsSevenPngImagesOfTheListedSizes) {
-    const QByteArray ico = readResource(QStringLiteral(":/teskor-icon"));
+    const QByteArray ico = readResource(QStringLiteral(":/teskor-icon.ico"));
     ASSERT_GE(ico.size(), 6);
     const auto* bytes = reinterpret_cast<const uchar*>(ico.constData());
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes), 0);
@@ -72,8 +74,10 @@ TEST(Resources, IconFileHoldsSevenPngImagesOfTheListedSizes) {
     }
 }
 
+// The one icon every window shares, read once.
 TEST(Resources, IconShowsWhiteBarsOnTheBlueSquare) {
-    const QIcon icon(QStringLiteral(":/teskor-icon"));
+    const QIcon& icon = TeskorRC::windowIcon();
+    EXPECT_EQ(&icon, &TeskorRC::windowIcon());
     const QImage image = icon.pixmap(256, 256).toImage();
     ASSERT_EQ(image.size(), QSize(256, 256));
     EXPECT_EQ(image.pixelColor(128, 16), QColor(0x39499C));   // the square, above the bars
@@ -83,13 +87,13 @@ TEST(Resources, IconShowsWhiteBarsOnTheBlueSquare) {
 }
 
 TEST(Resources, DirectoryIconSitsOnABlueSquare) {
-    const QImage image(QStringLiteral(":/directory-icon"));
+    const QImage image(QStringLiteral(":/directory-icon.png"));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0x39499C));
     EXPECT_EQ(image.pixelColor(15, 15), QColor(0x39499C));
 }
 
 TEST(Resources, LogoIsBlueOnTransparent) {
-    const QImage image(QStringLiteral(":/teskor-logo"));
+    const QImage image(QStringLiteral(":/teskor-logo.png"));
     int blue = 0;
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3) {
@@ -104,7 +108,7 @@ TEST(Resources, LogoIsBlueOnTransparent) {
 }
 
 TEST(Resources, BlueSvgLogoUsesOneColourOnA300By165ViewBox) {
-    const QString svg = QString::fromUtf8(readResource(QStringLiteral(":/teskor-logo-blue-svg")));
+    const QString svg = QString::fromUtf8(readResource(QStringLiteral(":/teskor-logo-blue.svg")));
     EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 300 165\"")));
     const QRegularExpression paint(QStringLiteral("(?:fill|stroke)=\"([^\"]*)\""));
     int found = 0;

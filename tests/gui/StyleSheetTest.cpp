@@ -66,7 +66,7 @@ const ChainCase chainCases[] = {
     {"ResultLabel", widget<ResultLabel>(), {"ResultLabel", "QLabel"}},
     {"StDevLabel", widget<StDevLabel>(), {"StDevLabel", "QLabel"}},
     {"Logo",
-     [] { return std::make_unique<Logo>(QStringLiteral(":/teskor-logo")); },
+     [] { return std::make_unique<Logo>(QStringLiteral(":/teskor-logo.png")); },
      {"Logo", "QLabel"}},
     {"ErrorLine", widget<ErrorLine>(), {"ErrorLine", "QLineEdit"}},
     {"SaveLine", widget<SaveLine>(), {"SaveLine", "QLineEdit"}},

@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Logo, LogoPlacement,
                                            LogoCase{{0, 0}, {834, 447}, {}}));
 
 TEST(Logo, PaintsOnlyTheScaledImageInItsTargetRectangle) {
-    Logo logo(QStringLiteral(":/teskor-logo"));
-    EXPECT_EQ(logo.pixmap.size(), QSize(834, 447));
+    Logo logo(QStringLiteral(":/teskor-logo.png"));
+    EXPECT_EQ(logo.pixmap.size(), QSize(504, 270)); // 135 px high, twice over
     EXPECT_EQ(logo.frameStyle() & QFrame::Shape_Mask, QFrame::StyledPanel);
     logo.resize(400, 100);
     QImage canvas(400, 100, QImage::Format_ARGB32);

@@ -149,6 +149,21 @@ TEST_F(SerialTransport, InvalidUtf8IsADecodeError) {
     EXPECT_THROW(link.read(), malvorin::DecodeError);
 }
 
+// The bounded read of a greeting: the line and no more, what arrived of an
+// unfinished line once the time is up (the reply bound of 0.3 s is not what
+// ends it), and bytes that are not text as a decode error.
+TEST_F(SerialTransport, ReadWithinEndsAtTheLineOrTheGivenTime) {
+    SerialConnection link(pty.slavePath(), 0.1, 0.1);
+    pty.send("Hello World\nrest\n");
+    EXPECT_EQ(link.readWithin(0.1), "Hello World\n");
+    EXPECT_EQ(link.readWithin(0.1), "rest\n");
+    pty.send("Hello");
+    EXPECT_EQ(link.readWithin(0.05), "Hello");
+    EXPECT_EQ(link.readWithin(0.05), "") << "silence";
+    pty.send("\xc3\x28\n");
+    EXPECT_THROW(link.readWithin(0.1), malvorin::DecodeError);
+}
+
 TEST_F(SerialTransport, VanishedPortAndClosedLinkAreErrors) {
     EXPECT_THROW(SerialConnection("/dev/no-such-port"), malvorin::ConnectionError);
     SerialConnection link(pty.slavePath(), 0.1, 0.1);

@@ -48,11 +48,18 @@ protected:
     std::unique_ptr<MenuBarPresenter> presenter_;
 };
 
-TEST_F(MenuBarPresenterTest, BuildsBothWindowsHidden) {
+// Neither window costs the start-up anything: each is built when first shown.
+TEST_F(MenuBarPresenterTest, BuildsEachWindowWhenFirstShown) {
     EXPECT_EQ(presenter_->view, menuBar_);
-    ASSERT_TRUE(presenter_->about_view && presenter_->license_view);
-    EXPECT_FALSE(presenter_->about_view->isVisible());
-    EXPECT_FALSE(presenter_->license_view->isVisible());
+    EXPECT_FALSE(presenter_->about_view);
+    EXPECT_FALSE(presenter_->license_view);
+    menuBar_->about_action->trigger();
+    ASSERT_TRUE(presenter_->about_view);
+    EXPECT_TRUE(presenter_->about_view->isVisible());
+    EXPECT_FALSE(presenter_->license_view);
+    menuBar_->license_action->trigger();
+    ASSERT_TRUE(presenter_->license_view);
+    EXPECT_TRUE(presenter_->license_view->isVisible());
     EXPECT_FALSE(presenter_->license_view->license_box->toPlainText().isEmpty());
 }
 

@@ -1,19 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The device search over both links: what is listed, in which order, what the
-// user is told when nothing answers, and that a search during a run does nothing.
+// user is told when nothing answers, that a search during a run does nothing,
+// and that the window's thread keeps serving events while a port is greeted.
 #include "WindowTest.h"
+#include "app/BackgroundSearch.h"
 #include "measurement/SheetResistivity.h"
 #include "presenters/MenuBarPresenter.h"
 #include "tests/support/WaitFor.h"
 
+#include <QSocketNotifier>
 #include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
 using fpp::test::SimulatorProcess;
 using fpp::test::waitFor;
 
-using SearchTest = WindowTest;
+// A first search that a failed test left untaken goes with the test.
+class SearchTest : public WindowTest {
+protected:
+    void TearDown() override {
+        BackgroundSearch::dropFirst();
+        WindowTest::TearDown();
+    }
+};
 
 const QString nothingOnUsb =
     QStringLiteral("Could not find any systems, check the connections and try again");
@@ -28,6 +42,63 @@ QStringList entries(const QComboBox* box) {
 QStringList serialOnly() {
     return {QStringLiteral("--no-tcp"), QStringLiteral("--no-udp")};
 }
+
+const QString searchingUsb = QStringLiteral("Searching USB ports for connected systems...");
+
+// A pseudo-terminal whose far side is served by a socket notifier on the
+// test's (the window's) thread: it answers the greeting only when that thread
+// handles events while the search waits for the reply. A thread blocked in
+// the exchange finds nothing there, as the answer comes after the probe's
+// time-out. `onGreeting` runs in the notifier, i.e. during the search.
+class TerminalAnsweredByThisThread {
+public:
+    explicit TerminalAnsweredByThisThread(std::function<void()> onGreeting)
+        : onGreeting_(std::move(onGreeting)) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return;
+        path_ = QString::fromLocal8Bit(::ptsname(master_));
+        // Held open so that the far side does not hang up between probes.
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { serve(); });
+    }
+    ~TerminalAnsweredByThisThread() {
+        notifier_.reset();
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    TerminalAnsweredByThisThread(const TerminalAnsweredByThisThread&) = delete;
+    TerminalAnsweredByThisThread& operator=(const TerminalAnsweredByThisThread&) = delete;
+
+    bool ready() const { return slave_ >= 0 && !path_.isEmpty(); }
+    const QString& path() const { return path_; }
+    bool answered() const { return answered_; }
+
+private:
+    void serve() {
+        char chunk[64];
+        for (ssize_t n; (n = ::read(master_, chunk, sizeof chunk)) > 0;)
+            received_.append(chunk, int(n));
+        if (answered_ || !received_.contains("zize hello"))
+            return;
+        answered_ = true;
+        onGreeting_();
+        const QByteArray reply = QByteArrayLiteral("Hello World\n");
+        if (::write(master_, reply.constData(), size_t(reply.size())) != reply.size())
+            answered_ = false;
+    }
+
+    std::function<void()> onGreeting_;
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    QByteArray received_;
+    bool answered_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 TEST_F(SearchTest, TwoInstrumentsOnTwoPortsAreListedInPortOrder) {
     SimulatorProcess first(serialOnly());
@@ -68,6 +139,71 @@ TEST_F(SearchTest, AnInstrumentThatVanishedLeavesAnEmptyBox) {
     emit window->menu_bar_presenter->search_signal();
     EXPECT_EQ(gui().addrbox->count(), 0);
     EXPECT_FALSE(gui().gobtn->isEnabled());
+}
+
+// The refresh button's search greets the terminal, and the reply that this
+// thread sends while the search waits is received in time: the window was
+// responsive throughout. Asking again meanwhile starts no second search.
+TEST_F(SearchTest, TheWindowServesEventsWhileAPortIsGreetedAndIgnoresASecondSearch) {
+    openWindow();
+    const int searches = log().count(searchingUsb);
+    TerminalAnsweredByThisThread terminal([&] {
+        QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+        emit window->menu_bar_presenter->search_signal();
+        window->connection(QStringLiteral("USB"));
+    });
+    ASSERT_TRUE(terminal.ready());
+    setExtraPorts({terminal.path()});
+
+    QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+
+    EXPECT_TRUE(terminal.answered());
+    EXPECT_EQ(entries(gui().addrbox), QStringList{terminal.path()});
+    EXPECT_TRUE(gui().gobtn->isEnabled());
+    EXPECT_EQ(log().count(searchingUsb), searches + 1);
+    EXPECT_EQ(log().lines().mid(log().size() - 2),
+              (QStringList{QStringLiteral("Systems found at the following USB ports:"),
+                           terminal.path()}));
+}
+
+// The first search, begun before the window exists, is the one the window
+// shows, with the messages of a search run in place: the port it found is
+// listed although the port list has been emptied since.
+TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
+    SimulatorProcess sim(serialOnly());
+    setExtraPorts({sim.ptyPath()});
+    BackgroundSearch::startFirst();
+    // Once the simulator has been greeted, the search has its port list.
+    ASSERT_TRUE(
+        waitFor([&] { return sim.commands().contains(QStringLiteral("zize hello")); }, 10000));
+    setExtraPorts({});
+
+    openWindow();
+
+    EXPECT_EQ(entries(gui().addrbox), QStringList{sim.ptyPath()});
+    EXPECT_TRUE(gui().gobtn->isEnabled());
+    const int first = log().indexOf(searchingUsb);
+    ASSERT_GE(first, 0);
+    const QStringList shown = log().lines().mid(first);
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown.last(), QStringLiteral("Settings successfully loaded"));
+    EXPECT_EQ(
+        shown.mid(shown.size() - 3, 2),
+        (QStringList{QStringLiteral("Systems found at the following USB ports:"), sim.ptyPath()}));
+    EXPECT_EQ(log().count(searchingUsb), 1);
+    // Taken once: the next search lists the ports anew.
+    QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+    EXPECT_EQ(gui().addrbox->count(), 0);
+}
+
+// Begun for USB while the window's first search is over Ethernet, it is
+// not used, and the window searches the network itself.
+TEST_F(SearchTest, ABegunSearchOfAnotherTypeIsNotTaken) {
+    SimulatorProcess sim(serialOnly());
+    setExtraPorts({sim.ptyPath()});
+    BackgroundSearch::startFirst();
+    EXPECT_EQ(BackgroundSearch::takeFirst(QStringLiteral("Ethernet")), nullptr);
+    EXPECT_EQ(BackgroundSearch::takeFirst(QStringLiteral("USB")), nullptr) << "dropped";
 }
 
 struct EthernetCase {
