@@ -22,6 +22,10 @@ public:
     virtual void write(std::string_view cmd);
     virtual void close();
     virtual std::string toString() const;
+    // Drops whatever the instrument has sent that nobody read: after a wait
+    // that timed out or was cancelled, a late reply must not be taken for the
+    // reply to the next command.
+    virtual void discardInput() {}
 
     // A flag that, once raised, ends a waiting read (and a send that cannot
     // proceed) with CancelledError within cancelSlice seconds; data that

@@ -163,12 +163,20 @@ std::optional<std::string> Device::command(const std::string& command, bool retu
         return std::nullopt;
     }
     Connection& link = *connections_.front();
+    if (unreadReply_) {
+        link.discardInput();
+        unreadReply_ = false;
+    }
     link.write(command);
     try {
         return link.read(returns);
     } catch (const TimeoutError& e) {
+        unreadReply_ = true;
         throw TimeoutError(std::string(e.what()) + " (command '" + command + "')", e.seconds(),
                            command);
+    } catch (const CancelledError&) {
+        unreadReply_ = true;
+        throw;
     }
 }
 

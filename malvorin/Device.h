@@ -132,6 +132,9 @@ private:
     std::vector<Element> current_selection_;
     std::mutex exchangeLock_;
     std::atomic<bool> inProgress_{false};
+    // The last wait for a reply timed out or was cancelled: whatever arrives
+    // late is dropped before the next command.
+    std::atomic<bool> unreadReply_{false};
     std::mutex asyncLock_; // guards asyncCalls_
     std::vector<std::shared_ptr<struct AsyncCall>> asyncCalls_;
     int uncaughtAtConstruction_;

@@ -97,6 +97,10 @@ struct SerialConnection::Impl {
     }
 
     bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
+    void flushInput() {
+        if (isOpen())
+            PurgeComm(handle, PURGE_RXCLEAR);
+    }
 
     void close() {
         if (isOpen()) {
@@ -188,6 +192,10 @@ struct SerialConnection::Impl {
     }
 
     bool isOpen() const { return fd >= 0; }
+    void flushInput() {
+        if (isOpen())
+            ::tcflush(fd, TCIFLUSH);
+    }
 
     void close() {
         if (fd >= 0) {
@@ -324,6 +332,11 @@ std::string SerialConnection::readWithin(double seconds) {
         std::array<char, receiveSize> chunk{};
         buffered_.append(chunk.data(), receive(chunk.data(), chunk.size(), left));
     }
+}
+
+void SerialConnection::discardInput() {
+    buffered_.clear();
+    impl_->flushInput();
 }
 
 void SerialConnection::write(std::string_view cmd) {

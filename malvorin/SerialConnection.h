@@ -23,6 +23,7 @@ public:
     std::string readWithin(double seconds);
     void write(std::string_view cmd) override;
     void close() override;
+    void discardInput() override;
     std::string toString() const override; // "<Serial/USB {port} />"
 
     const std::string& port() const { return port_; }

@@ -121,6 +121,14 @@ std::string SocketConnection::read(bool wait) {
     return decodeUtf8(std::move(text));
 }
 
+void SocketConnection::discardInput() {
+    std::string stale;
+    while (impl_->socket.isOpen() && !impl_->peerClosed &&
+           impl_->socket.waitReadable(0) == NativeSocket::Wait::Ready &&
+           impl_->receiveInto(stale, toString()))
+        stale.clear();
+}
+
 void SocketConnection::write(std::string_view cmd) {
     if (!impl_->socket.isOpen())
         throw ConnectionClosedError("The connection " + toString() + " is closed");

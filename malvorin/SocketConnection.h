@@ -17,6 +17,7 @@ public:
     std::string read(bool wait = true) override;
     void write(std::string_view cmd) override;
     void close() override;
+    void discardInput() override;
     std::string toString() const override; // "<Socket {host}:{port} />"
 
     const std::string& host() const { return host_; }

@@ -351,3 +351,52 @@ TEST(DeviceConstruction, NetworkAddressTakesItsPortAndRejectsGarbage) {
 }
 
 } // namespace
+
+namespace {
+
+// A reply that comes after its wait timed out is dropped: the next command
+// gets its own reply, not the late one.
+TEST(DeviceCommands, ALateReplyIsNotTakenForTheNextCommandsReply) {
+    const double saved = malvorin::replyTimeout();
+    malvorin::setReplyTimeout(0.2);
+    using malvorin::test::TcpPeer;
+    // "first" is answered 0.5 s late, after its wait gave up; "second" is
+    // answered once it has arrived.
+    TcpPeer peer({TcpPeer::await(5), TcpPeer::send("[1.5]\n", 500), TcpPeer::await(11),
+                  TcpPeer::send("[2.5]\n")});
+    auto dev = Device::Network("127.0.0.1:" + std::to_string(peer.port()));
+    EXPECT_THROW((*dev)["first"](), malvorin::TimeoutError);
+    // Let the late reply arrive before the next command is sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const Reply second = (*dev)["second"]();
+    ASSERT_TRUE(std::holds_alternative<Vector>(second));
+    EXPECT_EQ(std::get<Vector>(second), Vector({2.5}));
+    malvorin::setReplyTimeout(saved);
+}
+
+} // namespace
+
+namespace {
+
+// The same on a serial line: the late reply waits in the port's input and is
+// dropped before the next command goes out.
+TEST(DeviceCommands, ALateSerialReplyIsDroppedBeforeTheNextCommand) {
+    const double saved = malvorin::replyTimeout();
+    malvorin::setReplyTimeout(0.2);
+    malvorin::test::PtyPair pty;
+    Device dev(pty.slavePath());
+    EXPECT_THROW(dev["first"](), malvorin::TimeoutError);
+    ASSERT_EQ(pty.receive(5), "first");
+    pty.send("[1.5]\n"); // too late for "first"
+    std::thread instrument([&] {
+        if (pty.receive(6) == "second")
+            pty.send("[2.5]\n");
+    });
+    const Reply second = dev["second"]();
+    instrument.join();
+    ASSERT_TRUE(std::holds_alternative<Vector>(second));
+    EXPECT_EQ(std::get<Vector>(second), Vector({2.5}));
+    malvorin::setReplyTimeout(saved);
+}
+
+} // namespace
