@@ -120,7 +120,7 @@ private:
     void showResultStatistics(const QVector<double>& sheetResistances, double thickness);
     void loadLastUsedAtStart();
     void finishRun();
-    void applyProfileField(ProfileField field, const ProfileSettings& values);
+    void showLoadedSettings(const ProfileLoad& load);
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;

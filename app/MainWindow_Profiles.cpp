@@ -8,19 +8,17 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QSpinBox>
-
-#include <QCollator>
 #include <algorithm>
 
 namespace {
 const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
-const QString nameLabel =
-    QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
+const QString nameLabel = QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
 
 // The first character of `name` a file name cannot hold, if any.
 std::optional<QChar> forbiddenCharacter(const QString& name) {
@@ -86,68 +84,41 @@ void MainWindow::load_dialog() {
     load_settings(*path);
 }
 
-// Setting a value into a spin box clamps it to the box's limits and rounds it
-// to its decimals; setting an index is no user pick, so no handler runs.
-void MainWindow::applyProfileField(ProfileField field, const ProfileSettings& v) {
-    switch (field) {
-    case ProfileField::ConnectionType:
-        gui->connbox->setCurrentIndex(
-            v.connectionType == QLatin1String(SettingsKeys::ethernet) ? 1 : 0);
-        break;
-    case ProfileField::SmuIndex:
-        gui->smubox->setCurrentIndex(v.smuIndex);
-        break;
-    case ProfileField::VsenseIndex:
-        gui->vsensebox->setCurrentIndex(v.vsenseIndex);
-        break;
-    case ProfileField::RangeIndex:
+// The profile is applied to the settings as fpp-measure applies it, then the
+// controls show the result. The range goes first (it resets the target and
+// its limits), the geometry last (it switches the size fields); setting an
+// index is no user pick, so no handler runs by itself.
+void MainWindow::showLoadedSettings(const ProfileLoad& load) {
+    ProfileSettings v = currentSettings();
+    ProfileLimits::apply(v, load);
+    gui->connbox->setCurrentIndex(v.connectionType == QLatin1String(SettingsKeys::ethernet) ? 1
+                                                                                            : 0);
+    gui->smubox->setCurrentIndex(v.smuIndex);
+    gui->vsensebox->setCurrentIndex(v.vsenseIndex);
+    if (load.has(ProfileField::RangeIndex)) {
         gui->rangebox->setCurrentIndex(v.rangeIndex);
         set_range_values(gui->rangebox->currentText());
-        break;
-    case ProfileField::RateIndex:
-        gui->ratebox->setCurrentIndex(v.rateIndex);
-        break;
-    case ProfileField::ProbeSpacing:
-        gui->probespin->setValue(v.probeSpacing);
-        break;
-    case ProfileField::TargetCurrent:
-        gui->itargetspin->setValue(v.targetCurrent);
-        break;
-    case ProfileField::MaxVoltage:
-        gui->vmaxspin->setValue(v.maxVoltage);
-        break;
-    case ProfileField::VoltageIncrement:
-        gui->vincspin->setValue(v.voltageIncrement);
-        break;
-    case ProfileField::Repeats:
-        gui->repeatspin->setValue(v.repeats);
-        break;
-    case ProfileField::Geometry:
+    }
+    gui->ratebox->setCurrentIndex(v.rateIndex);
+    gui->probespin->setValue(v.probeSpacing);
+    gui->itargetspin->setValue(v.targetCurrent);
+    gui->vmaxspin->setValue(v.maxVoltage);
+    gui->vincspin->setValue(v.voltageIncrement);
+    gui->repeatspin->setValue(v.repeats);
+    gui->diamspin->setValue(v.diameter);
+    gui->lengthspin->setValue(v.longSide);
+    gui->widthspin->setValue(v.shortSide);
+    gui->thickspin->setValue(v.thicknessUm);
+    gui->directline->setText(v.directory);
+    if (load.has(ProfileField::Geometry)) {
         gui->geombox->setCurrentIndex(v.geometry == QLatin1String(SettingsKeys::circular) ? 1 : 0);
         geometry_change();
-        break;
-    case ProfileField::Diameter:
-        gui->diamspin->setValue(v.diameter);
-        break;
-    case ProfileField::LongSide:
-        gui->lengthspin->setValue(v.longSide);
-        break;
-    case ProfileField::ShortSide:
-        gui->widthspin->setValue(v.shortSide);
-        break;
-    case ProfileField::ThicknessUm:
-        gui->thickspin->setValue(v.thicknessUm);
-        break;
-    case ProfileField::Directory:
-        gui->directline->setText(v.directory);
-        break;
     }
 }
 
 bool MainWindow::load_settings(const QString& path) {
     const ProfileLoad load = ProfileLimits::read(path);
-    for (ProfileField field : load.order)
-        applyProfileField(field, load.values);
+    showLoadedSettings(load);
     for (const ClampedField& field : load.clamped)
         print_message(ProfileLimits::warning(field), QStringLiteral("r"));
     if (load.status == ProfileLoadStatus::FileNotFound) {

@@ -80,6 +80,10 @@ void holdField(ProfileLoad& load, ProfileField field) {
     }
 }
 
+double clampToLimit(double v, const InputLimits::Limit& l) {
+    return InputLimits::rounded(std::clamp(v, l.minimum, l.maximum), l.decimals);
+}
+
 } // namespace
 
 ProfileLoad ProfileLimits::read(const QString& path) {
@@ -97,4 +101,66 @@ QString ProfileLimits::warning(const ClampedField& f) {
     const QString unit = f.unit.isEmpty() ? QString() : QLatin1Char(' ') + f.unit;
     return QStringLiteral("Settings file: %1 %2%3 is beyond the limit %4%3; %4%3 is used")
         .arg(f.label, text(f.value), unit, text(f.limit));
+}
+
+// A loaded profile sets fields as the window's controls would: a range
+// resets the target to that range's value, spin boxes clamp and round.
+void ProfileLimits::apply(ProfileSettings& s, const ProfileLoad& load) {
+    const ProfileSettings& v = load.values;
+    for (ProfileField f : load.order) {
+        switch (f) {
+        case ProfileField::ConnectionType:
+            s.connectionType = v.connectionType;
+            break;
+        case ProfileField::SmuIndex:
+            s.smuIndex = v.smuIndex;
+            break;
+        case ProfileField::VsenseIndex:
+            s.vsenseIndex = v.vsenseIndex;
+            break;
+        case ProfileField::RangeIndex:
+            s.rangeIndex = std::clamp(v.rangeIndex, 0, 4);
+            s.targetCurrent = InputLimits::targetRanges[s.rangeIndex].value;
+            break;
+        case ProfileField::RateIndex:
+            s.rateIndex = std::clamp(v.rateIndex, 0, 8);
+            break;
+        case ProfileField::ProbeSpacing:
+            s.probeSpacing = clampToLimit(v.probeSpacing, InputLimits::probeSpacing);
+            break;
+        case ProfileField::TargetCurrent: {
+            const auto& r = InputLimits::targetRanges[s.rangeIndex];
+            s.targetCurrent =
+                InputLimits::rounded(std::clamp(v.targetCurrent, r.minimum, r.maximum), r.decimals);
+            break;
+        }
+        case ProfileField::MaxVoltage:
+            s.maxVoltage = clampToLimit(v.maxVoltage, InputLimits::maxVoltage);
+            break;
+        case ProfileField::VoltageIncrement:
+            s.voltageIncrement = clampToLimit(v.voltageIncrement, InputLimits::voltageIncrement);
+            break;
+        case ProfileField::Repeats:
+            s.repeats = std::clamp(v.repeats, 1, 500);
+            break;
+        case ProfileField::Geometry:
+            s.geometry = v.geometry;
+            break;
+        case ProfileField::Diameter:
+            s.diameter = clampToLimit(v.diameter, InputLimits::sampleSize);
+            break;
+        case ProfileField::LongSide:
+            s.longSide = clampToLimit(v.longSide, InputLimits::sampleSize);
+            break;
+        case ProfileField::ShortSide:
+            s.shortSide = clampToLimit(v.shortSide, InputLimits::sampleSize);
+            break;
+        case ProfileField::ThicknessUm:
+            s.thicknessUm = clampToLimit(v.thicknessUm, InputLimits::thickness);
+            break;
+        case ProfileField::Directory:
+            s.directory = v.directory;
+            break;
+        }
+    }
 }
