@@ -111,7 +111,7 @@ std::vector<ThrowTrace::Frame> callsAt(uintptr_t address) {
     if (outer.function.empty())
         backtrace_syminfo(debugInfo(), address, addSymbol, ignoreError, &outer.function);
     if (outer.function.empty())
-        outer.function = "[" + moduleName(address) + "]";
+        outer.function = '[' + moduleName(address) + ']';
     return chain;
 }
 
