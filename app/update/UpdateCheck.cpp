@@ -2,7 +2,7 @@
 #include "UpdateCheck.h"
 
 #include "VersionFile.h"
-#include "_version.h"
+#include "fpp/Version.h"
 #include "gui/util/Defaults.h"
 
 #include <QEventLoop>
