@@ -109,8 +109,8 @@ QByteArray fileBytes(const QString& path) {
 
 // The "license" field of an npm package's package.json.
 QString npmLicense(const char* package) {
-    const QByteArray json = fileBytes(QStringLiteral(FPP_NPM_MODULES "/%1/package.json")
-                                          .arg(QString::fromLatin1(package)));
+    const QByteArray json = fileBytes(
+        QStringLiteral(FPP_NPM_MODULES "/%1/package.json").arg(QString::fromLatin1(package)));
     return QJsonDocument::fromJson(json).object().value(QLatin1String("license")).toString();
 }
 
@@ -149,7 +149,8 @@ TEST(LicenseDialog, NoticesNameEachComponentWithItsLicence) {
           Component{"Phosphor Icons font", npmLicense("@phosphor-icons/web")}}) {
         ASSERT_FALSE(c.licence.isEmpty()) << c.row;
         const QString row = noticeRow(notices, QString::fromLatin1(c.row));
-        EXPECT_TRUE(row.trimmed().endsWith(c.licence)) << c.row << ": \"" << row.toStdString() << '"';
+        EXPECT_TRUE(row.trimmed().endsWith(c.licence))
+            << c.row << ": \"" << row.toStdString() << '"';
     }
     EXPECT_EQ(npmLicense("@mdi/font"), QStringLiteral("Apache-2.0"));
     EXPECT_EQ(npmLicense("@phosphor-icons/web"), QStringLiteral("MIT"));
