@@ -7,6 +7,7 @@
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ void MainWindow::start_measurement() {
         print_warning(*problem);
         return;
     }
-    save_settings(QStringLiteral("Last Used"));
+    save_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->start();
 }

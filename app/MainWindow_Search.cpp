@@ -3,9 +3,9 @@
 // the chosen connection and enables "Measure" when there is one.
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
-#include "gui/util/Defaults.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/SheetResistivity.h"
+#include "measurement/files/SettingsKeys.h"
 
 #include <QComboBox>
 
@@ -19,21 +19,22 @@ void MainWindow::connection(const QString& connectionType) {
     addresses.clear();
 
     malvorin::DiscoveryOptions options;
-    options.broadcast_address = Defaults::broadcastAddress().toStdString();
-    options.discovery_port = Defaults::discoveryPort();
-    options.tcp_port = Defaults::tcpPort();
+    options.broadcast_address = malvorin::NetworkDefaults::broadcastAddress();
+    options.discovery_port = malvorin::NetworkDefaults::discoveryPort();
+    options.tcp_port = malvorin::NetworkDefaults::tcpPort();
 
     DeviceSearch search(
         [this](const QString& text, const QString& colour) { print_message(text, colour); });
     const DeviceSearch::Result found = search.search(connectionType, options);
-    if (connectionType != QLatin1String("USB") && connectionType != QLatin1String("Ethernet"))
+    const QLatin1String usb(SettingsKeys::usb), ethernet(SettingsKeys::ethernet);
+    if (connectionType != usb && connectionType != ethernet)
         return;
     if (!found.warning.isEmpty())
         print_warning(found.warning);
     addresses = found.addresses;
     // The instrument listens on its standard port; a different one (a
     // simulator, a forwarded port) travels with the address.
-    if (connectionType == QLatin1String("Ethernet") && options.tcp_port != malvorin::defaultTcpPort)
+    if (connectionType == ethernet && options.tcp_port != malvorin::defaultTcpPort)
         for (QString& a : addresses)
             a += QStringLiteral(":%1").arg(options.tcp_port);
     gui->enable_measure(!addresses.isEmpty());
