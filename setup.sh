@@ -41,6 +41,8 @@ STEP=""
 step() { STEP=$1; echo "==> $1"; }
 on_error() {
   local status=$?
+  # A subshell's failure is reported once, by the script itself.
+  [ "$BASH_SUBSHELL" -eq 0 ] || exit "$status"
   echo "setup.sh: step \"$STEP\" failed (exit status $status)" >&2
   exit "$status"
 }
