@@ -3,9 +3,11 @@
 # One entry point for a fresh Debian machine:
 #   ./setup.sh          install what the build needs, build, and start the window
 #                       (against the simulated instrument when none is configured)
-#   ./setup.sh --test   install, build (plain and with sanitizers) and run every test
+#   ./setup.sh --test   install, build (plain, with sanitizers, with clang) and run the tests
 #   ./setup.sh --build  install and build only
-set -euo pipefail
+# Warnings are errors here (FPP_WERROR=OFF in the environment turns that off);
+# a plain cmake build, as a packager runs it, only reports them.
+set -Eeuo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 MODE=run
@@ -18,6 +20,7 @@ case "${1:-}" in
 esac
 
 JOBS=$(nproc)
+WERROR=${FPP_WERROR:-ON}
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
@@ -28,9 +31,23 @@ DEBS=(
   libgtest-dev libgmock-dev
   xvfb xauth openssl iproute2 util-linux fonttools
   libqt5sql5-sqlite libqt5sql5-psql postgresql python3-jsonschema
+  clang dpkg-dev desktop-file-utils appstream
 )
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.
 command -v npm >/dev/null 2>&1 || DEBS+=(npm)
+
+# Every step names itself; when one fails the script says which and why, and
+# exits with the failing command's status.
+STEP=""
+step() { STEP=$1; echo "==> $1"; }
+on_error() {
+  local status=$?
+  # A subshell's failure is reported once, by the script itself.
+  [ "$BASH_SUBSHELL" -eq 0 ] || exit "$status"
+  echo "setup.sh: step \"$STEP\" failed (exit status $status)" >&2
+  exit "$status"
+}
+trap on_error ERR
 
 install_debs() {
   local missing=()
@@ -38,7 +55,7 @@ install_debs() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "==> installing: ${missing[*]}"
+    step "installing Debian packages: ${missing[*]}"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
   fi
@@ -49,15 +66,31 @@ install_fonts() {
   local dir=$ROOT/third_party/npm
   if [ ! -f "$dir/node_modules/@mdi/font/fonts/materialdesignicons-webfont.ttf" ] ||
      [ ! -d "$dir/node_modules/@phosphor-icons/web/src/bold" ]; then
-    echo "==> fetching icon fonts"
+    step "fetching the icon fonts from the npm registry"
     mkdir -p "$dir"
-    npm install --silent --no-audit --no-fund --prefix "$dir" @mdi/font@6 @phosphor-icons/web@2 >/dev/null
+    local log=$dir/npm-install.log
+    if ! npm install --no-audit --no-fund --loglevel=error --prefix "$dir" \
+         @mdi/font@6 @phosphor-icons/web@2 >"$log" 2>&1; then
+      cat "$log" >&2
+      cat >&2 <<HINT
+setup.sh: npm could not fetch @mdi/font and @phosphor-icons/web (its output is above,
+  and in $log).
+  Behind a proxy: npm config set proxy http://HOST:PORT (and https-proxy), or set
+  HTTPS_PROXY. With a company or mirror registry: npm config set registry URL.
+  A certificate error (SELF_SIGNED_CERT_IN_CHAIN, UNABLE_TO_GET_ISSUER_CERT):
+  npm config set cafile /path/to/ca.pem. Or copy an existing node_modules into
+  $dir.
+HINT
+      return 1
+    fi
   fi
 }
 
 build() { # build DIR [cmake args...]
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  step "configuring $(basename "$dir")"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFPP_WERROR="$WERROR" "$@" >/dev/null
+  step "building $(basename "$dir")"
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -74,10 +107,17 @@ case $MODE in
     # Unoptimised, as sanitizer builds usually are: reports (and the crash
     # report's own stack traces) then name the exact lines.
     build "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DFPP_SANITIZE=ON -DFPP_BUILD_BENCH=OFF
-    echo "==> tests"
+    # A second compiler catches what g++ lets through; its tree runs only the
+    # quick library tests, the full suite already ran twice.
+    build "$ROOT/build-clang" -DCMAKE_CXX_COMPILER=clang++ -DFPP_BUILD_BENCH=OFF
+    # Each test has its own time-out (tests/CMakeLists.txt); --timeout only
+    # bounds a test that has none.
+    step "tests"
     (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS" --timeout 300)
-    echo "==> tests under address and undefined-behaviour sanitizers"
+    step "tests under address and undefined-behaviour sanitizers"
     (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    step "library tests of the clang build"
+    (cd "$ROOT/build-clang" && ctest --output-on-failure -j "$JOBS" --timeout 300 -L quick)
     ;;
   run)
     exec "$ROOT/app/run-demo.sh" "$ROOT/build"

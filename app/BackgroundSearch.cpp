@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BackgroundSearch.h"
 
-#include "gui/util/Defaults.h"
+#include "malvorin/NetworkDefaults.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
@@ -38,9 +38,9 @@ BackgroundSearch::~BackgroundSearch() {
 
 malvorin::DiscoveryOptions BackgroundSearch::windowOptions() {
     malvorin::DiscoveryOptions options;
-    options.broadcast_address = Defaults::broadcastAddress().toStdString();
-    options.discovery_port = Defaults::discoveryPort();
-    options.tcp_port = Defaults::tcpPort();
+    options.broadcast_address = malvorin::NetworkDefaults::broadcastAddress();
+    options.discovery_port = malvorin::NetworkDefaults::discoveryPort();
+    options.tcp_port = malvorin::NetworkDefaults::tcpPort();
     return options;
 }
 

@@ -12,6 +12,7 @@
 #include "measurement/InputLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/files/SettingsProfile.h"
 #include "presenters/MenuBarPresenter.h"
 #include "views/MenuBar.h"
 
@@ -139,7 +140,7 @@ void MainWindow::initUI() {
     messagereset->setInterval(warningMilliseconds);
     connect(messagereset, &QTimer::timeout, this, &MainWindow::messageTimeout);
 
-    populate_settings(QStringLiteral("Last Used"));
+    populate_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     loadLastUsedAtStart();
     connectSignals();
     readWindowConfig();

@@ -10,6 +10,7 @@
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "gui/TeskorWidgets/RunProgress.h"
+#include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 #include "measurement/results/SiFormat.h"
 #include "views/MenuBar.h"
@@ -95,7 +96,7 @@ void MainWindow::start_measurement() {
         print_warning(*saveProblem);
         return;
     }
-    save_settings(QStringLiteral("Last Used"));
+    save_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->start();
 }

@@ -3,12 +3,13 @@
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
 #include "app/update/UpdateCheck.h"
+#include "app/update/UpdateSettings.h"
 #include "gui/util/Defaults.h"
 
 void MainWindow::checkForUpdates() {
     fpp::update::UpdateCheck check;
     const fpp::update::Result result =
-        check.checkBlocking(Defaults::REMOTE_UPDATE_URL(), Defaults::updateTimeoutMs());
+        check.checkBlocking(Defaults::REMOTE_UPDATE_URL(), fpp::update::timeoutMsFromSettings());
     switch (result.outcome) {
     case fpp::update::Outcome::Available:
         gui->updateAvailable(result.version, Defaults::DOWNLOAD_PAGE());

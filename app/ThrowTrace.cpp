@@ -111,7 +111,7 @@ std::vector<ThrowTrace::Frame> callsAt(uintptr_t address) {
     if (outer.function.empty())
         backtrace_syminfo(debugInfo(), address, addSymbol, ignoreError, &outer.function);
     if (outer.function.empty())
-        outer.function = "[" + moduleName(address) + "]";
+        outer.function = '[' + moduleName(address) + ']';
     return chain;
 }
 
@@ -133,7 +133,14 @@ std::vector<ThrowTrace::Frame> frames(const boost::stacktrace::stacktrace& trace
 
 } // namespace
 
-using CxaThrow = void (*)(void*, void*, void (*)(void*));
+// The runtime's own declaration: g++ knows the thrown type as void*, clang as
+// std::type_info*, and each rejects the other's spelling.
+#if defined(__clang__)
+using ThrownType = std::type_info;
+#else
+using ThrownType = void;
+#endif
+using CxaThrow = void (*)(void*, ThrownType*, void (*)(void*));
 
 // Every C++ throw passes here first: record the stack, then throw as usual.
 // The program's definition comes first in the dynamic lookup, so throws from
@@ -141,7 +148,8 @@ using CxaThrow = void (*)(void*, void*, void (*)(void*));
 // The next definition is the C++ runtime's, or under AddressSanitizer its
 // interceptor, which marks the abandoned stack frames and then calls the
 // runtime's in turn.
-extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destroy)(void*)) {
+extern "C" __attribute__((noreturn)) void __cxa_throw(void* object, ThrownType* type,
+                                                      void (*destroy)(void*)) {
     static const auto real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
     if (!real)
         std::abort(); // no C++ runtime behind this one: nothing can throw

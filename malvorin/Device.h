@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "Element.h"
+#include "NetworkDefaults.h"
 #include "Reply.h"
 #include "SerialNumber.h"
 
@@ -19,10 +20,6 @@
 namespace malvorin {
 
 class DeviceDuplicate;
-
-inline constexpr int defaultTcpPort = 8888;
-inline constexpr int defaultDiscoveryPort = 8889;
-inline constexpr const char* defaultBroadcastAddress = "255.255.255.255";
 
 // Options of one invocation.
 struct CallOptions {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Device.h"
 
+#include <iterator>
+
 namespace malvorin {
 
 DeviceDuplicate::DeviceDuplicate(Device& device, std::vector<Element> command_base)
@@ -25,16 +27,16 @@ Reply DeviceDuplicate::operator()(Element a, Element b, CallOptions options) {
 
 Reply DeviceDuplicate::invoke(std::vector<Element> args, CallOptions options) {
     // Whatever was half-built on the device is discarded: the duplicate's
-    // prefix and selection make the whole command.
+    // prefix and selection make the whole command, rendered by the device
+    // like any other command path.
     device_.current_selection_.clear();
     std::vector<Element> path = command_base_;
-    path.insert(path.end(), current_selection_.begin(), current_selection_.end());
+    path.insert(path.end(), std::make_move_iterator(current_selection_.begin()),
+                std::make_move_iterator(current_selection_.end()));
     current_selection_.clear();
-    std::string prefix;
-    for (std::size_t i = 0; i < path.size(); ++i)
-        prefix += (i > 0 ? " " : "") + path[i].render();
-    args.insert(args.begin(), Element(std::move(prefix)));
-    return device_.invoke(std::move(args), std::move(options));
+    path.insert(path.end(), std::make_move_iterator(args.begin()),
+                std::make_move_iterator(args.end()));
+    return device_.invoke(std::move(path), std::move(options));
 }
 
 } // namespace malvorin

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace {
 const char* const licenseFile = "LICENSE.txt";
 const char* const packagedLicenseFile = "_internal/LICENSE.txt";
 const char* const compiledLicense = ":/views/LICENSE.txt";
+const char* const compiledNotices = ":/views/THIRD-PARTY-NOTICES";
 
 QString licensePath() {
     for (const char* candidate : {licenseFile, packagedLicenseFile}) {
@@ -28,6 +30,13 @@ QString licensePath() {
         }
     }
     return QString::fromLatin1(compiledLicense);
+}
+
+QTextEdit* readOnlyBox(const QString& text) {
+    auto* box = new QTextEdit;
+    box->setReadOnly(true);
+    box->setPlainText(text);
+    return box;
 }
 
 // The text without a leading byte-order mark, when it is well-formed UTF-8.
@@ -41,6 +50,16 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     return QString::fromUtf8(bom ? bytes.mid(3) : bytes);
 }
 
+// The text of the file at `path`, or the short notice when it cannot be read
+// or is not UTF-8.
+QString readUtf8(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return LicenseDialog::unreadableNotice();
+    }
+    return decodeUtf8(file.readAll()).value_or(LicenseDialog::unreadableNotice());
+}
+
 } // namespace
 
 LicenseDialog::LicenseDialog() {
@@ -48,25 +67,28 @@ LicenseDialog::LicenseDialog() {
                    QStringLiteral(" ") + tr("License"));
     setWindowIcon(TeskorRC::windowIcon());
 
-    license_box = new QTextEdit;
-    license_box->setReadOnly(true);
-    license_box->setText(readLicenseText());
+    license_box = readOnlyBox(readLicenseText());
+    notices_box = readOnlyBox(readThirdPartyNotices());
+    notices_box->setLineWrapMode(QTextEdit::NoWrap); // the component table keeps its columns
+    auto* tabs = new QTabWidget;
+    tabs->addTab(license_box, tr("License"));
+    tabs->addTab(notices_box, tr("Third-party components"));
 
     close_button = new QPushButton(tr("Close"));
     connect(close_button, &QPushButton::clicked, this, &QWidget::close);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(license_box, 0, 0);
+    grid->addWidget(tabs, 0, 0);
     grid->addWidget(close_button, 1, 0, Qt::AlignRight);
     resize(550, 600);
 }
 
 QString LicenseDialog::readLicenseText() {
-    QFile file(licensePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        return unreadableNotice();
-    }
-    return decodeUtf8(file.readAll()).value_or(unreadableNotice());
+    return readUtf8(licensePath());
+}
+
+QString LicenseDialog::readThirdPartyNotices() {
+    return readUtf8(QString::fromLatin1(compiledNotices));
 }
 
 QString LicenseDialog::unreadableNotice() {

@@ -9,8 +9,9 @@ class QTextEdit;
 
 namespace views {
 
-// The licence window: the text of the licence file shipped with the program,
-// read once when the window is built. Closing it only hides it.
+// The licence window: the text of the licence file shipped with the program
+// and, on a second tab, the notices of the third-party components it is built
+// with; both read once when the window is built. Closing it only hides it.
 class LicenseDialog : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
     LicenseDialog();
 
     QTextEdit* license_box = nullptr;
+    QTextEdit* notices_box = nullptr;
     QPushButton* close_button = nullptr;
 
     // The licence text: "LICENSE.txt" in the working directory, else
@@ -27,6 +29,10 @@ public:
     static QString readLicenseText();
 
     static QString unreadableNotice();
+
+    // The third-party notices compiled into the program (the file
+    // THIRD-PARTY-NOTICES of its sources, also installed beside the licence).
+    static QString readThirdPartyNotices();
 };
 
 } // namespace views

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "UpdateCheck.h"
 
+#include "UpdateSettings.h"
 #include "VersionFile.h"
-#include "_version.h"
-#include "gui/util/Defaults.h"
+#include "fpp/Version.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -15,7 +15,7 @@ namespace fpp::update {
 
 UpdateCheck::UpdateCheck(QObject* parent)
     : QObject(parent), network_(new QNetworkAccessManager(this)),
-      ownVersion_(QString::fromLatin1(fpp::version)), timeoutMs_(Defaults::updateTimeoutMs()) {
+      ownVersion_(QString::fromLatin1(fpp::version)), timeoutMs_(timeoutMsFromSettings()) {
     qRegisterMetaType<Result>();
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &UpdateCheck::onDeadline);

@@ -31,7 +31,7 @@ public:
     // The version compared against; the program's own by default.
     void setOwnVersion(const QString& version) { ownVersion_ = version; }
 
-    // Time allowed for the whole request, in milliseconds (default from Defaults).
+    // Time allowed for the whole request, in milliseconds (default from UpdateSettings.h).
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
     // Trust exactly these authorities instead of the system's. For tests

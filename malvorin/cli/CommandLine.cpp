@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "OptionParser.h"
+#include "fpp/Version.h"
 #include "malvorin/Address.h"
 #include "malvorin/Device.h"
 #include "malvorin/Element.h"
@@ -147,7 +148,7 @@ int CommandLine::run(const std::vector<std::string>& args) {
         return 0;
     }
     if (top.isSet(version.names().first())) {
-        out_ << "malvorin " << MALVORIN_VERSION << "\n";
+        out_ << "malvorin " << fpp::version << "\n";
         return 0;
     }
     QStringList rest = top.positionalArguments();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/_version.h"
+#include "fpp/Version.h"
 #include "measurement/cli/MeasureCommand.h"
 
 #include <QCoreApplication>

@@ -51,8 +51,11 @@ TEST(AutoFormatterErrors, AbsentStaysAbsentAndBadExponentFails) {
 
 TEST(AutoFormatterErrors, LongReplyDoesNotExhaustTheMatcher) {
     std::string reply = "[";
-    for (int i = 0; i < 20000; ++i)
-        reply += (i > 0 ? ";" : "") + std::to_string(i);
+    for (int i = 0; i < 20000; ++i) {
+        if (i > 0)
+            reply += ';';
+        reply += std::to_string(i);
+    }
     reply += "]\n";
     const Reply parsed = malvorin::process_auto(reply);
     ASSERT_TRUE(std::holds_alternative<Vector>(parsed));

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -98,6 +100,62 @@ TEST(LicenseDialog, WindowShape) {
     EXPECT_GT(dialog.close_button->geometry().left(), dialog.width() / 2); // at the right
     dialog.close_button->click();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The "license" field of an npm package's package.json.
+QString npmLicense(const char* package) {
+    const QByteArray json = fileBytes(
+        QStringLiteral(FPP_NPM_MODULES "/%1/package.json").arg(QString::fromLatin1(package)));
+    return QJsonDocument::fromJson(json).object().value(QLatin1String("license")).toString();
+}
+
+// The row of the component table that starts with `component`.
+QString noticeRow(const QString& notices, const QString& component) {
+    for (const QString& line : notices.split(QLatin1Char('\n'))) {
+        if (line.startsWith(component)) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(LicenseDialog, SecondTabShowsTheThirdPartyNoticesOfTheSources) {
+    const LicenseDialog dialog;
+    const QString notices = dialog.notices_box->toPlainText();
+    EXPECT_TRUE(dialog.notices_box->isReadOnly());
+    EXPECT_EQ(notices, QString::fromUtf8(fileBytes(QStringLiteral(FPP_NOTICES))));
+}
+
+// Every component shipped or linked has its row, naming its licence; the
+// fonts' licences are the ones their npm packages declare.
+TEST(LicenseDialog, NoticesNameEachComponentWithItsLicence) {
+    const QString notices = LicenseDialog::readThirdPartyNotices();
+    struct Component {
+        const char* row;
+        QString licence;
+    };
+    for (const Component& c :
+         {Component{"Qt 5", QStringLiteral("LGPL-3.0-only")},
+          Component{"QCustomPlot", QStringLiteral("GPL-3.0-or-later")},
+          Component{"spdlog", QStringLiteral("MIT")}, Component{"{fmt}", QStringLiteral("MIT")},
+          Component{"Boost", QStringLiteral("BSL-1.0")},
+          Component{"libbacktrace", QStringLiteral("BSD-3-Clause")},
+          Component{"Material Design Icons font", npmLicense("@mdi/font")},
+          Component{"Phosphor Icons font", npmLicense("@phosphor-icons/web")}}) {
+        ASSERT_FALSE(c.licence.isEmpty()) << c.row;
+        const QString row = noticeRow(notices, QString::fromLatin1(c.row));
+        EXPECT_TRUE(row.trimmed().endsWith(c.licence))
+            << c.row << ": \"" << row.toStdString() << '"';
+    }
+    EXPECT_EQ(npmLicense("@mdi/font"), QStringLiteral("Apache-2.0"));
+    EXPECT_EQ(npmLicense("@phosphor-icons/web"), QStringLiteral("MIT"));
+    // What the program as a whole is distributed under, given QCustomPlot's GPL.
+    EXPECT_TRUE(notices.contains(QLatin1String("version 3 or (at your option) any later")));
 }
 
 TEST(LicenseDialog, NoticeSaysWhereTheLicenceIsNormallyFound) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/_version.h"
+#include "fpp/Version.h"
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/cli/CatalogueCommand.h"
 #include "measurement/files/SettingsProfile.h"

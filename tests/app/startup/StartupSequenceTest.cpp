@@ -92,7 +92,6 @@ TEST_F(StartupSequenceTest, BarCountsEveryStageAndTheSplashWaitsForTheShownWindo
 }
 
 TEST_F(StartupSequenceTest, SplashShowsTheTaglineLogoWithTheBarCentredAtTheBottom) {
-    QSize barSize;
     QRect barGeometry;
     QSize splashSize;
     Qt::Alignment textAlignment;

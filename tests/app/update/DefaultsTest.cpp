@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/update/UpdateSettings.h"
 #include "gui/util/Defaults.h"
 
 #include <QSettings>
@@ -13,10 +14,7 @@ protected:
     void TearDown() override { clear(); }
     static void clear() {
         QSettings().clear();
-        for (const char* name :
-             {"FPP_UPDATE_URL", "FPP_BROADCAST_ADDRESS", "FPP_DISCOVERY_PORT", "FPP_TCP_PORT"}) {
-            qunsetenv(name);
-        }
+        qunsetenv("FPP_UPDATE_URL");
     }
 };
 
@@ -63,7 +61,7 @@ TEST_F(DefaultsTest, EnvironmentOverridesTheWholeUpdateAddress) {
 }
 
 TEST_F(DefaultsTest, UpdateTimeoutIsASettingWithinBounds) {
-    EXPECT_EQ(Defaults::updateTimeoutMs(), 15000);
+    EXPECT_EQ(fpp::update::timeoutMsFromSettings(), 15000);
     struct Case {
         QVariant stored;
         int expectedMs;
@@ -71,23 +69,7 @@ TEST_F(DefaultsTest, UpdateTimeoutIsASettingWithinBounds) {
     for (const Case& c : {Case{5, 5000}, Case{QStringLiteral("30"), 30000}, Case{0, 15000},
                           Case{-4, 15000}, Case{301, 15000}, Case{QStringLiteral("soon"), 15000}}) {
         QSettings().setValue(QStringLiteral("Defaults/update_timeout_s"), c.stored);
-        EXPECT_EQ(Defaults::updateTimeoutMs(), c.expectedMs) << c.stored.toString().toStdString();
-    }
-}
-
-TEST_F(DefaultsTest, DiscoveryParametersFromEnvironment) {
-    EXPECT_EQ(Defaults::broadcastAddress(), QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(Defaults::discoveryPort(), 8889);
-    EXPECT_EQ(Defaults::tcpPort(), 8888);
-    qputenv("FPP_BROADCAST_ADDRESS", "127.255.255.255");
-    qputenv("FPP_DISCOVERY_PORT", "18889");
-    qputenv("FPP_TCP_PORT", "18888");
-    EXPECT_EQ(Defaults::broadcastAddress(), QStringLiteral("127.255.255.255"));
-    EXPECT_EQ(Defaults::discoveryPort(), 18889);
-    EXPECT_EQ(Defaults::tcpPort(), 18888);
-    for (const char* bad : {"0", "65536", "-1", "port", ""}) {
-        qputenv("FPP_TCP_PORT", bad);
-        EXPECT_EQ(Defaults::tcpPort(), 8888) << bad;
+        EXPECT_EQ(fpp::update::timeoutMsFromSettings(), c.expectedMs) << c.stored.toString().toStdString();
     }
 }
 
