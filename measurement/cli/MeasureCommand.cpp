@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -518,6 +519,11 @@ int MeasureCommand::measure() {
     signals_->watch(&sr.stop);
     sr.run(); // on this thread: every signal is handled before the run goes on
     signals_->watch(nullptr);
+    if (!finished) { // the engine hands out every result; nothing held is lost even so
+        holding_ = false;
+        for (const QString& line : std::exchange(held_, {}))
+            say(line);
+    }
     if (finished) {
         outcome = finished->outcome;
         const RunDocument document = recordRun(*finished);
