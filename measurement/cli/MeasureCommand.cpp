@@ -10,6 +10,8 @@
 #include "measurement/MeasurementSetup.h"
 #include "measurement/ProfileLimits.h"
 #include "measurement/SheetResistivity.h"
+#include "measurement/catalogue/CatalogueUrl.h"
+#include "measurement/catalogue/RunRecorder.h"
 #include "measurement/files/DataFileSaver.h"
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
@@ -17,10 +19,12 @@
 #include "measurement/results/ResultFigures.h"
 
 #include <QCommandLineOption>
+#include <QCoreApplication>
 #include <QDir>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -50,12 +54,13 @@ const NumericOption numericOptions[] = {
 
 // Options that take a value, with the word the usage shows for it.
 const std::pair<const char*, const char*> valueOptions[] = {
-    {"settings", "FILE"}, {"connection", "TYPE"}, {"address", "ADDR"},    {"range", "N"},
-    {"samples", "N"},     {"spacing", "MM"},      {"target", "VALUE"},    {"vmax", "V"},
-    {"vinc", "V"},        {"repeats", "N"},       {"geometry", "NAME"},   {"length", "MM"},
-    {"width", "MM"},      {"diameter", "MM"},     {"thickness", "UM"},    {"save-dir", "DIR"},
-    {"name", "NAME"},     {"broadcast", "ADDR"},  {"discovery-port", "P"}};
-const char* const switches[] = {"search", "no-save", "version"};
+    {"settings", "FILE"}, {"connection", "TYPE"}, {"address", "ADDR"},     {"range", "N"},
+    {"samples", "N"},     {"spacing", "MM"},      {"target", "VALUE"},     {"vmax", "V"},
+    {"vinc", "V"},        {"repeats", "N"},       {"geometry", "NAME"},    {"length", "MM"},
+    {"width", "MM"},      {"diameter", "MM"},     {"thickness", "UM"},     {"save-dir", "DIR"},
+    {"name", "NAME"},     {"broadcast", "ADDR"},  {"discovery-port", "P"}, {"catalogue", "URL"},
+    {"operator", "NAME"}, {"notes", "TEXT"}};
+const char* const switches[] = {"search", "no-save", "version", "json"};
 
 QList<QCommandLineOption> commandLineOptions() {
     QList<QCommandLineOption> options{
@@ -118,6 +123,7 @@ QString MeasureCommand::usage() {
         "                   [--length MM] [--width MM] [--diameter MM] [--thickness UM]\n"
         "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
         "                   [--broadcast ADDR] [--discovery-port P]\n"
+        "                   [--operator NAME] [--notes TEXT] [--catalogue URL] [--json]\n"
         "       fpp-measure --help | --version\n"
         "\n"
         "Measures the sheet resistance of one sample. Settings start from the default\n"
@@ -128,6 +134,13 @@ QString MeasureCommand::usage() {
         "optional :PORT for Ethernet. Options take their value as --opt=VALUE or --opt VALUE.\n"
         "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
         "defaults (8888, 8889, 255.255.255.255), as in the window.\n"
+        "Every run that reaches the instrument is stored in the catalogue: URL is\n"
+        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (the password from PGPASSWORD or\n"
+        "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
+        "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
+        "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
+        "--json prints the run's document on standard output after the run, and every\n"
+        "other line on standard error.\n"
         "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
         "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
@@ -243,6 +256,16 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         discovery_.discovery_port = p;
     }
     save_ = !noSave;
+    operatorName_ = value("--operator");
+    notes_ = value("--notes");
+    json_ = given("--json");
+    catalogueUrl_ =
+        RunRecorder::catalogueUrl(value("--catalogue"), SettingsProfile::profileFolder());
+    QString catalogueProblem;
+    if (!CatalogueUrl::parse(catalogueUrl_, &catalogueProblem))
+        return (given("--catalogue") ? QStringLiteral("--catalogue: ")
+                                     : QStringLiteral("FPP_CATALOGUE: ")) +
+               catalogueProblem;
     if (given("--address")) {
         if (const auto problem = addressProblem(value("--address")))
             return problem;
@@ -280,29 +303,54 @@ QString MeasureCommand::withTcpPort(const QString& address) const {
     return QStringLiteral("%1:%2").arg(address).arg(discovery_.tcp_port);
 }
 
-// The save step of a run, as the window saves.
-void MeasureCommand::saveResults(const Table& iv, const Table& results, const Table& settings) {
-    say(QStringLiteral("Saving..."));
-    const SaveOutcome out =
-        DataFileSaver::save(settings_.directory, sampleName_, iv, results, settings);
-    if (!out.errorReport.isEmpty())
-        writeLine(stderr, out.errorReport);
-    if (!out.saved)
-        warn(out.warning);
-    for (const QString& line : out.savedToLines())
+// The records of a run that reached the instrument: the data files of a
+// completed run that is saved (with its document beside them), then the
+// catalogue. The lines the run printed after asking for the save were held
+// back, so the save's lines come where the window shows them.
+RunDocument MeasureCommand::recordRun(const RunResult& result) {
+    const RunContext context{
+        sampleName_, operatorName_, notes_, QCoreApplication::applicationVersion(), {}};
+    RunRecord record;
+    record.document = RunDocumentBuilder::build(result, context);
+    holding_ = false;
+    if (saveDue_) {
+        say(QStringLiteral("Saving..."));
+        const SaveOutcome out =
+            RunRecorder::save(result, record.document, {settings_.directory, sampleName_});
+        if (!out.errorReport.isEmpty())
+            writeLine(stderr, out.errorReport);
+        if (!out.saved)
+            warn(out.warning);
+        for (const QString& line : out.savedToLines())
+            say(line);
+        if (out.saved)
+            say(QString::fromLatin1(SaveOutcome::dataSavedLine));
+    }
+    for (const QString& line : std::exchange(held_, {}))
         say(line);
-    if (out.saved)
-        say(QString::fromLatin1(SaveOutcome::dataSavedLine));
+    RunRecorder recorder(catalogueUrl_, CatalogueUrl::defaultUrl(SettingsProfile::profileFolder()));
+    recorder.catalogue(record);
+    // The run ended as it ended: a catalogue problem is told, not its outcome.
+    for (const QString& warning : record.catalogueWarnings)
+        say(QStringLiteral("warning: ") + warning);
+    for (const QString& line : record.catalogueLines)
+        say(line);
+    return record.document;
 }
 
 void MeasureCommand::say(const QString& line) {
     if (signals_)
         signals_->reassert(); // a run clears its stop flag as it starts
+    if (holding_) {
+        held_.append(line);
+        return;
+    }
     if (progressShown_) {
         std::fputs("\r\033[K", stderr);
         progressShown_ = false;
     }
-    writeLine(stdout, line);
+    // With --json standard output carries the run document alone.
+    writeLine(json_ ? stderr : stdout, line);
 }
 
 void MeasureCommand::warn(const QString& text) {
@@ -373,12 +421,16 @@ int MeasureCommand::measure() {
                          if (t != 0)
                              say(QStringLiteral("Calculating resistivity and conductivity"));
                      });
+    // The files are written once the run's whole result is known, so that
+    // the document beside them is complete.
     QObject::connect(&sr, &SheetResistivity::savedata,
-                     [this](const Table& iv, const Table& results, const Table& settings) {
-                         saveResults(iv, results, settings);
+                     [this](const Table&, const Table&, const Table&) {
+                         saveDue_ = true;
+                         holding_ = true;
                      });
+    std::optional<RunResult> finished;
     QObject::connect(&sr, &SheetResistivity::runFinished,
-                     [&outcome](const RunResult& result) { outcome = result.outcome; });
+                     [&finished](const RunResult& result) { finished = result; });
     QObject::connect(&sr, &SheetResistivity::unexpectedError,
                      [&failure](const std::exception_ptr& e) { failure = e; });
     QObject::connect(&sr, &SheetResistivity::progress,
@@ -401,6 +453,20 @@ int MeasureCommand::measure() {
     signals_->watch(&sr.stop);
     sr.run(); // on this thread: every signal is handled before the run goes on
     signals_->watch(nullptr);
+    if (!finished) { // the engine hands out every result; nothing held is lost even so
+        holding_ = false;
+        for (const QString& line : std::exchange(held_, {}))
+            say(line);
+    }
+    if (finished) {
+        outcome = finished->outcome;
+        const RunDocument document = recordRun(*finished);
+        if (json_) {
+            const QByteArray text = document.toJsonText();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            std::fflush(stdout);
+        }
+    }
 
     if (failure) {
         try {

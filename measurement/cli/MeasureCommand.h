@@ -2,6 +2,8 @@
 #pragma once
 
 #include "malvorin/Device.h"
+#include "measurement/RunResult.h"
+#include "measurement/catalogue/RunDocument.h"
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
 
@@ -12,10 +14,10 @@
 class StopSignals;
 
 // One measurement from the command line, with the window's engine, checks and
-// file saving. Exit status: 0 completed, 3 ended with a warning (input check,
-// refused ramp, stop or Ctrl-C, no instrument), 2 bad options, 1 unexpected
-// error, 128 + the signal when SIGTERM, SIGHUP or a closed standard output
-// (SIGPIPE) ended the run; each of these still returns the instrument to idle.
+// file saving; every run that reaches the instrument goes to the catalogue. Exit status: 0
+// completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument), 2
+// bad options, 1 unexpected error, 128 + the signal when SIGTERM, SIGHUP or a closed standard
+// output (SIGPIPE) ended the run; each of these still returns the instrument to idle.
 class MeasureCommand {
 public:
     enum Exit { Completed = 0, Unexpected = 1, BadOptions = 2, Warning = 3 };
@@ -34,7 +36,7 @@ public:
 
 private:
     int measure();
-    void saveResults(const Table& iv, const Table& results, const Table& settings);
+    RunDocument recordRun(const RunResult& result);
     void say(const QString& line);
     void warn(const QString& text);
     std::optional<QString> findAddress();
@@ -50,6 +52,14 @@ private:
     malvorin::DiscoveryOptions discovery_;
     bool progressShown_ = false;
     bool warned_ = false;
+    QString operatorName_;
+    QString notes_;
+    QString catalogueUrl_;
+    bool json_ = false;
+    // A completed run asked for its files; its last lines wait for the save.
+    bool saveDue_ = false;
+    bool holding_ = false;
+    QStringList held_;
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
 };

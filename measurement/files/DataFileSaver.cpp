@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,20 +80,24 @@ std::array<QString, 3> pathsFor(const QString& directory, const QString& baseNam
     return paths;
 }
 
+QString counterSuffix(int counter) {
+    return counter > 0 ? QStringLiteral(" (%1)").arg(counter) : QString();
+}
+
 int nextCounter(int counter) {
     return counter == 0 ? 2 : counter + 1;
 }
 
 // Claims the names of one counter in order. When one is taken or fails, the
 // names already claimed are given back and `failed` tells which one it was.
-StagedFile::Claim claimSet(std::array<StagedFile, 3>& staged, const std::array<QString, 3>& paths,
-                           std::size_t& failed) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const StagedFile::Claim claim = staged[i].claim(paths[i]);
+StagedFile::Claim claimSet(const std::vector<StagedFile*>& staged, const QStringList& paths,
+                           int& failed) {
+    for (int i = 0; i < paths.size(); ++i) {
+        const StagedFile::Claim claim = staged[std::size_t(i)]->claim(paths[i]);
         if (claim == StagedFile::Claim::Done)
             continue;
-        for (std::size_t j = 0; j < i; ++j)
-            staged[j].release();
+        for (int j = 0; j < i; ++j)
+            staged[std::size_t(j)]->release();
         failed = i;
         return claim;
     }
@@ -102,9 +108,11 @@ StagedFile::Claim claimSet(std::array<StagedFile, 3>& staged, const std::array<Q
 // when all were written, so a failure leaves no file half-written, no save
 // with one file missing, and every earlier file as it was. A name that is
 // taken, by an earlier save or one running at the same moment, moves all
-// three to the next counter.
+// files to the next counter. The document, when there is one, is made for
+// each counter tried, so that it names the files as they are finally called.
 SaveOutcome writeAll(const QString& directory, const QString& baseName,
-                     const std::array<const Table*, 3>& tables) {
+                     const std::array<const Table*, 3>& tables,
+                     const DataFileSaver::Document& document) {
     std::array<StagedFile, 3> staged;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const QString folder = folderOf(directory, kinds[i]);
@@ -116,19 +124,33 @@ SaveOutcome writeAll(const QString& directory, const QString& baseName,
     constexpr int maxAttempts = 10000;
     int counter = DataFileSaver::chooseCounter(directory, baseName);
     for (int attempt = 0; attempt < maxAttempts; ++attempt, counter = nextCounter(counter)) {
-        const std::array<QString, 3> paths = pathsFor(directory, baseName, counter);
-        std::size_t failed = 0;
-        const StagedFile::Claim claim = claimSet(staged, paths, failed);
+        const std::array<QString, 3> csvPaths = pathsFor(directory, baseName, counter);
+        QStringList paths(csvPaths.begin(), csvPaths.end());
+        std::vector<StagedFile*> files{&staged[0], &staged[1], &staged[2]};
+        // Removed with its temporary when this counter is given up.
+        std::unique_ptr<StagedFile> documentFile;
+        if (document) {
+            paths.append(join(directory, DataFileSaver::documentName(baseName, counter)));
+            documentFile = std::make_unique<StagedFile>();
+            if (!documentFile->write(directory, document(paths)))
+                return refused(
+                    writeFailure(directory, documentFile->error()),
+                    QStringLiteral("Could not write a file in \"%1\": %2\n")
+                        .arg(QDir::toNativeSeparators(directory), documentFile->error()));
+            files.push_back(documentFile.get());
+        }
+        int failed = 0;
+        const StagedFile::Claim claim = claimSet(files, paths, failed);
         if (claim == StagedFile::Claim::Taken)
             continue;
+        const StagedFile& failedFile = *files[std::size_t(failed)];
         if (claim == StagedFile::Claim::Failed)
-            return refused(
-                writeFailure(staged[failed].folder(), staged[failed].error()),
-                QStringLiteral("Could not save \"%1\": %2\n")
-                    .arg(QDir::toNativeSeparators(paths[failed]), staged[failed].error()));
+            return refused(writeFailure(failedFile.folder(), failedFile.error()),
+                           QStringLiteral("Could not save \"%1\": %2\n")
+                               .arg(QDir::toNativeSeparators(paths[failed]), failedFile.error()));
         SaveOutcome outcome;
         outcome.saved = true;
-        outcome.files = QStringList(paths.begin(), paths.end());
+        outcome.files = paths;
         return outcome;
     }
     return refused(writeFailure(directory, QStringLiteral("no free file name")));
@@ -137,8 +159,11 @@ SaveOutcome writeAll(const QString& directory, const QString& baseName,
 } // namespace
 
 QString DataFileSaver::fileName(const QString& baseName, const QString& kind, int counter) {
-    const QString suffix = counter > 0 ? QStringLiteral(" (%1)").arg(counter) : QString();
-    return baseName + QLatin1Char(' ') + kind + suffix + QStringLiteral(".csv");
+    return baseName + QLatin1Char(' ') + kind + counterSuffix(counter) + QStringLiteral(".csv");
+}
+
+QString DataFileSaver::documentName(const QString& baseName, int counter) {
+    return baseName + QStringLiteral(" Run") + counterSuffix(counter) + QStringLiteral(".json");
 }
 
 int DataFileSaver::chooseCounter(const QString& directory, const QString& baseName) {
@@ -154,7 +179,8 @@ int DataFileSaver::chooseCounter(const QString& directory, const QString& baseNa
 }
 
 SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseName, const Table& iv,
-                                const Table& results, const Table& settings) {
+                                const Table& results, const Table& settings,
+                                const Document& document) {
     // Checked again: the folder may have gone or changed during the run.
     if (const auto problem = SaveTarget::problem(directory, baseName))
         return refused(*problem);
@@ -165,7 +191,7 @@ SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseNam
     if (!ensureFolder(settingsDir, report) || !ensureFolder(sweepDir, report))
         return refused(QString::fromLatin1(foldersWarning), report);
 
-    SaveOutcome outcome = writeAll(directory, baseName, {&iv, &results, &settings});
+    SaveOutcome outcome = writeAll(directory, baseName, {&iv, &results, &settings}, document);
     if (outcome.saved)
         outcome.savedDirectory = directory;
     return outcome;

@@ -4,7 +4,10 @@
 #include "measurement/files/SaveOutcome.h"
 #include "measurement/files/Table.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Writes the three data files of a measurement: B + " Current-voltage-sweep.csv"
 // in D/I-V, B + " Sheet-resistance.csv" in D, B + " Settings.csv" in
@@ -16,10 +19,20 @@
 // every write checked, and the temporaries are moved to their names only when
 // all three were written; no existing file is ever replaced. A failure is
 // warned with the folder and the system's reason.
+//
+// With a document, a fourth file B + " Run.json" goes into D beside the
+// sheet-resistance file, with the same counter, written and claimed with the
+// other three (all four or none). Its bytes are made once the names are
+// chosen, from the paths of all four files.
 class DataFileSaver {
 public:
+    // The fourth file's bytes from the paths of the four files: sweep, sheet
+    // resistance, settings, the document itself.
+    using Document = std::function<QByteArray(const QStringList& files)>;
+
     static SaveOutcome save(const QString& directory, const QString& baseName, const Table& iv,
-                            const Table& results, const Table& settings);
+                            const Table& results, const Table& settings,
+                            const Document& document = {});
 
     // The first counter for base name B in D at which none of the three files
     // exists: 0 for the plain names, else 2, 3, ...
@@ -27,6 +40,8 @@ public:
     // File name of one kind ("Current-voltage-sweep", "Sheet-resistance",
     // "Settings") with counter i (0 = none).
     static QString fileName(const QString& baseName, const QString& kind, int counter);
+    // B + " Run.json", with " (i)" before ".json" for counter i > 0.
+    static QString documentName(const QString& baseName, int counter);
 
     static constexpr char noDirectoryWarning[] = "No directory specified";
     static constexpr char noFileNameWarning[] = "No file name specified";

@@ -104,6 +104,23 @@ TEST_P(CatalogueOnEngine, StoresADocumentAndGivesItBackWhole) {
         << missing.error.toStdString();
 }
 
+// A front end that was given no operator or notes hands over null texts; the
+// run is stored all the same, and listed with an empty operator.
+TEST_P(CatalogueOnEngine, StoresARunWithoutOperatorOrNotes) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    RunDocument doc = completedRun(QStringLiteral("ITO-7"), QString());
+    doc.notes = QString();
+    ASSERT_TRUE(doc.operatorName.isNull());
+    const auto id = catalogue->add(doc);
+    ASSERT_TRUE(id.ok()) << id.error.toStdString();
+    const auto listed = catalogue->list();
+    ASSERT_TRUE(listed.ok()) << listed.error.toStdString();
+    ASSERT_EQ(listed.value->size(), 1u);
+    EXPECT_EQ(listed.value->front().document.operatorName, QString());
+    EXPECT_EQ(listed.value->front().document.notes, QString());
+}
+
 TEST_P(CatalogueOnEngine, ListsNewestFirstAndFiltersBySampleOperatorAndDate) {
     auto catalogue = openOrFail(url());
     ASSERT_TRUE(catalogue);

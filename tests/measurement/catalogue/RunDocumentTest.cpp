@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SampleRuns.h"
-#include "SchemaValidator.h"
+#include "tests/support/SchemaValidator.h"
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/catalogue/RunDocumentParse.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // fpp-measure as a user runs it: output lines, exit status, files, Ctrl-C.
+#include "MeasureFixture.h"
 #include "measurement/files/CsvFile.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/WaitFor.h"
@@ -16,59 +17,8 @@ using fpp::test::SimulatorProcess;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    QStringList out;
-    QString err;
-};
-
-class MeasureCommand : public ::testing::Test {
-protected:
-    QTemporaryDir home;
-    QProcess process;
-
-    void SetUp() override {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        process.setProcessEnvironment(env);
-    }
-
-    void start(const QStringList& args) { process.start(FPP_MEASURE_PATH, args); }
-
-    Outcome finish() {
-        process.waitForFinished(60000);
-        Outcome o;
-        o.exit = process.exitCode();
-        o.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        return o;
-    }
-
-    Outcome run(const QStringList& args) {
-        start(args);
-        return finish();
-    }
-
-    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal;
-    // an option in `changes` replaces the one of the quick ramp (an option
-    // given twice is a usage error).
-    QStringList quick(const SimulatorProcess& sim, const QStringList& changes = {}) {
-        const QStringList defaults{"--address", sim.ptyPath(), "--connection", "USB",
-                                   "--target",  "5",           "--vinc",       "0.1",
-                                   "--repeats", "2",           "--save-dir",   home.path()};
-        QStringList args;
-        for (int i = 0; i + 1 < defaults.size(); i += 2)
-            if (!changes.contains(defaults[i]))
-                args << defaults[i] << defaults[i + 1];
-        return args + changes;
-    }
-
-    // A long ramp (0.01 V steps to 100 mA, 50 ms a reading) that a test ends.
-    QStringList slow(const SimulatorProcess& sim) {
-        return quick(sim, {"--target", "100", "--vinc", "0.01"});
-    }
-};
+using MeasureCommand = fpp::test::MeasureFixture;
+using fpp::test::Outcome;
 
 // The simulator presents the physical correction of each sample (the
 // reference values of the thick-film series and the method of images, not the
@@ -84,7 +34,8 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
         // In a table: 10 x 10 spacings, published 0.9313 (physics 0.931261).
         {{"--spacing", "1", "--length", "10", "--width", "10"}, 0.931261, nullptr, 1e-4},
         // A small rectangle below the tables, 3 x 2 spacings.
-        {{"--spacing", "1", "--length", "3", "--width", "2"}, 0.418718,
+        {{"--spacing", "1", "--length", "3", "--width", "2"},
+         0.418718,
          "note: Correction factor 0.4187 computed by the method of images beyond the published "
          "table",
          1e-6},
@@ -110,7 +61,7 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
     }
 }
 
-TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFiles) {
+TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFiles) {
     SimulatorProcess sim({"--sheet-resistance", "250"});
     const Outcome o = run(quick(sim) << "--name"
                                      << "Film A");
@@ -119,12 +70,13 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesThreeFi
     EXPECT_TRUE(o.out.contains("Correction factor: 0.9517"));
     const int saving = int(o.out.indexOf("Saving..."));
     ASSERT_GE(saving, 0);
-    EXPECT_EQ(o.out.mid(saving, 7),
+    EXPECT_EQ(o.out.mid(saving, 8),
               (QStringList{"Saving...",
                            "Saved to: " + home.filePath("I-V/Film A Current-voltage-sweep.csv"),
                            "Saved to: " + home.filePath("Film A Sheet-resistance.csv"),
                            "Saved to: " + home.filePath("Settings/Film A Settings.csv"),
-                           "Data saved", "Disconnected", "Measurement complete"}));
+                           "Saved to: " + home.filePath("Film A Run.json"), "Data saved",
+                           "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
     EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))

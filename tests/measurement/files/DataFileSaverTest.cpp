@@ -108,6 +108,62 @@ TEST_F(DataFileSaverTest, FurtherSavesTakeTheNextCounter) {
     EXPECT_EQ(everyFile().size(), 9);
 }
 
+// A document that lists the paths it was made for, so a document written
+// under one counter that names the files of another shows.
+QByteArray listing(const QStringList& files) {
+    return files.join(QLatin1Char('\n')).toUtf8() + "\n";
+}
+
+TEST_F(DataFileSaverTest, TheDocumentGoesBesideTheSheetFileWithItsCounterAndNamesAllFour) {
+    for (const char* counter : {"", " (2)"}) {
+        const QString c = QString::fromLatin1(counter);
+        const SaveOutcome outcome = DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"),
+                                                        sweep, results, settings, listing);
+        ASSERT_TRUE(outcome.saved) << outcome.warning.toStdString();
+        const QStringList expected{in("I-V/Sample 1 Current-voltage-sweep" + c + ".csv"),
+                                   in("Sample 1 Sheet-resistance" + c + ".csv"),
+                                   in("Settings/Sample 1 Settings" + c + ".csv"),
+                                   in("Sample 1 Run" + c + ".json")};
+        EXPECT_EQ(outcome.files, expected);
+        EXPECT_EQ(readBytes(expected[3]), listing(expected));
+        // The CSV files are those of a save without a document, byte for byte.
+        EXPECT_EQ(readBytes(expected[0]), sweepBytes);
+        EXPECT_EQ(readBytes(expected[1]), resultBytes);
+        EXPECT_EQ(readBytes(expected[2]), settingsBytes);
+    }
+    EXPECT_EQ(everyFile().size(), 8); // no temporaries
+    // A save without a document next to them writes its three files only.
+    const SaveOutcome plain = save();
+    ASSERT_TRUE(plain.saved);
+    EXPECT_EQ(plain.files.size(), 3);
+    EXPECT_EQ(plain.files[1], in(QStringLiteral("Sample 1 Sheet-resistance (3).csv")));
+    EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Run (3).json"))));
+}
+
+// The document's name taken by a file of its own (a copy, a file of another
+// program) moves all four to the next counter; the document is made anew for
+// that counter and the file that held the name is left as it was.
+TEST_F(DataFileSaverTest, ATakenDocumentNameMovesAllFourAndTheDocumentFollows) {
+    ASSERT_TRUE(writeBytes(in(QStringLiteral("Sample 1 Run.json")), "someone else's"));
+    int made = 0;
+    const auto counting = [&made](const QStringList& files) {
+        ++made;
+        return listing(files);
+    };
+    const SaveOutcome outcome = DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep,
+                                                    results, settings, counting);
+    ASSERT_TRUE(outcome.saved) << outcome.warning.toStdString();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(outcome.files[1], in(QStringLiteral("Sample 1 Sheet-resistance (2).csv")));
+    EXPECT_EQ(outcome.files[3], in(QStringLiteral("Sample 1 Run (2).json")));
+    EXPECT_EQ(readBytes(outcome.files[3]), listing(outcome.files));
+    EXPECT_EQ(readBytes(in(QStringLiteral("Sample 1 Run.json"))), "someone else's");
+    EXPECT_EQ(everyFile(),
+              (QStringList{"/I-V/Sample 1 Current-voltage-sweep (2).csv", "/Sample 1 Run (2).json",
+                           "/Sample 1 Run.json", "/Sample 1 Sheet-resistance (2).csv",
+                           "/Settings/Sample 1 Settings (2).csv"}));
+}
+
 // A save never replaces a file: any of the three names being taken moves all
 // three to the next counter, and a gap left by deleting a whole set is filled.
 TEST_F(DataFileSaverTest, AnyTakenNameMovesTheCounterAndNoFileIsReplaced) {
@@ -289,6 +345,26 @@ TEST_F(DataFileSaverTest, WriteErrorOnTheLastFileWritesNoneOfTheThree) {
     EXPECT_TRUE(outcome.warning.contains(QStringLiteral("Settings"))); // the folder that failed
 }
 
+// The document is the largest file and the last one written: when it cannot
+// be written, none of the four is there.
+TEST_F(DataFileSaverTest, WriteErrorOnTheDocumentWritesNoneOfTheFour) {
+    ASSERT_TRUE(save().saved);
+    const auto before = contentsOf(dir.path());
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limit = previous;
+    limit.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const SaveOutcome outcome =
+        DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results, settings,
+                            [](const QStringList&) { return QByteArray(4096, 'x'); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    expectFailedSaveChangedNothing(dir.path(), before, outcome,
+                                   QString::fromLocal8Bit(std::strerror(EFBIG)));
+}
+
 // Each concurrent saver marks its three tables with its number, so a set
 // whose files came from different saves, or a file replaced by another
 // save, shows.
@@ -298,11 +374,15 @@ Table marked(const Table& table, int saver) {
     return copy;
 }
 
+// Odd savers also write a document: their mark and the paths it was made for.
 void saveMarked(const QString& directory, int saver, std::latch& start, std::atomic<int>& failed) {
+    const auto document = [saver](const QStringList& files) {
+        return "Saver," + QByteArray::number(saver) + "\r\n" + listing(files);
+    };
     start.arrive_and_wait();
-    const SaveOutcome outcome =
-        DataFileSaver::save(directory, QStringLiteral("Same"), marked(sweep, saver),
-                            marked(results, saver), marked(settings, saver));
+    const SaveOutcome outcome = DataFileSaver::save(
+        directory, QStringLiteral("Same"), marked(sweep, saver), marked(results, saver),
+        marked(settings, saver), saver % 2 ? DataFileSaver::Document(document) : nullptr);
     if (!outcome.saved) {
         std::fprintf(stderr, "save %d: %s\n", saver, qPrintable(outcome.warning));
         ++failed;
@@ -347,7 +427,8 @@ TEST_F(DataFileSaverTest, ConcurrentSavesOfOneNameAllLandAsCompleteSets) {
     }
 
     const int saves = processes * threadsEach;
-    EXPECT_EQ(everyFile().size(), 3 * saves);
+    EXPECT_EQ(everyFile().size(), 3 * saves + saves / 2);
+    int documents = 0;
     std::set<QByteArray> savers;
     for (int counter = 0; counter <= saves; ++counter) {
         if (counter == 1)
@@ -364,8 +445,17 @@ TEST_F(DataFileSaverTest, ConcurrentSavesOfOneNameAllLandAsCompleteSets) {
         EXPECT_EQ(readBytes(name("I-V/", "Current-voltage-sweep")), sweepBytes + mark) << counter;
         EXPECT_EQ(readBytes(name("Settings/", "Settings")), settingsBytes + mark) << counter;
         savers.insert(mark);
+        const QString document = in(DataFileSaver::documentName(QStringLiteral("Same"), counter));
+        if (QFileInfo::exists(document)) {
+            ++documents;
+            const QStringList files{name("I-V/", "Current-voltage-sweep"),
+                                    name("", "Sheet-resistance"), name("Settings/", "Settings"),
+                                    document};
+            EXPECT_EQ(readBytes(document), mark + listing(files)) << counter;
+        }
     }
     EXPECT_EQ(int(savers.size()), saves);
+    EXPECT_EQ(documents, saves / 2);
 }
 
 TEST(DataFileNames, CounterFormsOfTheThreeKinds) {
@@ -373,6 +463,9 @@ TEST(DataFileNames, CounterFormsOfTheThreeKinds) {
               QStringLiteral("B Sheet-resistance.csv"));
     EXPECT_EQ(DataFileSaver::fileName(QStringLiteral("B"), QStringLiteral("Settings"), 12),
               QStringLiteral("B Settings (12).csv"));
+    EXPECT_EQ(DataFileSaver::documentName(QStringLiteral("B"), 0), QStringLiteral("B Run.json"));
+    EXPECT_EQ(DataFileSaver::documentName(QStringLiteral("B"), 2),
+              QStringLiteral("B Run (2).json"));
 }
 
 } // namespace

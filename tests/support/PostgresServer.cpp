@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PostgresServer.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QDir>
 #include <QFile>

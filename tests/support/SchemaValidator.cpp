@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SchemaValidator.h"
+#include "tests/support/SchemaValidator.h"
 
 #include <QProcess>
 #include <QStandardPaths>

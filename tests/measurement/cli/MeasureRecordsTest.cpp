@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+// fpp-measure's records as a lab uses them: every run in the catalogue (the
+// default SQLite file, or a PostgreSQL server of the test's own), the run
+// document beside the saved files and on standard output with --json.
+#include "MeasureFixture.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/SchemaValidator.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using fpp::test::Outcome;
+using fpp::test::PostgresServer;
+using fpp::test::SchemaValidator;
+using fpp::test::SimulatorProcess;
+
+namespace {
+
+PostgresServer& server() {
+    static PostgresServer instance;
+    return instance;
+}
+
+class MeasureRecords : public fpp::test::MeasureFixture {
+protected:
+    // The default catalogue: catalogue.sqlite in the profile folder.
+    QString defaultCatalogue() const {
+        return home.filePath("data/Teskor/Teskor Roror Uzezazezud/catalogue.sqlite");
+    }
+
+    // A new database on the test's server; skips the test without a server.
+    QString postgresql() {
+        if (!server().problem().isEmpty())
+            return {};
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert("PGPASSWORD", qEnvironmentVariable("PGPASSWORD"));
+        process.setProcessEnvironment(env);
+        return server().createDatabase();
+    }
+
+    // fpp-catalogue list --json on the catalogue at url (the default when
+    // empty), in the environment fpp-measure ran in: the run documents,
+    // newest first.
+    QJsonArray listed(const QString& url = {}) {
+        QProcess lister;
+        lister.setProcessEnvironment(process.processEnvironment());
+        QStringList args;
+        if (!url.isEmpty())
+            args << "--catalogue" << url;
+        lister.start(FPP_CATALOGUE_PATH, args << "list"
+                                              << "--json");
+        lister.waitForFinished(60000);
+        EXPECT_EQ(lister.exitCode(), 0) << lister.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(lister.readAllStandardOutput()).array();
+    }
+
+    static QStringList field(const QJsonArray& runs, const char* key) {
+        QStringList values;
+        for (const QJsonValue& run : runs)
+            values << run.toObject().value(QLatin1String(key)).toString();
+        return values;
+    }
+
+    // A sample in the tables whose physical correction the simulator
+    // presents (10 x 10 spacings, 0.931261), so the true 250 ohm/sq comes back.
+    static QStringList trueSample() {
+        return {"--spacing", "1", "--length", "10", "--width", "10"};
+    }
+
+    void expectConforms(const QString& path) {
+        if (!validator.available()) {
+            ADD_FAILURE() << "no Python 3 with the jsonschema module to check "
+                          << path.toStdString();
+            return;
+        }
+        EXPECT_EQ(validator.validate(path).toStdString(), "") << path.toStdString();
+    }
+
+    const SchemaValidator validator;
+};
+
+// Two runs with an operator land in the default catalogue with nothing
+// configured; each saved run's document lies beside its files with the same
+// counter, names all four files and is the document the catalogue holds.
+TEST_F(MeasureRecords, TwoRunsAreListedFromTheDefaultCatalogueWithTheirDocumentsBesideTheFiles) {
+    SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor", "0.931261"});
+    const Outcome first = run(quick(sim, trueSample()) << "--name"
+                                                       << "Check 1"
+                                                       << "--operator"
+                                                       << "kb"
+                                                       << "--notes"
+                                                       << "morning");
+    ASSERT_EQ(first.exit, 0) << first.out.join('\n').toStdString() << first.err.toStdString();
+    const Outcome second = run(quick(sim, trueSample()) << "--name"
+                                                        << "Check 1"
+                                                        << "--operator"
+                                                        << "M. Okafor");
+    ASSERT_EQ(second.exit, 0) << second.out.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(defaultCatalogue()));
+
+    const QJsonArray runs = listed();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(field(runs, "operator"), (QStringList{"M. Okafor", "kb"})); // newest first
+    EXPECT_EQ(field(runs, "notes"), (QStringList{"", "morning"}));
+    EXPECT_EQ(field(runs, "sample"), (QStringList{"Check 1", "Check 1"}));
+    EXPECT_EQ(field(runs, "outcome"), (QStringList{"completed", "completed"}));
+    EXPECT_EQ(field(runs, "software_version"),
+              (QStringList{FPP_PROJECT_VERSION, FPP_PROJECT_VERSION}));
+
+    const std::pair<const Outcome*, QString> saves[] = {{&first, ""}, {&second, " (2)"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [outcome, counter] = saves[i];
+        const QString path = home.filePath("Check 1 Run" + counter + ".json");
+        const QStringList files{
+            home.filePath("I-V/Check 1 Current-voltage-sweep" + counter + ".csv"),
+            home.filePath("Check 1 Sheet-resistance" + counter + ".csv"),
+            home.filePath("Settings/Check 1 Settings" + counter + ".csv"), path};
+        QStringList savedTo;
+        for (const QString& file : files)
+            savedTo << "Saved to: " + file;
+        EXPECT_EQ(outcome->out.filter("Saved to: "), savedTo);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(document.value("files").toVariant().toStringList(), files);
+        EXPECT_EQ(document, runs[1 - i].toObject()); // the catalogue holds the same document
+        // The simulator's true sheet resistance, within the four digits of the table.
+        const QJsonObject results = document.value("results").toObject();
+        EXPECT_NEAR(results.value("mean_ohm_sq").toDouble() / 250, 1, 5e-4);
+        EXPECT_EQ(results.value("n").toInt(), 2);
+        expectConforms(path);
+    }
+}
+
+TEST_F(MeasureRecords, RunsGoToAPostgresqlCatalogueGivenByOptionOrEnvironment) {
+    const QString url = postgresql();
+    if (url.isEmpty())
+        GTEST_SKIP() << server().problem().toStdString();
+    SimulatorProcess sim;
+    Outcome o = run(quick(sim, {"--no-save", "--operator", "kb", "--catalogue", url}));
+    ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("FPP_CATALOGUE", url);
+    process.setProcessEnvironment(env);
+    o = run(quick(sim, {"--no-save", "--operator", "mo"}));
+    ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.filter("warning: ").isEmpty()) << o.out.join('\n').toStdString();
+
+    EXPECT_EQ(field(listed(url), "operator"), (QStringList{"mo", "kb"}));
+    // Nothing was kept on the station.
+    EXPECT_FALSE(QFile::exists(defaultCatalogue()));
+}
+
+// The lab's server goes away while a run is under way: the run is kept in the
+// station's catalogue and the user is told, the run still ends as it ended;
+// the next run, with the server back, sends it on.
+TEST_F(MeasureRecords, ARunWhileTheLabCatalogueIsAwayIsKeptLocallyAndSentWithTheNext) {
+    const QString url = postgresql();
+    if (url.isEmpty())
+        GTEST_SKIP() << server().problem().toStdString();
+    SimulatorProcess sim({"--reading-time", "0.05"});
+    ASSERT_EQ(run(quick(sim, {"--no-save", "--operator", "first", "--catalogue", url})).exit, 0);
+
+    start(quick(sim,
+                {"--no-save", "--operator", "while away", "--catalogue", url, "--repeats", "20"}));
+    // Repeats under way: each begins with a reference reading at 0 V.
+    ASSERT_TRUE(
+        fpp::test::waitFor([&] { return sim.commands().count("smu1 oneshot 0") >= 3; }, 20000));
+    ASSERT_TRUE(server().stop()) << server().log().toStdString();
+    const Outcome away = finish();
+    EXPECT_EQ(away.exit, 0) << away.out.join('\n').toStdString();
+    const QStringList warnings = away.out.filter("warning: ");
+    ASSERT_EQ(warnings.size(), 1) << away.out.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("warning: The lab catalogue cannot be reached, so the run "
+                                       "is kept in the local catalogue sqlite:" +
+                                       defaultCatalogue()))
+        << warnings[0].toStdString();
+    EXPECT_EQ(field(listed("sqlite:" + defaultCatalogue()), "operator"), QStringList{"while away"});
+
+    ASSERT_TRUE(server().start()) << server().log().toStdString();
+    const Outcome back = run(quick(sim, {"--no-save", "--operator", "back", "--catalogue", url}));
+    EXPECT_EQ(back.exit, 0);
+    EXPECT_TRUE(back.out.contains("1 earlier run(s) kept locally were sent to the lab catalogue."))
+        << back.out.join('\n').toStdString();
+    const QJsonArray lab = listed(url);
+    QStringList operators = field(lab, "operator");
+    operators.sort();
+    EXPECT_EQ(operators, (QStringList{"back", "first", "while away"}));
+    // Sent once: a further run sends nothing again.
+    const Outcome after = run(quick(sim, {"--no-save", "--catalogue", url}));
+    EXPECT_TRUE(after.out.filter("earlier run").isEmpty()) << after.out.join('\n').toStdString();
+    EXPECT_EQ(listed(url).size(), 4);
+}
+
+// --json: standard output is the run document alone, the lines go to
+// standard error, the exit status is that of the run.
+TEST_F(MeasureRecords, JsonPrintsTheRunDocumentAloneOnStandardOutput) {
+    const struct {
+        QStringList simulator;
+        int exit;
+        const char* outcome;
+    } cases[] = {{{"--sheet-resistance", "250"}, 0, "completed"},
+                 {{"--sheet-resistance", "0"}, 3, "refused"}};
+    for (const auto& c : cases) {
+        SimulatorProcess sim(c.simulator);
+        start(quick(sim, {"--json", "--operator", "kb", "--name", c.outcome}));
+        process.waitForFinished(60000);
+        const QByteArray out = process.readAllStandardOutput();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), c.exit) << err.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument json = QJsonDocument::fromJson(out, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+        EXPECT_EQ(json.object().value("outcome").toString(), QLatin1String(c.outcome));
+        EXPECT_EQ(json.object().value("operator").toString(), QStringLiteral("kb"));
+        EXPECT_TRUE(err.contains("Connected\n")) << err.toStdString();
+        EXPECT_TRUE(json.object().value("uuid") == listed().at(0).toObject().value("uuid"));
+        const QString path = home.filePath(QString::fromLatin1(c.outcome) + ".out.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(out);
+        file.close();
+        expectConforms(path);
+    }
+    EXPECT_EQ(field(listed(), "outcome"), (QStringList{"refused", "completed"}));
+    EXPECT_TRUE(QFile::exists(home.filePath("completed Run.json")));
+    EXPECT_FALSE(QFile::exists(home.filePath("refused Run.json")));
+}
+
+// A run the user stops and a ramp the instrument refuses are records too:
+// in the catalogue with their outcome and message, and no files.
+TEST_F(MeasureRecords, StoppedAndRefusedRunsLandInTheCatalogueWithTheirOutcomes) {
+    {
+        SimulatorProcess sim({"--reading-time", "0.05"});
+        start(slow(sim) << "--name"
+                        << "stopped");
+        ASSERT_TRUE(fpp::test::waitFor(
+            [&] { return sim.commands().contains("smu1 set voltage 0.02"); }, 20000));
+        ::kill(pid_t(process.processId()), SIGINT);
+        EXPECT_EQ(finish().exit, 3);
+    }
+    {
+        SimulatorProcess sim({"--sheet-resistance", "0"});
+        EXPECT_EQ(run(quick(sim) << "--name"
+                                 << "refused")
+                      .exit,
+                  3);
+    }
+    const QJsonArray runs = listed();
+    EXPECT_EQ(field(runs, "sample"), (QStringList{"refused", "stopped"}));
+    EXPECT_EQ(field(runs, "outcome"), (QStringList{"refused", "stopped"}));
+    EXPECT_EQ(field(runs, "outcome_message"),
+              (QStringList{"No change in voltage measured, try using a higher target current",
+                           "Measurement stopped by user"}));
+    for (const QJsonValue& run : runs)
+        EXPECT_TRUE(run.toObject().value("files").toArray().isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList({"*Run*.json"}, QDir::Files).isEmpty());
+}
+
+// A save the system refuses (a file-size limit of 0 fails every write) writes
+// no Run.json either; the run, completed, still goes to the catalogue (the
+// lab's PostgreSQL server, which the limit does not reach), without files.
+TEST_F(MeasureRecords, AFailedSaveLeavesNoRunDocumentFileAndTheRunIsStillCatalogued) {
+    const QString url = postgresql();
+    if (url.isEmpty())
+        GTEST_SKIP() << server().problem().toStdString();
+    SimulatorProcess sim;
+    process.start(
+        "/bin/sh",
+        QStringList{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", FPP_MEASURE_PATH}
+            << quick(sim, {"--catalogue", url}));
+    const Outcome o = finish();
+    EXPECT_EQ(o.exit, 3) << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.filter("warning: ").size(), 1) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.filter("Saved to: ").isEmpty());
+    EXPECT_FALSE(QFile::exists(home.filePath("Sample 1 Run.json")));
+    EXPECT_TRUE(
+        QDir(home.path()).entryList({"*.json", ".*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    const QJsonArray runs = listed(url);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].toObject().value("outcome").toString(), QStringLiteral("completed"));
+    EXPECT_TRUE(runs[0].toObject().value("files").toArray().isEmpty());
+}
+
+// A catalogue address that cannot be one is a bad option, found before the
+// instrument is touched.
+TEST_F(MeasureRecords, AMalformedCatalogueIsABadOption) {
+    SimulatorProcess sim;
+    Outcome o = run(quick(sim, {"--catalogue", "mysql://lab/db"}));
+    EXPECT_EQ(o.exit, 2);
+    EXPECT_TRUE(o.err.startsWith("fpp-measure: --catalogue: Catalogue \"mysql://lab/db\""))
+        << o.err.toStdString();
+    o = run(quick(sim, {"--catalogue", "postgresql://kb:secret@127.0.0.1:5432/lab"}));
+    EXPECT_EQ(o.exit, 2);
+    EXPECT_TRUE(o.err.contains("must not contain a password")) << o.err.toStdString();
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("FPP_CATALOGUE", "lab");
+    process.setProcessEnvironment(env);
+    o = run(quick(sim));
+    EXPECT_EQ(o.exit, 2);
+    EXPECT_TRUE(o.err.startsWith("fpp-measure: FPP_CATALOGUE: ")) << o.err.toStdString();
+    EXPECT_TRUE(sim.commands().isEmpty());
+}
+
+} // namespace
