@@ -79,7 +79,8 @@ QString MapCommand::siteLine(const MapSession& session, int index) {
 QStringList MapCommand::uniformityLines(const MapSession& session) {
     const Uniformity u = session.uniformity();
     auto siteOf = [&](int i) {
-        return i < 0 ? QString() : QStringLiteral(" at site ") + session.sites()[std::size_t(i)].site.label;
+        return i < 0 ? QString()
+                     : QStringLiteral(" at site ") + session.sites()[std::size_t(i)].site.label;
     };
     QStringList lines;
     for (const Uniformity::Figure& f : u.figures()) {

@@ -24,7 +24,7 @@ public:
 
     struct Prepared {
         std::optional<MapSession> session;
-        QString error;   // why there is no map
+        QString error; // why there is no map
         bool resumed = false;
     };
     static Prepared prepare(const Options& options, const ProfileSettings& settings);

@@ -16,13 +16,16 @@
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
+#include "measurement/map/MapRun.h"
 #include "measurement/results/ResultFigures.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <unistd.h>
 #include <utility>
 
@@ -54,12 +57,36 @@ const NumericOption numericOptions[] = {
 
 // Options that take a value, with the word the usage shows for it.
 const std::pair<const char*, const char*> valueOptions[] = {
-    {"settings", "FILE"}, {"connection", "TYPE"}, {"address", "ADDR"},     {"range", "N"},
-    {"samples", "N"},     {"spacing", "MM"},      {"target", "VALUE"},     {"vmax", "V"},
-    {"vinc", "V"},        {"repeats", "N"},       {"geometry", "NAME"},    {"length", "MM"},
-    {"width", "MM"},      {"diameter", "MM"},     {"thickness", "UM"},     {"save-dir", "DIR"},
-    {"name", "NAME"},     {"broadcast", "ADDR"},  {"discovery-port", "P"}, {"catalogue", "URL"},
-    {"operator", "NAME"}, {"notes", "TEXT"}};
+    {"settings", "FILE"},
+    {"connection", "TYPE"},
+    {"address", "ADDR"},
+    {"range", "N"},
+    {"samples", "N"},
+    {"spacing", "MM"},
+    {"target", "VALUE"},
+    {"vmax", "V"},
+    {"vinc", "V"},
+    {"repeats", "N"},
+    {"geometry", "NAME"},
+    {"length", "MM"},
+    {"width", "MM"},
+    {"diameter", "MM"},
+    {"thickness", "UM"},
+    {"save-dir", "DIR"},
+    {"name", "NAME"},
+    {"broadcast", "ADDR"},
+    {"discovery-port", "P"},
+    {"catalogue", "URL"},
+    {"operator", "NAME"},
+    {"notes", "TEXT"},
+    // A map: the sites, where the probe goes at each, and the map's file.
+    {"plan", "PATTERN|FILE"},
+    {"edge-exclusion", "MM"},
+    {"rotation", "DEG"},
+    {"margin", "MM"},
+    {"direction", "DEG"},
+    {"site-command", "CMD"},
+    {"map-file", "FILE"}};
 const char* const switches[] = {"search", "no-save", "version", "json"};
 
 QList<QCommandLineOption> commandLineOptions() {
@@ -124,6 +151,9 @@ QString MeasureCommand::usage() {
         "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
         "                   [--broadcast ADDR] [--discovery-port P]\n"
         "                   [--operator NAME] [--notes TEXT] [--catalogue URL] [--json]\n"
+        "                   [--plan PATTERN|FILE [--edge-exclusion MM] [--rotation DEG]\n"
+        "                    [--margin MM] [--direction DEG] [--site-command CMD]\n"
+        "                    [--map-file FILE]]\n"
         "       fpp-measure --help | --version\n"
         "\n"
         "Measures the sheet resistance of one sample. Settings start from the default\n"
@@ -141,6 +171,15 @@ QString MeasureCommand::usage() {
         "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
         "--json prints the run's document on standard output after the run, and every\n"
         "other line on standard error.\n"
+        "--plan measures a map: 1, 5, 9, 13, 17, 25 or 49 sites on a Circular sample\n"
+        "(centre, then rings; the outer ring --edge-exclusion inside the edge, default 5 mm,\n"
+        "turned by --rotation), ROWSxCOLUMNS sites on a Rectangular one (--margin from the\n"
+        "edges, default 5 mm), or the sites of a CSV file (x mm, y mm, optional label).\n"
+        "Before each site it asks for the probe there and waits for Enter; with\n"
+        "--site-command it runs CMD with the site's x and y in mm instead and measures\n"
+        "when CMD exits 0. The map is kept in --map-file (default \"NAME Map.json\" in the\n"
+        "save folder) after every site; run again with the same file to resume. With\n"
+        "--json the map document is printed at the end.\n"
         "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
         "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
@@ -271,6 +310,43 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
             return problem;
         address_ = withTcpPort(value("--address"));
     }
+    return parseMap(given, value);
+}
+
+std::optional<QString> MeasureCommand::parseMap(const std::function<bool(const char*)>& given,
+                                                const std::function<QString(const char*)>& value) {
+    const char* const mapOnly[] = {"--edge-exclusion", "--rotation",     "--margin",
+                                   "--direction",      "--site-command", "--map-file"};
+    if (!given("--plan")) {
+        for (const char* name : mapOnly)
+            if (given(name))
+                return QStringLiteral("%1 needs --plan").arg(QString::fromLatin1(name));
+        return std::nullopt;
+    }
+    MapCommand::Options map;
+    map.plan = value("--plan");
+    const std::pair<const char*, double*> numbers[] = {
+        {"--edge-exclusion", &map.spec.edgeExclusion},
+        {"--rotation", &map.spec.rotation},
+        {"--margin", &map.spec.margin},
+        {"--direction", &map.direction},
+    };
+    for (const auto& [name, target] : numbers) {
+        if (!given(name))
+            continue;
+        const auto v = number(value(name));
+        if (!v)
+            return QStringLiteral("%1 must be a number").arg(QString::fromLatin1(name));
+        *target = *v;
+    }
+    map.siteCommand = value("--site-command");
+    if (given("--site-command") && map.siteCommand.trimmed().isEmpty())
+        return QStringLiteral("--site-command must name a program");
+    map.mapFile =
+        given("--map-file")
+            ? QDir::current().absoluteFilePath(value("--map-file"))
+            : MapCommand::defaultMapFile(save_ ? settings_.directory : QString(), sampleName_);
+    map_ = map;
     return std::nullopt;
 }
 
@@ -398,7 +474,13 @@ int MeasureCommand::measure() {
     }
     if (StopSignals::received() != 0)
         return Warning; // ended before the instrument was touched
+    if (map_)
+        return measureMap(*address);
+    return measureOnce(*address, 0).status;
+}
 
+MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, double siteFactor) {
+    Single single;
     SheetResistivity sr;
     RunOutcome outcome = RunOutcome::Failed;
     std::exception_ptr failure;
@@ -449,7 +531,8 @@ int MeasureCommand::measure() {
                          progressShown_ = true;
                      });
 
-    MeasurementSetup::handOver(sr, settings_, *address, save_);
+    MeasurementSetup::handOver(sr, settings_, address, save_);
+    sr.set_site_factor(siteFactor);
     signals_->watch(&sr.stop);
     sr.run(); // on this thread: every signal is handled before the run goes on
     signals_->watch(nullptr);
@@ -460,8 +543,9 @@ int MeasureCommand::measure() {
     }
     if (finished) {
         outcome = finished->outcome;
+        single.result = finished;
         const RunDocument document = recordRun(*finished);
-        if (json_) {
+        if (json_ && !map_) {
             const QByteArray text = document.toJsonText();
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             std::fflush(stdout);
@@ -477,10 +561,13 @@ int MeasureCommand::measure() {
         } catch (...) {
             writeLine(stderr, QStringLiteral("fpp-measure: unexpected error"));
         }
-        return Unexpected;
+        single.status = Unexpected;
+        return single;
     }
-    if (outcome != RunOutcome::Completed)
-        return Warning;
+    if (outcome != RunOutcome::Completed) {
+        single.status = Warning;
+        return single;
+    }
 
     const auto figures = ResultFigures::compute(
         std::vector<double>(sheetResistances.begin(), sheetResistances.end()), thickness);
@@ -491,5 +578,83 @@ int MeasureCommand::measure() {
         say(QStringLiteral("Resistivity: %1 %2").arg(figures.resistResult, figures.resistStand));
         say(QStringLiteral("Conductivity: %1 %2").arg(figures.conductResult, figures.conductStand));
     }
-    return warned_ ? Warning : Completed;
+    single.status = warned_ ? Warning : Completed;
+    return single;
+}
+
+// A map: the pending sites one after another, each measured as a run of its
+// own with the geometric factor of its site, the map file written after every
+// site. The site's runs are saved and catalogued under "NAME site LABEL".
+int MeasureCommand::measureMap(const QString& address) {
+    MapCommand::Prepared prepared = MapCommand::prepare(*map_, settings_);
+    if (!prepared.session) {
+        warn(prepared.error);
+        return Warning;
+    }
+    MapSession& session = *prepared.session;
+    if (prepared.resumed && session.nextSite())
+        say(QStringLiteral("Resuming the map in %1 at site %2 of %3")
+                .arg(map_->mapFile)
+                .arg(*session.nextSite() + 1)
+                .arg(session.sites().size()));
+    const MapRun::Say sayLine = [this](const QString& line) { say(line); };
+    const MapRun::Say warnLine = [this](const QString& line) { warn(line); };
+    const MapRun::Place place = map_->siteCommand.isEmpty()
+                                    ? MapRun::byHand(session, sayLine,
+                                                     [] {
+                                                         std::string line;
+                                                         return bool(std::getline(std::cin, line));
+                                                     })
+                                    : MapRun::byCommand(map_->siteCommand, warnLine);
+
+    const QString base = sampleName_;
+    bool unexpected = false;
+    bool siteWarned = false;
+    const MapRun::Measure measure = [&](int index, double factor) {
+        using Kind = MapRun::SiteOutcome::Kind;
+        sampleName_ =
+            base + QStringLiteral(" site ") + session.sites()[std::size_t(index)].site.label;
+        warned_ = false;
+        const Single one = measureOnce(address, factor);
+        sampleName_ = base;
+        siteWarned = siteWarned || warned_;
+        MapRun::SiteOutcome outcome;
+        if (one.status == Unexpected) {
+            unexpected = true;
+            outcome.kind = Kind::Stopped;
+        } else if (StopSignals::received() != 0 || !one.result ||
+                   one.result->outcome == RunOutcome::Stopped) {
+            outcome.kind = Kind::Stopped;
+        } else if (one.result->outcome == RunOutcome::Completed) {
+            const QVector<double> valid = one.result->validSheetResistances();
+            const std::vector<double> values(valid.begin(), valid.end());
+            outcome = {Kind::Measured,
+                       ResultFigures::mean(values),
+                       ResultFigures::populationStdDev(values),
+                       int(values.size()),
+                       {}};
+        } else {
+            outcome = {Kind::Failed, 0, 0, 0, one.result->message};
+        }
+        return outcome;
+    };
+    MapRun run(session, map_->mapFile, sayLine, warnLine);
+    const bool ended = run.run(place, measure);
+    if (unexpected)
+        return Unexpected;
+
+    for (std::size_t i = 0; i < session.sites().size(); ++i)
+        say(MapCommand::siteLine(session, int(i)));
+    for (const QString& line : MapCommand::uniformityLines(session))
+        say(line);
+    say(QStringLiteral("Map saved to: ") + map_->mapFile);
+    if (json_) {
+        const QByteArray text = QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented);
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+    }
+    bool allMeasured = true;
+    for (const auto& site : session.sites())
+        allMeasured = allMeasured && site.state == MapSession::SiteState::Measured;
+    return ended && allMeasured && !siteWarned ? Completed : Warning;
 }

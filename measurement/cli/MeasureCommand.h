@@ -4,11 +4,13 @@
 #include "malvorin/Device.h"
 #include "measurement/RunResult.h"
 #include "measurement/catalogue/RunDocument.h"
+#include "measurement/cli/MapCommand.h"
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class StopSignals;
@@ -36,6 +38,15 @@ public:
 
 private:
     int measure();
+    // The measurement of one sample, or of one map site with its factor.
+    struct Single {
+        int status = Warning;
+        std::optional<RunResult> result;
+    };
+    Single measureOnce(const QString& address, double siteFactor);
+    int measureMap(const QString& address);
+    std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
+                                    const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);
     void say(const QString& line);
     void warn(const QString& text);
@@ -62,4 +73,5 @@ private:
     QStringList held_;
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
+    std::optional<MapCommand::Options> map_;
 };
