@@ -265,6 +265,13 @@ RunDocument::Results RunDocument::Results::of(const std::vector<RepeatReading>& 
 }
 
 QJsonObject RunDocument::toJson() const {
+    QJsonObject json = mainJson();
+    if (!map.isEmpty())
+        json.insert(QStringLiteral("map"), map);
+    return json;
+}
+
+QJsonObject RunDocument::mainJson() const {
     return {{QStringLiteral("format"), formatName},
             {QStringLiteral("format_version"), formatVersion},
             {QStringLiteral("uuid"), uuid.toString(QUuid::WithoutBraces)},
@@ -321,6 +328,12 @@ RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     readOutcome(in, doc);
     for (const QJsonValue& path : in.textArray(QStringLiteral("files")))
         doc.files.append(path.toString());
+    if (object.contains(QStringLiteral("map"))) {
+        if (object.value(QStringLiteral("map")).isObject())
+            doc.map = object.value(QStringLiteral("map")).toObject();
+        else
+            in.fail(QStringLiteral("map"), QStringLiteral("expected an object"));
+    }
     if (in.failed())
         result.error = in.error();
     else

@@ -106,6 +106,10 @@ public:
     Outcome outcome = Outcome::Failed;
     QString outcomeMessage;
     QStringList files; // paths of the files the run wrote
+    // A run at one site of a map: "site" names it, the rest is the map with
+    // every site measured so far, this one included, and its uniformity.
+    // Empty for a run that is no map site.
+    QJsonObject map;
 
     QJsonObject toJson() const;
     // Indented UTF-8 JSON text of toJson().
@@ -121,4 +125,7 @@ public:
     static std::optional<FactorSource> sourceFromWord(const QString& word);
     static QString outcomeWord(Outcome outcome);
     static std::optional<Outcome> outcomeFromWord(const QString& word);
+
+private:
+    QJsonObject mainJson() const;
 };

@@ -103,5 +103,6 @@ RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {
     d.outcome = outcomeOf(r.outcome);
     d.outcomeMessage = r.message;
     d.files = c.files;
+    d.map = c.map;
     return d;
 }

@@ -14,6 +14,7 @@ struct RunContext {
     QString notes;
     QString softwareVersion;
     QStringList files; // the files the run wrote, if any
+    QJsonObject map;   // a map site's run: see RunDocument::map
 };
 
 // The run document of a finished run: the measurement's result as it was

@@ -384,8 +384,10 @@ QString MeasureCommand::withTcpPort(const QString& address) const {
 // catalogue. The lines the run printed after asking for the save were held
 // back, so the save's lines come where the window shows them.
 RunDocument MeasureCommand::recordRun(const RunResult& result) {
-    const RunContext context{
-        sampleName_, operatorName_, notes_, QCoreApplication::applicationVersion(), {}};
+    RunContext context{
+        sampleName_, operatorName_, notes_, QCoreApplication::applicationVersion(), {}, {}};
+    if (mapSnapshot_)
+        context.map = mapSnapshot_(result);
     RunRecord record;
     record.document = RunDocumentBuilder::build(result, context);
     holding_ = false;
@@ -582,6 +584,22 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
     return single;
 }
 
+// What a run gave for its map site.
+MapRun::SiteOutcome MeasureCommand::siteOutcomeOf(const RunResult& result) {
+    using Kind = MapRun::SiteOutcome::Kind;
+    if (result.outcome == RunOutcome::Stopped)
+        return {Kind::Stopped, 0, 0, 0, {}};
+    if (result.outcome != RunOutcome::Completed)
+        return {Kind::Failed, 0, 0, 0, result.message};
+    const QVector<double> valid = result.validSheetResistances();
+    const std::vector<double> values(valid.begin(), valid.end());
+    return {Kind::Measured,
+            ResultFigures::mean(values),
+            ResultFigures::populationStdDev(values),
+            int(values.size()),
+            {}};
+}
+
 // A map: the pending sites one after another, each measured as a run of its
 // own with the geometric factor of its site, the map file written after every
 // site. The site's runs are saved and catalogued under "NAME site LABEL".
@@ -611,32 +629,30 @@ int MeasureCommand::measureMap(const QString& address) {
     bool unexpected = false;
     bool siteWarned = false;
     const MapRun::Measure measure = [&](int index, double factor) {
-        using Kind = MapRun::SiteOutcome::Kind;
-        sampleName_ =
-            base + QStringLiteral(" site ") + session.sites()[std::size_t(index)].site.label;
+        const QString label = session.sites()[std::size_t(index)].site.label;
+        sampleName_ = base + QStringLiteral(" site ") + label;
+        // The site's run document carries the map with this site in it.
+        mapSnapshot_ = [&session, index, label](const RunResult& result) {
+            MapSession withSite = session;
+            const MapRun::SiteOutcome o = siteOutcomeOf(result);
+            if (o.kind == MapRun::SiteOutcome::Kind::Measured)
+                withSite.recordMeasured(index, o.sheetResistance, o.deviation, o.repeats);
+            else if (o.kind == MapRun::SiteOutcome::Kind::Failed)
+                withSite.recordFailed(index, o.message);
+            QJsonObject map = withSite.toJson();
+            map.insert(QStringLiteral("site"), label);
+            return map;
+        };
         warned_ = false;
         const Single one = measureOnce(address, factor);
+        mapSnapshot_ = nullptr;
         sampleName_ = base;
         siteWarned = siteWarned || warned_;
-        MapRun::SiteOutcome outcome;
-        if (one.status == Unexpected) {
+        if (one.status == Unexpected)
             unexpected = true;
-            outcome.kind = Kind::Stopped;
-        } else if (StopSignals::received() != 0 || !one.result ||
-                   one.result->outcome == RunOutcome::Stopped) {
-            outcome.kind = Kind::Stopped;
-        } else if (one.result->outcome == RunOutcome::Completed) {
-            const QVector<double> valid = one.result->validSheetResistances();
-            const std::vector<double> values(valid.begin(), valid.end());
-            outcome = {Kind::Measured,
-                       ResultFigures::mean(values),
-                       ResultFigures::populationStdDev(values),
-                       int(values.size()),
-                       {}};
-        } else {
-            outcome = {Kind::Failed, 0, 0, 0, one.result->message};
-        }
-        return outcome;
+        if (one.status == Unexpected || StopSignals::received() != 0 || !one.result)
+            return MapRun::SiteOutcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
+        return siteOutcomeOf(*one.result);
     };
     MapRun run(session, map_->mapFile, sayLine, warnLine);
     const bool ended = run.run(place, measure);

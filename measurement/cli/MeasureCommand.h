@@ -7,6 +7,7 @@
 #include "measurement/cli/MapCommand.h"
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
+#include "measurement/map/MapRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,7 @@ private:
     };
     Single measureOnce(const QString& address, double siteFactor);
     int measureMap(const QString& address);
+    static MapRun::SiteOutcome siteOutcomeOf(const RunResult& result);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);
@@ -74,4 +76,6 @@ private:
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
     std::optional<MapCommand::Options> map_;
+    // During a map site's run: the map as that run's document carries it.
+    std::function<QJsonObject(const RunResult&)> mapSnapshot_;
 };

@@ -56,9 +56,12 @@ RunResult circleRun() {
 }
 
 RunContext context() {
-    return {QStringLiteral("Film 12"), QStringLiteral("M. Okafor"),
-            QStringLiteral("after anneal, 300 \u00B0C"), QStringLiteral("2.4.1"),
-            QStringList{QStringLiteral("/data/Film 12 Sheet-resistance.csv")}};
+    return {QStringLiteral("Film 12"),
+            QStringLiteral("M. Okafor"),
+            QStringLiteral("after anneal, 300 \u00B0C"),
+            QStringLiteral("2.4.1"),
+            QStringList{QStringLiteral("/data/Film 12 Sheet-resistance.csv")},
+            {}};
 }
 
 } // namespace

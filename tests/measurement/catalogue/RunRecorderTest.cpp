@@ -31,7 +31,7 @@ RunResult resultOf(RunOutcome outcome) {
 }
 
 const RunContext context{
-    QStringLiteral("Film 3"), QStringLiteral("kb"), QString(), QStringLiteral("1.0"), {}};
+    QStringLiteral("Film 3"), QStringLiteral("kb"), QString(), QStringLiteral("1.0"), {}, {}};
 
 } // namespace
 

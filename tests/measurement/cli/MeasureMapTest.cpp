@@ -4,6 +4,7 @@
 // command or by hand. The profile and the uniformity figures are worked out
 // here from the profile itself.
 #include "MeasureFixture.h"
+#include "tests/support/SchemaValidator.h"
 #include "tests/support/WaitFor.h"
 
 #include <QFile>
@@ -100,6 +101,30 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
     // The prompts and results went to standard error, the document alone to stdout.
     EXPECT_TRUE(o.err.contains("Site 6 (x = 45 mm, y = 0 mm): 104"));
     EXPECT_TRUE(o.err.contains("Non-uniformity (sigma) (sigma / mean): "));
+
+    // Each site's run is in the catalogue; the last one carries the whole map
+    // with its figures, and its document meets the schema.
+    QProcess lister;
+    lister.setProcessEnvironment(process.processEnvironment());
+    lister.start(FPP_CATALOGUE_PATH, {"list", "--json"});
+    ASSERT_TRUE(lister.waitForFinished(60000));
+    const QJsonArray runs = QJsonDocument::fromJson(lister.readAllStandardOutput()).array();
+    ASSERT_EQ(runs.size(), 9);
+    const QJsonObject last = runs.first().toObject(); // newest first
+    EXPECT_EQ(last["sample"].toString(), "Sample 1 site 9");
+    const QJsonObject lastMap = last["map"].toObject();
+    EXPECT_EQ(lastMap["site"].toString(), "9");
+    EXPECT_EQ(lastMap["uniformity"].toObject()["n"].toInt(), 9);
+    EXPECT_NEAR(lastMap["uniformity"].toObject()["mean"].toDouble(), mean, mean * 1e-3);
+    const fpp::test::SchemaValidator validator;
+    if (validator.available()) {
+        const QString path = home.filePath("last.json");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(last).toJson());
+        f.close();
+        EXPECT_EQ(validator.validate(path).toStdString(), "");
+    }
 }
 
 TEST_F(MeasureMap, AStageThatFailsStopsTheMapAndTheNextRunResumesIt) {
