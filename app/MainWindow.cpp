@@ -141,6 +141,7 @@ void MainWindow::initUI() {
     populate_settings(QStringLiteral("Last Used"));
     loadLastUsedAtStart();
     connectSignals();
+    initRecords();
     readWindowConfig();
 }
 
@@ -389,6 +390,7 @@ void MainWindow::writeWindowConfig() {
     settings.setValue(QStringLiteral("auto_save"), gui->autoyes->isChecked() ? 1 : 0);
     settings.endGroup();
     menu_bar_presenter->writeMenuConfig();
+    writeRecordFields();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

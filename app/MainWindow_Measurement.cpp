@@ -96,6 +96,7 @@ void MainWindow::start_measurement() {
         return;
     }
     save_settings(QStringLiteral("Last Used"));
+    beginRecord();
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->start();
 }
