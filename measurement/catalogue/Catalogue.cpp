@@ -27,6 +27,12 @@ QString nextConnectionName() {
 
 const QString columns = QStringLiteral("id, pending, document");
 
+// A text column never holds NULL: a run without notes (a null QString, which
+// Qt SQL binds as NULL) stores the empty text.
+QString textValue(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 } // namespace
 
 Catalogue::Catalogue(CatalogueUrl url, QString connectionName)
@@ -124,9 +130,9 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
     insert.addBindValue(uuid);
     insert.addBindValue(IsoTime::format(document.start));
     insert.addBindValue(document.start.toMSecsSinceEpoch());
-    insert.addBindValue(document.sample);
-    insert.addBindValue(document.operatorName);
-    insert.addBindValue(document.notes);
+    insert.addBindValue(textValue(document.sample));
+    insert.addBindValue(textValue(document.operatorName));
+    insert.addBindValue(textValue(document.notes));
     insert.addBindValue(RunDocument::outcomeWord(document.outcome));
     insert.addBindValue(pending ? 1 : 0);
     insert.addBindValue(QString::fromUtf8(document.toJsonText()));
