@@ -15,6 +15,7 @@ const QString perSquare = QStringLiteral("\u03A9/square");
 constexpr int plotMinimumHeight = 200;
 constexpr double markerSize = 7;
 constexpr double crossSize = 11;
+constexpr double emptyDays = 30;
 
 double secondsOf(const QDateTime& t) {
     return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
@@ -109,7 +110,11 @@ void TrendChart::redraw() {
     placeLine(centreLine, limits_.mean);
     placeLine(upperLine, limits_.upper);
     placeLine(lowerLine, limits_.lower);
-    if (!points_.empty()) {
+    if (points_.empty()) {
+        // The last weeks, rather than an axis at the epoch.
+        const double now = secondsOf(QDateTime::currentDateTime());
+        plot->xAxis->setRange(now - emptyDays * 86400.0, now);
+    } else {
         const double first = x.front();
         const double last = x.back();
         const double pad = std::max((last - first) * 0.05, 3600.0);
