@@ -143,6 +143,7 @@ void MainWindow::initUI() {
     populate_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     loadLastUsedAtStart();
     connectSignals();
+    initRecords();
     readWindowConfig();
 }
 
@@ -391,6 +392,7 @@ void MainWindow::writeWindowConfig() {
     settings.setValue(QStringLiteral("auto_save"), gui->autoyes->isChecked() ? 1 : 0);
     settings.endGroup();
     menu_bar_presenter->writeMenuConfig();
+    writeRecordFields();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "measurement/catalogue/RunDocumentBuilder.h"
 #include "measurement/files/ProfileLoad.h"
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
@@ -22,6 +23,10 @@ class MenuBarPresenter;
 class SheetResistivity;
 class RunProgress;
 class QAction;
+class CatalogueWriter;
+class HistoryView;
+class StoredRun;
+class StoreOutcome;
 
 // The application's only top-level window: the layout with every control,
 // the menus, and the one measurement object of the whole run. Its handlers
@@ -48,6 +53,10 @@ public:
     QAction* measure_action = nullptr;
     QAction* cancel_action = nullptr;
     QStringList addresses; // found by the latest device search
+    // Stores each run's record in the catalogue, off the window's thread.
+    CatalogueWriter* records = nullptr;
+    // File > History, made when first opened.
+    HistoryView* history = nullptr;
 
     void centre();
     void writeWindowConfig();
@@ -106,6 +115,22 @@ public slots:
     // Update check (MainWindow_Update.cpp)
     void checkForUpdates();
 
+    // Lab records (MainWindow_Records.cpp)
+    void showHistory();
+    // Shows a stored run's plots and results and opens the folder of its files.
+    void openRun(const StoredRun& run);
+    void editRecordsSettings();
+
+public:
+    // The catalogue setting as the user gave it; empty: the local catalogue.
+    QString catalogueSetting() const;
+    void setCatalogueSetting(const QString& url);
+    // Where runs are stored and listed: the setting, else FPP_CATALOGUE,
+    // else the local catalogue.
+    QString labCatalogueUrl() const;
+    // The station's own SQLite catalogue in the profile folder.
+    static QString localCatalogueUrl();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -121,6 +146,13 @@ private:
     void loadLastUsedAtStart();
     void finishRun();
     void showLoadedSettings(const ProfileLoad& load);
+    void initRecords();
+    // At Measure: the start of the run's record.
+    void beginRecord();
+    void recordRun(const RunResult& result);
+    void recordStored(const StoreOutcome& outcome);
+    void readRecordFields();
+    void writeRecordFields() const;
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
@@ -131,4 +163,7 @@ private:
     QVector<double> shownSheetResistances_;
     double shownThickness_ = 0;
     bool searching_ = false; // a device search is under way (MainWindow_Search.cpp)
+    // The record of the run under way: begun at Measure, its files added
+    // when the automatic save has written them, completed at its end.
+    RunContext runContext_;
 };

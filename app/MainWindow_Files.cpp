@@ -27,6 +27,7 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
         std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
     }
     if (outcome.saved) {
+        runContext_.files = outcome.files;
         for (const QString& line : outcome.savedToLines())
             print_message(line, QStringLiteral("g"));
         print_message(QString::fromLatin1(SaveOutcome::dataSavedLine), QStringLiteral("g"));

@@ -97,6 +97,7 @@ void MainWindow::start_measurement() {
         return;
     }
     save_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
+    beginRecord();
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->start();
 }

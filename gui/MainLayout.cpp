@@ -32,6 +32,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextDocumentFragment>
@@ -133,6 +134,7 @@ MainLayout::MainLayout(QWidget* parent) : QWidget(parent) {
     auto* plotColumn = newGrid();
     plotColumn->addWidget(buildPlotGroup(), 0, 0, 8, 1);
     plotColumn->addWidget(buildWarningLine(), 8, 0);
+    plotColumn->addLayout(buildRecordRow(), 9, 0);
 
     auto* resultColumn = newGrid();
     resultColumn->addWidget(buildResultsGroup(), 0, 0);
@@ -412,6 +414,27 @@ ErrorLine* MainLayout::buildWarningLine() {
     return warningbox;
 }
 
+// Who measures and the run's notes, in one row under the plots, where the
+// window has height to spare.
+QGridLayout* MainLayout::buildRecordRow() {
+    auto* row = newGrid();
+    operatorlabel = newLabel(QStringLiteral("Operator"), this,
+                             QStringLiteral("Who measures; kept in every run's record"));
+    operatorline = new QLineEdit(this);
+    nameRow(operatorlabel, operatorline, nullptr);
+    noteslabel = newLabel(QStringLiteral("Notes"), this,
+                          QStringLiteral("Kept in the run's record, e.g. the batch or treatment"));
+    notesline = new QLineEdit(this);
+    nameRow(noteslabel, notesline, nullptr);
+    row->addWidget(operatorlabel, 0, 0);
+    row->addWidget(operatorline, 0, 1);
+    row->addWidget(noteslabel, 0, 2);
+    row->addWidget(notesline, 0, 3);
+    row->setColumnStretch(1, 1);
+    row->setColumnStretch(3, 2);
+    return row;
+}
+
 QGroupBox* MainLayout::buildResultsGroup() {
     resultsgroup = new QGroupBox(this);
     auto* grid = newGrid(resultsgroup);
@@ -512,12 +535,13 @@ MessageText* MainLayout::buildMessageLog() {
 void MainLayout::chainTabOrder() {
     // Columns left to right, each top to bottom, as the eye reads the window.
     QWidget* const order[] = {
-        gobtn,     stopbtn,    setbtn,      loadbtn,     delbtn,    setbox,     connbox,
-        conninfo,  addrbox,    addrrefresh, rangebox,    rangeinfo, ratebox,    rateinfo,
-        probespin, probeinfo,  itargetspin, itargetinfo, vmaxspin,  vmaxinfo,   vincspin,
-        vincinfo,  repeatspin, repeatinfo,  geombox,     geominfo,  lengthspin, lengthinfo,
-        widthspin, widthinfo,  diamspin,    diaminfo,    thickspin, thickinfo,  warningbox,
-        autoyes,   autono,     directline,  directopen,  subline,   savebtn,    status,
+        gobtn,        stopbtn,    setbtn,      loadbtn,     delbtn,     setbox,     connbox,
+        conninfo,     addrbox,    addrrefresh, rangebox,    rangeinfo,  ratebox,    rateinfo,
+        probespin,    probeinfo,  itargetspin, itargetinfo, vmaxspin,   vmaxinfo,   vincspin,
+        vincinfo,     repeatspin, repeatinfo,  geombox,     geominfo,   lengthspin, lengthinfo,
+        widthspin,    widthinfo,  diamspin,    diaminfo,    thickspin,  thickinfo,  warningbox,
+        operatorline, notesline,  autoyes,     autono,      directline, directopen, subline,
+        savebtn,      status,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

@@ -8,6 +8,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 class QUrl;
@@ -139,6 +140,13 @@ public:
 
     ErrorLine* warningbox;
 
+    // Under the plots: who measures and anything worth recording about the
+    // run; both go into the run's record, not into the data files or profiles.
+    QLabel* operatorlabel;
+    QLineEdit* operatorline;
+    QLabel* noteslabel;
+    QLineEdit* notesline;
+
     // Results group; the initial texts are the placeholders of "no result".
     QGroupBox* resultsgroup;
     ResultLabel* sheetlabel;
@@ -185,6 +193,7 @@ private:
     QGroupBox* buildSampleGroup();
     QGroupBox* buildPlotGroup();
     ErrorLine* buildWarningLine();
+    QGridLayout* buildRecordRow();
     QGroupBox* buildResultsGroup();
     QGroupBox* buildSaveGroup();
     MessageText* buildMessageLog();

@@ -41,15 +41,19 @@ void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
     // The search icon keeps the icon set's own colour; the others follow the palette.
-    static const std::array<Entry, 12> entries{{
+    static const std::array<Entry, 14> entries{{
         {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
          "mdi6.refresh", IconColour::Default,
          QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
         {&MenuBar::file_menu, &MenuBar::export_plots_action, QT_TR_NOOP("&Export Plots\u2026"),
          nullptr, IconColour::None, QT_TR_NOOP("Save the three plots as PNG, PDF or CSV files")},
+        {&MenuBar::file_menu, &MenuBar::history_action, QT_TR_NOOP("&History\u2026"), nullptr,
+         IconColour::None, QT_TR_NOOP("List the runs of the catalogue and the trend of a sample")},
+        {&MenuBar::file_menu, &MenuBar::records_settings_action,
+         QT_TR_NOOP("&Records Settings\u2026"), nullptr, IconColour::None,
+         QT_TR_NOOP("Choose the catalogue the runs are stored in")},
         {&MenuBar::edit_menu, &MenuBar::copy_results_action, QT_TR_NOOP("&Copy Results"), nullptr,
-         IconColour::None,
-         QT_TR_NOOP("Copy the results with their units as tab-separated text")},
+         IconColour::None, QT_TR_NOOP("Copy the results with their units as tab-separated text")},
         {&MenuBar::file_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
         {&MenuBar::file_menu, &MenuBar::exit_action, QT_TR_NOOP("E&xit"), "mdi6.close-thick",
          IconColour::Palette, QT_TR_NOOP("Exit application")},

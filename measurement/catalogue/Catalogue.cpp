@@ -27,7 +27,8 @@ QString nextConnectionName() {
 
 const QString columns = QStringLiteral("id, pending, document");
 
-// A text never given (a null QString) would bind as SQL NULL.
+// A text column never holds NULL: a run without notes (a null QString, which
+// Qt SQL binds as NULL) stores the empty text.
 QString textValue(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }

@@ -38,7 +38,7 @@ std::vector<QWidget*> workingWidgets(MainLayout& g) {
             g.itargetlabel, g.vmaxlabel,  g.vinclabel,  g.repeatlabel, g.geomlabel,
             g.lengthlabel, g.widthlabel,  g.diamlabel,  g.thicklabel,  g.directlabel,
             g.sublabel,    g.autolabel,   g.type,       g.addrlabel,   g.rangelabel,
-            g.ratelabel};
+            g.ratelabel,   g.operatorlabel, g.operatorline, g.noteslabel, g.notesline};
 }
 
 QRect inWindow(const QWidget* w) {

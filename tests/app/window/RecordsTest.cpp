@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// The window's lab records: a run measured against the simulated instrument
+// lands in the catalogue with the operator and notes typed, the two fields
+// are remembered across a restart and stay out of the profiles, a stored run
+// opened from History shows its plots and results and opens its folder, and
+// a lab catalogue that is away keeps the run locally and says so.
+#include "WindowTest.h"
+#include "app/CatalogueWriter.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/catalogue/Catalogue.h"
+#include "measurement/submodules/Correction.h"
+#include "tests/support/WaitFor.h"
+#include "views/MenuBar.h"
+#include "views/history/HistoryView.h"
+#include "views/history/RunTableModel.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+using fpp::test::SimulatorProcess;
+
+using RecordsTest = WindowTest;
+
+// Catches what the window hands to the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+std::vector<StoredRun> runsIn(const QString& url) {
+    auto opened = Catalogue::open(url);
+    EXPECT_TRUE(opened.ok()) << qPrintable(opened.error);
+    if (!opened.ok())
+        return {};
+    auto listed = (*opened.value)->list();
+    EXPECT_TRUE(listed.ok()) << qPrintable(listed.error);
+    return listed.ok() ? *listed.value : std::vector<StoredRun>{};
+}
+
+// The correction the window computes for the default 20 x 15 mm sample at
+// 1.27 mm spacing, presented by the simulator so the true 100 ohm per
+// square comes out.
+QString presentedCorrection() {
+    return QString::number(Correction::factor(1.27, QStringLiteral("Rectangular"), 25, 20, 15), 'g',
+                           17);
+}
+
+TEST_F(RecordsTest, ARunMeasuredInTheWindowLandsInTheCatalogueWithOperatorAndNotes) {
+    SimulatorProcess sim({"--no-tcp", "--no-udp", "--geometry-factor", presentedCorrection()});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(3);
+    gui().operatorline->setFocus();
+    QTest::keyClicks(gui().operatorline, QStringLiteral("Ana Lindqvist"));
+    QTest::keyClicks(gui().notesline, QStringLiteral("annealed 2 h, \"batch\" 7"));
+
+    QSignalSpy stored(window->records, &CatalogueWriter::stored);
+    ASSERT_TRUE(measureAndWait());
+    ASSERT_TRUE(stored.count() > 0 || stored.wait(15000));
+    const auto outcome = stored.at(0).at(0).value<StoreOutcome>();
+    EXPECT_EQ(outcome.status, StoreOutcome::Status::Stored) << qPrintable(outcome.message);
+
+    const auto runs = runsIn(MainWindow::localCatalogueUrl());
+    ASSERT_EQ(runs.size(), 1u);
+    const RunDocument& d = runs[0].document;
+    EXPECT_EQ(d.uuid, stored.at(0).at(1).value<QUuid>());
+    EXPECT_EQ(d.sample, QStringLiteral("Sample 1"));
+    EXPECT_EQ(d.operatorName, QStringLiteral("Ana Lindqvist"));
+    EXPECT_EQ(d.notes, QStringLiteral("annealed 2 h, \"batch\" 7"));
+    EXPECT_EQ(d.outcome, RunDocument::Outcome::Completed);
+    EXPECT_EQ(d.instrument.address, sim.ptyPath());
+    EXPECT_LE(d.start, d.end);
+    // The simulated film is 100 ohm per square; the readings carry its noise.
+    ASSERT_EQ(d.repeats.size(), 3u);
+    EXPECT_EQ(d.results.n, 3);
+    EXPECT_NEAR(d.results.mean, 100.0, 1.0);
+    EXPECT_EQ(d.ramp.size(), static_cast<std::size_t>(window->sr->lastResult().smuV.size()));
+    // The three files of the automatic save, each where it was written.
+    ASSERT_EQ(d.files.size(), 3);
+    for (const QString& file : d.files)
+        EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+    EXPECT_TRUE(
+        d.files.contains(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+    // Nothing about the record in the log when all went well.
+    EXPECT_TRUE(log().lines().filter(QStringLiteral("catalogue")).isEmpty())
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+}
+
+TEST_F(RecordsTest, OperatorAndNotesAreRememberedAndStayOutOfTheProfiles) {
+    openWindow();
+    ASSERT_TRUE(gui().operatorline->text().isEmpty());
+    window->save_settings(QStringLiteral("Plain"));
+    const QByteArray plain = readFile(profilePath(QStringLiteral("Plain")));
+    ASSERT_FALSE(plain.isEmpty());
+
+    gui().operatorline->setFocus();
+    QTest::keyClicks(gui().operatorline, QStringLiteral("Bo"));
+    QTest::keyClick(gui().operatorline, Qt::Key_Tab); // leaving the field keeps it
+    QTest::keyClicks(gui().notesline, QStringLiteral("wafer 3"));
+    window->close(); // closing keeps both
+    window->save_settings(QStringLiteral("Typed"));
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Typed"))), plain);
+
+    destroyWindow();
+    openWindow();
+    EXPECT_EQ(gui().operatorline->text(), QStringLiteral("Bo"));
+    EXPECT_EQ(gui().notesline->text(), QStringLiteral("wafer 3"));
+}
+
+TEST_F(RecordsTest, AStoredRunOpenedFromHistoryShowsItsPlotsAndResultsAndItsFolder) {
+    // A run of 1 um film whose files lie in the save folder.
+    RunDocument d;
+    d.start = QDateTime(QDate(2025, 6, 2), QTime(9, 0), Qt::OffsetFromUTC, 7200);
+    d.end = d.start.addSecs(80);
+    d.sample = QStringLiteral("Film B");
+    d.operatorName = QStringLiteral("Bo");
+    d.settings.thickness = 1e-6;
+    d.ramp = {{0.1, 1.0e-3, 0.0221}, {0.2, 2.0e-3, 0.0442}, {0.3, 3.0e-3, 0.0663}};
+    d.repeats = {
+        {3e-3, 0.0663, 47.4}, {3e-3, 0.0664, 47.6}, {3e-3, 0.0, NAN}, {3e-3, 0.0663, 47.5}};
+    d.results = RunDocument::Results::of({d.repeats[0], d.repeats[1], d.repeats[3]});
+    d.outcome = RunDocument::Outcome::Completed;
+    const QString sheetFile =
+        saveDir->writeFile(QStringLiteral("Film B Sheet-resistance.csv"), "Measurement\r\n");
+    d.files = QStringList{saveDir->filePath(QStringLiteral("I-V/Film B Current-voltage-sweep.csv")),
+                          sheetFile};
+    {
+        auto opened = Catalogue::open(MainWindow::localCatalogueUrl());
+        ASSERT_TRUE(opened.ok()) << qPrintable(opened.error);
+        ASSERT_TRUE((*opened.value)->add(d).ok());
+    }
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+
+    openWindow();
+    window->menu_bar->history_action->trigger();
+    ASSERT_NE(window->history, nullptr);
+    EXPECT_TRUE(window->history->isVisible());
+    EXPECT_EQ(window->history->catalogueUrl(), MainWindow::localCatalogueUrl());
+    ASSERT_EQ(window->history->model->rowCount(), 1);
+    window->history->table->selectRow(0);
+    QTest::mouseClick(window->history->openButton, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    // The plots as the run drew them: I-V, inner voltage over current, and
+    // each repeat's sheet resistance (the invalid one too).
+    ASSERT_EQ(gui().ivcurve->data()->size(), 3);
+    ASSERT_EQ(gui().innercurve->data()->size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(gui().ivcurve->data()->at(i)->key, d.ramp[i].appliedVoltage);
+        EXPECT_EQ(gui().ivcurve->data()->at(i)->value, d.ramp[i].measuredCurrent);
+        EXPECT_EQ(gui().innercurve->data()->at(i)->key, d.ramp[i].measuredCurrent);
+        EXPECT_EQ(gui().innercurve->data()->at(i)->value, d.ramp[i].innerVoltage);
+    }
+    ASSERT_EQ(gui().sheetcurve->data()->size(), 4);
+    EXPECT_EQ(gui().sheetcurve->data()->at(3)->key, 4.0);
+    EXPECT_EQ(gui().sheetcurve->data()->at(3)->value, 47.5);
+    // Results over the three valid repeats: mean 47.5, population deviation
+    // sqrt(0.02 / 3) = 0.08165; resistivity 47.5 x 1e-6 = 47.5 uOhm m;
+    // conductivity mean of 1 / (Rs t) = 21053 S/m.
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("47.5 \u03A9/square"));
+    EXPECT_EQ(gui().sheetstand->text(), QStringLiteral("\u00B1 81.65 m\u03A9/square"));
+    EXPECT_EQ(gui().resistresult->text(), QStringLiteral("47.5 \u00B5\u03A9.m"));
+    const double sigma = (1 / 47.4e-6 + 1 / 47.6e-6 + 1 / 47.5e-6) / 3;
+    EXPECT_NEAR(sigma, 21053, 0.5);
+    EXPECT_EQ(gui().conductresult->text(), QStringLiteral("21.05 kS/m"));
+    // Save Results would write the last measured run, not this one.
+    EXPECT_FALSE(gui().savebtn->isEnabled());
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Showing the stored run of \"Film B\" started %1 (Bo, completed)")
+            .arg(d.start.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(saveDir->path()));
+}
+
+TEST_F(RecordsTest, ALabCatalogueThatIsAwayKeepsTheRunLocallyAndSaysSo) {
+    SimulatorProcess sim({"--no-tcp", "--no-udp"});
+    setExtraPorts({sim.ptyPath()});
+    openWindow();
+    configureShortRun(2);
+    const QString lab = QStringLiteral("postgresql://fpp@127.0.0.1:%1/lab").arg(closedTcpPort());
+    window->setCatalogueSetting(lab);
+    EXPECT_EQ(window->catalogueSetting(), lab);
+    EXPECT_EQ(window->labCatalogueUrl(), lab);
+
+    QSignalSpy stored(window->records, &CatalogueWriter::stored);
+    ASSERT_TRUE(measureAndWait());
+    ASSERT_TRUE(stored.count() > 0 || stored.wait(20000));
+    EXPECT_EQ(stored.at(0).at(0).value<StoreOutcome>().status, StoreOutcome::Status::KeptLocally);
+    EXPECT_TRUE(gui().warningbox->text().contains(QStringLiteral("kept in the local catalogue")))
+        << qPrintable(gui().warningbox->text());
+    const auto local = runsIn(MainWindow::localCatalogueUrl());
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_TRUE(local[0].pending);
+
+    // Cleared, the setting falls back to the local catalogue.
+    window->setCatalogueSetting(QString());
+    EXPECT_EQ(window->labCatalogueUrl(), MainWindow::localCatalogueUrl());
+}
+
+} // namespace
+
+#include "RecordsTest.moc"

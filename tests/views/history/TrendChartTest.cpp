@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+// The control chart of a check standard: centre line and limits against
+// arithmetic done here (sample standard deviation of the run means), the
+// runs beyond a limit marked, and the runs that do not belong left out.
+#include "views/history/TrendChart.h"
+
+#include "HistoryRuns.h"
+#include "views/history/ControlLimits.h"
+
+#include <QLabel>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+namespace {
+
+using fpp::test::historyRun;
+using fpp::test::labTime;
+
+double nan() {
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(ControlLimits, CentreAndThreeSampleDeviationsEitherSide) {
+    struct Case {
+        std::vector<double> means;
+        double mean, sigma; // worked out by hand; NaN: none
+    };
+    const Case cases[] = {
+        {{}, nan(), nan()},
+        {{7.0}, 7.0, nan()},
+        // Mean 2; squares 1 + 0 + 1 = 2 over n - 1 = 2: sigma 1.
+        {{1.0, 2.0, 3.0}, 2.0, 1.0},
+        // Mean 40 / 8 = 5; squares 9+1+1+1+0+0+4+16 = 32 over 7.
+        {{2, 4, 4, 4, 5, 5, 7, 9}, 5.0, std::sqrt(32.0 / 7.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.means.size());
+        const ControlLimits l = ControlLimits::of(c.means);
+        EXPECT_EQ(l.count, static_cast<int>(c.means.size()));
+        if (std::isnan(c.mean)) {
+            EXPECT_TRUE(std::isnan(l.mean));
+        } else {
+            EXPECT_DOUBLE_EQ(l.mean, c.mean);
+        }
+        if (std::isnan(c.sigma)) {
+            EXPECT_TRUE(std::isnan(l.sigma));
+            EXPECT_FALSE(l.hasLimits());
+            EXPECT_FALSE(l.outside(1e9));
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(l.sigma, c.sigma);
+        EXPECT_DOUBLE_EQ(l.lower, c.mean - 3 * c.sigma);
+        EXPECT_DOUBLE_EQ(l.upper, c.mean + 3 * c.sigma);
+    }
+    // On a limit is inside; just beyond either is outside.
+    const ControlLimits l = ControlLimits::of({1.0, 2.0, 3.0}); // limits -1 and 5
+    EXPECT_FALSE(l.outside(5.0));
+    EXPECT_FALSE(l.outside(-1.0));
+    EXPECT_TRUE(l.outside(5.0001));
+    EXPECT_TRUE(l.outside(-1.0001));
+}
+
+class TrendChartTest : public ::testing::Test {
+protected:
+    // Twenty runs of a check standard a day apart near 50 ohm per square, one
+    // of them (the 13th) at 51.5; the runs are handed over newest first, as
+    // the catalogue lists them.
+    void SetUp() override {
+        for (int i = 0; i < 20; ++i) {
+            const double mean = i == 12 ? 51.5 : 50.0 + spread[i % 10];
+            means.push_back(mean);
+            StoredRun run;
+            run.id = 100 + i;
+            // Two repeats whose mean is the run's mean.
+            run.document = historyRun(QStringLiteral("Check standard"), QStringLiteral("ana"),
+                                      labTime(24.0 * i), {mean - 0.01, mean + 0.01});
+            runs.insert(runs.begin(), run);
+        }
+    }
+
+    static constexpr double spread[10] = {0.0, 0.1, -0.1, 0.2, -0.2, 0.05, -0.05, 0.15, -0.15, 0.0};
+    std::vector<double> means; // oldest first
+    std::vector<StoredRun> runs;
+    TrendChart chart;
+};
+
+TEST_F(TrendChartTest, LimitsAreTheMeanPlusMinusThreeSampleSigmasAndTheOutlierIsMarked) {
+    chart.setRuns(QStringLiteral("Check standard"), runs);
+
+    double sum = 0;
+    for (double m : means)
+        sum += m;
+    const double mean = sum / 20;
+    double squares = 0;
+    for (double m : means)
+        squares += (m - mean) * (m - mean);
+    const double sigma = std::sqrt(squares / 19); // sample deviation, n - 1
+    const ControlLimits& l = chart.limits();
+    EXPECT_EQ(l.count, 20);
+    EXPECT_NEAR(l.mean, mean, 1e-12);
+    EXPECT_NEAR(l.sigma, sigma, 1e-12);
+    EXPECT_NEAR(l.upper, mean + 3 * sigma, 1e-12);
+    EXPECT_NEAR(l.lower, mean - 3 * sigma, 1e-12);
+    // 51.5 lies beyond the upper limit (about 50.08 + 3 x 0.35); every other
+    // run is within 0.3 of 50.
+    ASSERT_GT(51.5, mean + 3 * sigma);
+    ASSERT_LT(50.2, mean + 3 * sigma);
+    ASSERT_GT(49.8, mean - 3 * sigma);
+
+    ASSERT_EQ(chart.points().size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(chart.points()[i].id, static_cast<qint64>(100 + i)); // oldest first
+        EXPECT_NEAR(chart.points()[i].mean, means[i], 1e-12);
+        EXPECT_EQ(chart.points()[i].outside, i == 12);
+    }
+    // Drawn: every mean on the line, the one outside again as a marker, and
+    // the three horizontal lines at the centre and the limits.
+    EXPECT_EQ(chart.insideGraph->dataCount(), 20);
+    ASSERT_EQ(chart.outsideGraph->dataCount(), 1);
+    EXPECT_DOUBLE_EQ(chart.outsideGraph->data()->at(0)->value, 51.5);
+    EXPECT_DOUBLE_EQ(chart.outsideGraph->data()->at(0)->key,
+                     static_cast<double>(labTime(24.0 * 12).toMSecsSinceEpoch()) / 1000.0);
+    const std::pair<QCPItemStraightLine*, double> lines[] = {{chart.centreLine, mean},
+                                                             {chart.upperLine, mean + 3 * sigma},
+                                                             {chart.lowerLine, mean - 3 * sigma}};
+    for (const auto& [line, value] : lines) {
+        EXPECT_TRUE(line->visible());
+        EXPECT_NEAR(line->point1->coords().y(), value, 1e-12);
+        EXPECT_NEAR(line->point2->coords().y(), value, 1e-12);
+    }
+    EXPECT_TRUE(chart.summary->text().contains(QStringLiteral("20 run(s)")));
+    EXPECT_TRUE(chart.summary->text().contains(QStringLiteral("1 outside")));
+}
+
+TEST_F(TrendChartTest, OtherSamplesAndRunsWithoutAResultAreLeftOut) {
+    StoredRun other;
+    other.id = 1;
+    other.document = historyRun(QStringLiteral("Film A"), QStringLiteral("bo"), labTime(5), {900});
+    StoredRun failed;
+    failed.id = 2;
+    failed.document =
+        historyRun(QStringLiteral("Check standard"), QStringLiteral("bo"), labTime(6), {});
+    std::vector<StoredRun> mixed = runs;
+    mixed.push_back(other);
+    mixed.push_back(failed);
+    chart.setRuns(QStringLiteral("Check standard"), mixed);
+    EXPECT_EQ(chart.points().size(), 20u);
+    for (const auto& p : chart.points())
+        EXPECT_GE(p.id, 100);
+}
+
+TEST_F(TrendChartTest, OneRunHasACentreButNoLimits) {
+    chart.setRuns(QStringLiteral("Check standard"), {runs.back()});
+    EXPECT_EQ(chart.points().size(), 1u);
+    EXPECT_NEAR(chart.limits().mean, means.front(), 1e-12);
+    EXPECT_FALSE(chart.limits().hasLimits());
+    EXPECT_FALSE(chart.points()[0].outside);
+    EXPECT_TRUE(chart.centreLine->visible());
+    EXPECT_FALSE(chart.upperLine->visible());
+    EXPECT_FALSE(chart.lowerLine->visible());
+    EXPECT_EQ(chart.outsideGraph->dataCount(), 0);
+
+    chart.setRuns(QString(), runs);
+    EXPECT_TRUE(chart.points().empty());
+    EXPECT_FALSE(chart.centreLine->visible());
+}
+
+} // namespace
