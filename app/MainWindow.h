@@ -13,6 +13,7 @@
 #include <QVector>
 #include <exception>
 #include <memory>
+#include <optional>
 class MainLayout;
 namespace views {
 class MenuBar;
@@ -166,4 +167,6 @@ private:
     // The record of the run under way: begun at Measure, its files added
     // when the automatic save has written them, completed at its end.
     RunContext runContext_;
+    // The document last saved beside a run's files.
+    std::optional<RunDocument> savedDocument_;
 };

@@ -3,6 +3,8 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/catalogue/RunDocumentBuilder.h"
 #include "measurement/files/DataFileSaver.h"
 
 #include <cstdio>
@@ -19,15 +21,37 @@ void MainWindow::choose_directory() {
     print_message(QStringLiteral("Save directory set to: ") + *dir);
 }
 
+// The three files of the run and, for a run measured here, its document
+// "NAME Run.json" beside them, all four or none. The document is the one the
+// catalogue gets at the run's end, so the file and the catalogue name the
+// same run.
 void MainWindow::save_data(const Table& iv, const Table& results, const Table& settings) {
     print_message(QStringLiteral("Saving..."));
-    const SaveOutcome outcome =
-        DataFileSaver::save(gui->directline->text(), gui->subline->text(), iv, results, settings);
+    const RunResult result = sr->lastResult();
+    std::optional<RunDocument> document;
+    if (result.started.isValid()) {
+        runContext_.operatorName = gui->operatorline->text().trimmed();
+        runContext_.notes = gui->notesline->text().trimmed();
+        document = RunDocumentBuilder::build(result, runContext_);
+        if (savedDocument_ && savedDocument_->start == document->start)
+            document->uuid = savedDocument_->uuid; // a second copy of the same run
+    }
+    // Made for each set of names tried, so the document lists the files as
+    // they are finally called, itself included.
+    const auto documentBytes = [&document](const QStringList& files) {
+        document->files = files;
+        return document->toJsonText();
+    };
+    const SaveOutcome outcome = DataFileSaver::save(
+        gui->directline->text(), gui->subline->text(), iv, results, settings,
+        document ? DataFileSaver::Document(documentBytes) : DataFileSaver::Document());
     if (!outcome.errorReport.isEmpty()) {
         std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
     }
     if (outcome.saved) {
         runContext_.files = outcome.files;
+        if (document)
+            savedDocument_ = document;
         for (const QString& line : outcome.savedToLines())
             print_message(line, QStringLiteral("g"));
         print_message(QString::fromLatin1(SaveOutcome::dataSavedLine), QStringLiteral("g"));

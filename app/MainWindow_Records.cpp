@@ -106,7 +106,8 @@ void MainWindow::writeRecordFields() const {
 
 void MainWindow::beginRecord() {
     writeRecordFields();
-    runContext_ = RunContext{gui->subline->text(), {}, {}, QString::fromLatin1(fpp::version), {}};
+    runContext_ =
+        RunContext{gui->subline->text(), {}, {}, QString::fromLatin1(fpp::version), {}, {}};
 }
 
 // The sample name is locked during the run, so it is the one taken at
@@ -116,7 +117,12 @@ void MainWindow::recordRun(const RunResult& result) {
     runContext_.operatorName = gui->operatorline->text().trimmed();
     runContext_.notes = gui->notesline->text().trimmed();
     writeRecordFields();
-    records->store(RunDocumentBuilder::build(result, runContext_));
+    RunDocument document = RunDocumentBuilder::build(result, runContext_);
+    // The document saved beside the files is the same run: the catalogue
+    // gets it under the same identity.
+    if (savedDocument_ && savedDocument_->start == document.start)
+        document.uuid = savedDocument_->uuid;
+    records->store(document);
     runContext_.files.clear();
 }
 

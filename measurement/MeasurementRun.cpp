@@ -517,7 +517,9 @@ void MeasurementRun::finish(Device& dev) {
     endWith(RunOutcome::Completed, msg::complete);
     if (s_.save) {
         const RunRecords records = RunRecords::build(result_);
-        // The save handler says "Data saved" once the files are written.
+        // The save handler says "Data saved" once the files are written; it
+        // finds the whole result in lastResult() for the document beside them.
+        front_.publish(result_);
         emit front_.savedata(records.iv, records.results, records.settings);
     }
     emit front_.text(QStringLiteral("Disconnected"), QStringLiteral("b"));

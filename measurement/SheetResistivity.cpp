@@ -129,14 +129,16 @@ void SheetResistivity::set_stop() {
     stop = true;
 }
 
+void SheetResistivity::publish(const RunResult& result) {
+    std::lock_guard guard(lock_);
+    last_ = result;
+}
+
 void SheetResistivity::run() {
     running = true;
     stop = false;
     const RunResult result = MeasurementRun(*this, settings()).execute();
-    {
-        std::lock_guard guard(lock_);
-        last_ = result;
-    }
+    publish(result);
     running = false;
     emit runFinished(result);
 }

@@ -107,7 +107,11 @@ public:
     void run() override;
 
 private:
+    friend class MeasurementRun;
     template <typename Change> void change(Change&& apply);
+    // The result as lastResult() gives it; the run publishes a completed
+    // result before it asks for the save, so the save handler sees it whole.
+    void publish(const RunResult& result);
 
     mutable std::mutex lock_; // guards next_ and last_
     RunSettings next_;

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -54,13 +56,27 @@ CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlTe
     const auto url = CatalogueUrl::parse(urlText, &error);
     if (!url)
         return Result::failure(error);
-    std::unique_ptr<Catalogue> catalogue(new Catalogue(*url, nextConnectionName()));
-    if (const auto connected = catalogue->connect(); !connected.ok())
-        return Result::failure(connected.error);
-    const QString migration = CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
-    if (!migration.isEmpty())
-        return Result::failure(migration);
-    return Result::success(std::move(catalogue));
+    // Two stations opening a new SQLite catalogue at once can meet in a lock
+    // that SQLite settles by failing one at once instead of waiting (one
+    // reading the schema, the other creating it); that one opens again.
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(sqliteBusyTimeoutMs);
+    for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<Catalogue> catalogue(new Catalogue(*url, nextConnectionName()));
+        QString problem;
+        if (const auto connected = catalogue->connect(); !connected.ok())
+            problem = connected.error;
+        else
+            problem = CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
+        if (problem.isEmpty())
+            return Result::success(std::move(catalogue));
+        const bool locked = url->engine == CatalogueUrl::Engine::Sqlite &&
+                            problem.contains(QLatin1String("locked"), Qt::CaseInsensitive);
+        if (!locked || std::chrono::steady_clock::now() > giveUp)
+            return Result::failure(problem);
+        catalogue.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 7 * (attempt % 8)));
+    }
 }
 
 CatalogueResult<bool> Catalogue::connect() {

@@ -8,6 +8,7 @@
 #include "app/CatalogueWriter.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/RunDocumentParse.h"
 #include "measurement/submodules/Correction.h"
 #include "tests/support/WaitFor.h"
 #include "views/MenuBar.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -87,12 +89,21 @@ TEST_F(RecordsTest, ARunMeasuredInTheWindowLandsInTheCatalogueWithOperatorAndNot
     EXPECT_EQ(d.results.n, 3);
     EXPECT_NEAR(d.results.mean, 100.0, 1.0);
     EXPECT_EQ(d.ramp.size(), static_cast<std::size_t>(window->sr->lastResult().smuV.size()));
-    // The three files of the automatic save, each where it was written.
-    ASSERT_EQ(d.files.size(), 3);
+    // The three files of the automatic save and the run's document beside
+    // them, each where it was written; the document file is the catalogue's run.
+    ASSERT_EQ(d.files.size(), 4);
     for (const QString& file : d.files)
         EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
     EXPECT_TRUE(
         d.files.contains(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
+    const QString runFile = saveDir->filePath(QStringLiteral("Sample 1 Run.json"));
+    ASSERT_TRUE(d.files.contains(runFile));
+    QFile beside(runFile);
+    ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
+    const RunDocumentParse fromFile = RunDocument::fromJsonText(beside.readAll());
+    ASSERT_TRUE(fromFile.document) << qPrintable(fromFile.error);
+    EXPECT_EQ(fromFile.document->uuid, d.uuid);
+    EXPECT_EQ(fromFile.document->operatorName, d.operatorName);
     // Nothing about the record in the log when all went well.
     EXPECT_TRUE(log().lines().filter(QStringLiteral("catalogue")).isEmpty())
         << qPrintable(log().lines().join(QLatin1Char('\n')));

@@ -204,8 +204,8 @@ TEST_P(CatalogueOnEngine, TwoWritersAtOnceLoseAndMixNothing) {
     std::thread second(write, 1);
     first.join();
     second.join();
-    EXPECT_EQ(failures[0], QString());
-    EXPECT_EQ(failures[1], QString());
+    EXPECT_EQ(failures[0], QString()) << failures[0].toStdString();
+    EXPECT_EQ(failures[1], QString()) << failures[1].toStdString();
 
     auto catalogue = openOrFail(url());
     ASSERT_TRUE(catalogue);
