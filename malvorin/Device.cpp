@@ -106,8 +106,11 @@ Device::~Device() {
         else if (call->thread.joinable())
             call->thread.join();
     }
-    if (std::uncaught_exceptions() > uncaughtAtConstruction_)
+    if (std::uncaught_exceptions() > uncaughtAtConstruction_) {
+        // Printed for whoever runs the script, and logged with the rest.
         std::cout << "Closing " << toString() << " because an error left its scope" << std::endl;
+        logging::libraryLogger()->error("Closing {} because an error left its scope", toString());
+    }
     close();
 }
 

@@ -2,10 +2,10 @@
 #include "DeviceSearch.h"
 
 #include "malvorin/Errors.h"
+#include "malvorin/Logging.h"
 #include "malvorin/SerialConnection.h"
 #include "malvorin/SerialUtils.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -56,7 +56,8 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
         ports = malvorin::serial_ports();
     } catch (const std::exception& e) {
         log_(QStringLiteral("Error finding open serial ports"), QStringLiteral("r"));
-        std::fprintf(stderr, "Error finding open serial ports: %s\n", e.what());
+        malvorin::logging::namedLogger("Measurement")
+            ->error("Error finding open serial ports: {}", e.what());
     }
     Result result;
     for (const auto& name : ports) {
@@ -72,8 +73,9 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
             // A port that vanished or is held elsewhere since it was listed
             // is reported, and the other ports are still tried.
             log_(QStringLiteral("Error communicating with ") + port, QStringLiteral("r"));
-            std::fprintf(stderr, "Error communicating with %s: %s\n", qPrintable(port),
-                         qPrintable(error));
+            malvorin::logging::namedLogger("Measurement")
+                ->error("Error communicating with {}: {}", port.toStdString(),
+                        error.toStdString());
             break;
         }
     }
