@@ -12,14 +12,18 @@
 #include <QVector>
 #include <exception>
 #include <memory>
+#include <optional>
 class MainLayout;
 namespace views {
 class MenuBar;
+class MapView;
 }
 namespace presenters {
 class MenuBarPresenter;
+class MapPresenter;
 }
 class SheetResistivity;
+struct RunResult;
 class RunProgress;
 class QAction;
 
@@ -48,6 +52,9 @@ public:
     QAction* measure_action = nullptr;
     QAction* cancel_action = nullptr;
     QStringList addresses; // found by the latest device search
+    // The map window (File > Map...) and its run; null until first opened.
+    views::MapView* map_view = nullptr;
+    presenters::MapPresenter* map_presenter = nullptr;
 
     void centre();
     void writeWindowConfig();
@@ -106,6 +113,10 @@ public slots:
     // Update check (MainWindow_Update.cpp)
     void checkForUpdates();
 
+    // The guided map (MainWindow_Map.cpp): shows the map window, building it
+    // when first asked for.
+    void show_map();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -121,6 +132,17 @@ private:
     void loadLastUsedAtStart();
     void finishRun();
     void applyProfileField(ProfileField field, const ProfileSettings& values);
+    // Starts a run with the controls' settings: siteFactor > 0 measures a
+    // map site with that geometric factor, its files saved under siteName.
+    // The warning that kept it from starting, or nothing when it started.
+    std::optional<QString> startRun(double siteFactor = 0, const QString& siteName = QString());
+    // The sample name the data files of the run on screen are saved under.
+    QString savedSampleName() const;
+    void buildMap();
+    void newMap();
+    void resumeMap();
+    void measureSite(int index, double geometricFactor);
+    void siteRunFinished(const RunResult& result);
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
@@ -131,4 +153,7 @@ private:
     QVector<double> shownSheetResistances_;
     double shownThickness_ = 0;
     bool searching_ = false; // a device search is under way (MainWindow_Search.cpp)
+    // The map site being measured, and the sample name its files take.
+    std::optional<int> mapSite_;
+    QString siteSampleName_;
 };

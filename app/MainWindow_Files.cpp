@@ -22,7 +22,7 @@ void MainWindow::choose_directory() {
 void MainWindow::save_data(const Table& iv, const Table& results, const Table& settings) {
     print_message(QStringLiteral("Saving..."));
     const SaveOutcome outcome =
-        DataFileSaver::save(gui->directline->text(), gui->subline->text(), iv, results, settings);
+        DataFileSaver::save(gui->directline->text(), savedSampleName(), iv, results, settings);
     if (!outcome.errorReport.isEmpty()) {
         std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
     }

@@ -78,26 +78,33 @@ QString statisticsTip(const Quantity& q) {
 } // namespace
 
 void MainWindow::start_measurement() {
+    startRun();
+}
+
+std::optional<QString> MainWindow::startRun(double siteFactor, const QString& siteName) {
     if (sr->isRunning())
-        return;
+        return QStringLiteral("A measurement is under way");
     const ProfileSettings settings = currentSettings();
     const QString address = gui->addrbox->currentText();
     if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
         print_warning(*problem);
-        return;
+        return problem;
     }
     // With saving after the measurement on, a folder or sample name that
     // cannot take the files is found before the instrument is touched.
-    const auto saveProblem = gui->autoyes->isChecked()
-                                 ? SaveTarget::problem(settings.directory, gui->subline->text())
-                                 : std::nullopt;
+    const QString sample = siteName.isEmpty() ? gui->subline->text() : siteName;
+    const auto saveProblem =
+        gui->autoyes->isChecked() ? SaveTarget::problem(settings.directory, sample) : std::nullopt;
     if (saveProblem) {
         print_warning(*saveProblem);
-        return;
+        return saveProblem;
     }
+    siteSampleName_ = siteName;
     save_settings(QStringLiteral("Last Used"));
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
+    sr->set_site_factor(siteFactor);
     sr->start();
+    return std::nullopt;
 }
 
 void MainWindow::enable_fields(bool enable) {

@@ -26,6 +26,7 @@ public:
 
     QAction* search_action = nullptr;
     QAction* export_plots_action = nullptr;
+    QAction* map_action = nullptr;
     QAction* copy_results_action = nullptr;
     QAction* exit_action = nullptr;
     QAction* manual_action = nullptr;
