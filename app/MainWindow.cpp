@@ -197,6 +197,8 @@ void MainWindow::connectSignals() {
             &MainWindow::copy_results);
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::export_plots_signal, this,
             &MainWindow::export_plots);
+    connect(menu_bar_presenter, &presenters::MenuBarPresenter::map_signal, this,
+            &MainWindow::show_map);
 }
 
 // A run's start (its reset of the display) shows the progress; its end

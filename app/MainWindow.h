@@ -17,11 +17,14 @@
 class MainLayout;
 namespace views {
 class MenuBar;
+class MapView;
 }
 namespace presenters {
 class MenuBarPresenter;
+class MapPresenter;
 }
 class SheetResistivity;
+struct RunResult;
 class RunProgress;
 class QAction;
 class CatalogueWriter;
@@ -58,6 +61,9 @@ public:
     CatalogueWriter* records = nullptr;
     // File > History, made when first opened.
     HistoryView* history = nullptr;
+    // The map window (File > Map...) and its run; null until first opened.
+    views::MapView* map_view = nullptr;
+    presenters::MapPresenter* map_presenter = nullptr;
 
     void centre();
     void writeWindowConfig();
@@ -131,6 +137,9 @@ public:
     QString labCatalogueUrl() const;
     // The station's own SQLite catalogue in the profile folder.
     static QString localCatalogueUrl();
+    // The guided map (MainWindow_Map.cpp): shows the map window, building it
+    // when first asked for.
+    void show_map();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -154,6 +163,17 @@ private:
     void recordStored(const StoreOutcome& outcome);
     void readRecordFields();
     void writeRecordFields() const;
+    // Starts a run with the controls' settings: siteFactor > 0 measures a
+    // map site with that geometric factor, its files saved under siteName.
+    // The warning that kept it from starting, or nothing when it started.
+    std::optional<QString> startRun(double siteFactor = 0, const QString& siteName = QString());
+    // The sample name the data files of the run on screen are saved under.
+    QString savedSampleName() const;
+    void buildMap();
+    void newMap();
+    void resumeMap();
+    void measureSite(int index, double geometricFactor);
+    void siteRunFinished(const RunResult& result);
     static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
@@ -169,4 +189,7 @@ private:
     RunContext runContext_;
     // The document last saved beside a run's files.
     std::optional<RunDocument> savedDocument_;
+    // The map site being measured, and the sample name its files take.
+    std::optional<int> mapSite_;
+    QString siteSampleName_;
 };

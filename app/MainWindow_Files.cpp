@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/RunDocumentBuilder.h"
+#include "presenters/MapPresenter.h"
 #include "measurement/files/DataFileSaver.h"
 
 #include <cstdio>
@@ -32,6 +33,9 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
     if (result.started.isValid()) {
         runContext_.operatorName = gui->operatorline->text().trimmed();
         runContext_.notes = gui->notesline->text().trimmed();
+        if (mapSite_ && map_presenter && map_presenter->session())
+            runContext_.map =
+                RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
         document = RunDocumentBuilder::build(result, runContext_);
         if (savedDocument_ && savedDocument_->start == document->start)
             document->uuid = savedDocument_->uuid; // a second copy of the same run
@@ -43,7 +47,7 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
         return document->toJsonText();
     };
     const SaveOutcome outcome = DataFileSaver::save(
-        gui->directline->text(), gui->subline->text(), iv, results, settings,
+        gui->directline->text(), savedSampleName(), iv, results, settings,
         document ? DataFileSaver::Document(documentBytes) : DataFileSaver::Document());
     if (!outcome.errorReport.isEmpty()) {
         std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);

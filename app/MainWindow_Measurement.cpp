@@ -5,11 +5,11 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
-#include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 #include "measurement/results/SiFormat.h"
@@ -79,27 +79,34 @@ QString statisticsTip(const Quantity& q) {
 } // namespace
 
 void MainWindow::start_measurement() {
+    startRun();
+}
+
+std::optional<QString> MainWindow::startRun(double siteFactor, const QString& siteName) {
     if (sr->isRunning())
-        return;
+        return QStringLiteral("A measurement is under way");
     const ProfileSettings settings = currentSettings();
     const QString address = gui->addrbox->currentText();
     if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
         print_warning(*problem);
-        return;
+        return problem;
     }
     // With saving after the measurement on, a folder or sample name that
     // cannot take the files is found before the instrument is touched.
-    const auto saveProblem = gui->autoyes->isChecked()
-                                 ? SaveTarget::problem(settings.directory, gui->subline->text())
-                                 : std::nullopt;
+    const QString sample = siteName.isEmpty() ? gui->subline->text() : siteName;
+    const auto saveProblem =
+        gui->autoyes->isChecked() ? SaveTarget::problem(settings.directory, sample) : std::nullopt;
     if (saveProblem) {
         print_warning(*saveProblem);
-        return;
+        return saveProblem;
     }
+    siteSampleName_ = siteName;
     save_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     beginRecord();
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
+    sr->set_site_factor(siteFactor);
     sr->start();
+    return std::nullopt;
 }
 
 void MainWindow::enable_fields(bool enable) {
@@ -140,10 +147,10 @@ void MainWindow::clear_results() {
     gui->sheetcurve->setData({}, {});
     shownSheetResistances_.clear();
     shownThickness_ = 0;
-    for (QLabel* value : {static_cast<QLabel*>(gui->sheetresult),
-                          static_cast<QLabel*>(gui->sheetstand), static_cast<QLabel*>(gui->resistresult),
-                          static_cast<QLabel*>(gui->resiststand), static_cast<QLabel*>(gui->conductresult),
-                          static_cast<QLabel*>(gui->conductstand)})
+    for (QLabel* value :
+         {static_cast<QLabel*>(gui->sheetresult), static_cast<QLabel*>(gui->sheetstand),
+          static_cast<QLabel*>(gui->resistresult), static_cast<QLabel*>(gui->resiststand),
+          static_cast<QLabel*>(gui->conductresult), static_cast<QLabel*>(gui->conductstand)})
         value->setToolTip(QString());
     flushEvents();
 }
@@ -241,7 +248,8 @@ void MainWindow::export_plots() {
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
         suffix != QLatin1String("csv")) {
-        print_warning(QStringLiteral("Export Plots: choose a file name ending in .png, .pdf or .csv"));
+        print_warning(
+            QStringLiteral("Export Plots: choose a file name ending in .png, .pdf or .csv"));
         return;
     }
     // One file per plot, named after the chosen name and the plot's title.

@@ -11,6 +11,7 @@
 #include "measurement/catalogue/StoredRun.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
+#include "presenters/MapPresenter.h"
 #include "views/MenuBar.h"
 #include "views/history/HistoryView.h"
 #include "views/history/RecordsDialog.h"
@@ -106,8 +107,7 @@ void MainWindow::writeRecordFields() const {
 
 void MainWindow::beginRecord() {
     writeRecordFields();
-    runContext_ =
-        RunContext{gui->subline->text(), {}, {}, QString::fromLatin1(fpp::version), {}, {}};
+    runContext_ = RunContext{savedSampleName(), {}, {}, QString::fromLatin1(fpp::version), {}, {}};
 }
 
 // The sample name is locked during the run, so it is the one taken at
@@ -117,6 +117,10 @@ void MainWindow::recordRun(const RunResult& result) {
     runContext_.operatorName = gui->operatorline->text().trimmed();
     runContext_.notes = gui->notesline->text().trimmed();
     writeRecordFields();
+    // A map site's run carries the map with this site in it.
+    if (mapSite_ && map_presenter && map_presenter->session())
+        runContext_.map =
+            RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
     RunDocument document = RunDocumentBuilder::build(result, runContext_);
     // The document saved beside the files is the same run: the catalogue
     // gets it under the same identity.

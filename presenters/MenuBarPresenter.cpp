@@ -32,6 +32,7 @@ void MenuBarPresenter::connectSignals() {
     connect(view->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
     connect(view->export_plots_action, &QAction::triggered, this,
             &MenuBarPresenter::export_plots_signal);
+    connect(view->map_action, &QAction::triggered, this, &MenuBarPresenter::map_signal);
     connect(view->copy_results_action, &QAction::triggered, this,
             &MenuBarPresenter::copy_results_signal);
     connect(view->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);

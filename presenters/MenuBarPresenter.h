@@ -46,6 +46,7 @@ public:
 signals:
     void search_signal();
     void export_plots_signal();
+    void map_signal();
     void copy_results_signal();
     void exit_signal();
     void update_signal();

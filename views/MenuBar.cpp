@@ -41,12 +41,14 @@ void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
     // The search icon keeps the icon set's own colour; the others follow the palette.
-    static const std::array<Entry, 14> entries{{
+    static const std::array<Entry, 15> entries{{
         {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
          "mdi6.refresh", IconColour::Default,
          QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
         {&MenuBar::file_menu, &MenuBar::export_plots_action, QT_TR_NOOP("&Export Plots\u2026"),
          nullptr, IconColour::None, QT_TR_NOOP("Save the three plots as PNG, PDF or CSV files")},
+        {&MenuBar::file_menu, &MenuBar::map_action, QT_TR_NOOP("&Map\u2026"), nullptr,
+         IconColour::None, QT_TR_NOOP("Measure the sample site by site and map its uniformity")},
         {&MenuBar::file_menu, &MenuBar::history_action, QT_TR_NOOP("&History\u2026"), nullptr,
          IconColour::None, QT_TR_NOOP("List the runs of the catalogue and the trend of a sample")},
         {&MenuBar::file_menu, &MenuBar::records_settings_action,
@@ -82,6 +84,7 @@ MenuBar::MenuBar(QWidget* parent)
     }
     exit_action->setShortcuts(QKeySequence::Quit); // none where the platform has none
     copy_results_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    map_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     start_up_action->setCheckable(true);
     start_up_action->setChecked(false);
 }

@@ -26,6 +26,7 @@ public:
 
     QAction* search_action = nullptr;
     QAction* export_plots_action = nullptr;
+    QAction* map_action = nullptr;
     QAction* history_action = nullptr;
     QAction* records_settings_action = nullptr;
     QAction* copy_results_action = nullptr;

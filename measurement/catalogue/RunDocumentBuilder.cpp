@@ -2,6 +2,7 @@
 #include "measurement/catalogue/RunDocumentBuilder.h"
 
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/results/ResultFigures.h"
 
 #include <cmath>
 
@@ -68,6 +69,34 @@ RunDocument::Outcome RunDocumentBuilder::outcomeOf(RunOutcome outcome) {
 
 QString RunDocumentBuilder::serialText(const malvorin::SerialNumber& serial) {
     return QStringLiteral("%1").arg(serial.encode(), 12, 16, QLatin1Char('0')).toUpper();
+}
+
+MapRun::SiteOutcome RunDocumentBuilder::siteOutcome(const RunResult& result) {
+    using Kind = MapRun::SiteOutcome::Kind;
+    if (result.outcome == RunOutcome::Stopped)
+        return {Kind::Stopped, 0, 0, 0, {}};
+    const QVector<double> valid = result.validSheetResistances();
+    if (result.outcome != RunOutcome::Completed || valid.isEmpty())
+        return {Kind::Failed, 0, 0, 0, result.message};
+    const std::vector<double> values(valid.begin(), valid.end());
+    return {Kind::Measured,
+            ResultFigures::mean(values),
+            ResultFigures::populationStdDev(values),
+            int(values.size()),
+            {}};
+}
+
+QJsonObject RunDocumentBuilder::mapOfSite(const MapSession& session, int index,
+                                          const RunResult& result) {
+    MapSession withSite = session;
+    const MapRun::SiteOutcome o = siteOutcome(result);
+    if (o.kind == MapRun::SiteOutcome::Kind::Measured)
+        withSite.recordMeasured(index, o.sheetResistance, o.deviation, o.repeats);
+    else if (o.kind == MapRun::SiteOutcome::Kind::Failed)
+        withSite.recordFailed(index, o.message);
+    QJsonObject map = withSite.toJson();
+    map.insert(QStringLiteral("site"), session.sites().at(std::size_t(index)).site.label);
+    return map;
 }
 
 RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {

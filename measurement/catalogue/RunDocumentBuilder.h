@@ -3,6 +3,8 @@
 
 #include "measurement/RunResult.h"
 #include "measurement/catalogue/RunDocument.h"
+#include "measurement/map/MapRun.h"
+#include "measurement/map/MapSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,4 +29,12 @@ public:
     static RunDocument::Outcome outcomeOf(RunOutcome outcome);
     // The serial number as the 12 hex digits of its 48-bit record.
     static QString serialText(const malvorin::SerialNumber& serial);
+
+    // What a run gave for its map site: measured (mean and population
+    // deviation of the valid repeats), failed (with the run's message) or
+    // stopped (the site stays pending).
+    static MapRun::SiteOutcome siteOutcome(const RunResult& result);
+    // The map as the run at site `index` carries it in its document: the
+    // session with this run's outcome in it, and "site" naming the site.
+    static QJsonObject mapOfSite(const MapSession& session, int index, const RunResult& result);
 };

@@ -584,22 +584,6 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
     return single;
 }
 
-// What a run gave for its map site.
-MapRun::SiteOutcome MeasureCommand::siteOutcomeOf(const RunResult& result) {
-    using Kind = MapRun::SiteOutcome::Kind;
-    if (result.outcome == RunOutcome::Stopped)
-        return {Kind::Stopped, 0, 0, 0, {}};
-    if (result.outcome != RunOutcome::Completed)
-        return {Kind::Failed, 0, 0, 0, result.message};
-    const QVector<double> valid = result.validSheetResistances();
-    const std::vector<double> values(valid.begin(), valid.end());
-    return {Kind::Measured,
-            ResultFigures::mean(values),
-            ResultFigures::populationStdDev(values),
-            int(values.size()),
-            {}};
-}
-
 // A map: the pending sites one after another, each measured as a run of its
 // own with the geometric factor of its site, the map file written after every
 // site. The site's runs are saved and catalogued under "NAME site LABEL".
@@ -632,16 +616,8 @@ int MeasureCommand::measureMap(const QString& address) {
         const QString label = session.sites()[std::size_t(index)].site.label;
         sampleName_ = base + QStringLiteral(" site ") + label;
         // The site's run document carries the map with this site in it.
-        mapSnapshot_ = [&session, index, label](const RunResult& result) {
-            MapSession withSite = session;
-            const MapRun::SiteOutcome o = siteOutcomeOf(result);
-            if (o.kind == MapRun::SiteOutcome::Kind::Measured)
-                withSite.recordMeasured(index, o.sheetResistance, o.deviation, o.repeats);
-            else if (o.kind == MapRun::SiteOutcome::Kind::Failed)
-                withSite.recordFailed(index, o.message);
-            QJsonObject map = withSite.toJson();
-            map.insert(QStringLiteral("site"), label);
-            return map;
+        mapSnapshot_ = [&session, index](const RunResult& result) {
+            return RunDocumentBuilder::mapOfSite(session, index, result);
         };
         warned_ = false;
         const Single one = measureOnce(address, factor);
@@ -652,7 +628,7 @@ int MeasureCommand::measureMap(const QString& address) {
             unexpected = true;
         if (one.status == Unexpected || StopSignals::received() != 0 || !one.result)
             return MapRun::SiteOutcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
-        return siteOutcomeOf(*one.result);
+        return RunDocumentBuilder::siteOutcome(*one.result);
     };
     MapRun run(session, map_->mapFile, sayLine, warnLine);
     const bool ended = run.run(place, measure);

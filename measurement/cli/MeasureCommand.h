@@ -46,7 +46,6 @@ private:
     };
     Single measureOnce(const QString& address, double siteFactor);
     int measureMap(const QString& address);
-    static MapRun::SiteOutcome siteOutcomeOf(const RunResult& result);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);

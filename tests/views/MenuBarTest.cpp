@@ -25,6 +25,8 @@ const ExpectedEntry fileEntries[] = {
      "Search for connected Source Measure Units over USB and Ethernet."},
     {"&Export Plots\u2026", &MenuBar::export_plots_action, false,
      "Save the three plots as PNG, PDF or CSV files"},
+    {"&Map\u2026", &MenuBar::map_action, false,
+     "Measure the sample site by site and map its uniformity"},
     {"&History\u2026", &MenuBar::history_action, false,
      "List the runs of the catalogue and the trend of a sample"},
     {"&Records Settings\u2026", &MenuBar::records_settings_action, false,
