@@ -12,10 +12,14 @@ CatalogueWriter::CatalogueWriter(const QString& labUrl, const QString& localUrl,
     qRegisterMetaType<FlushOutcome>();
     thread_.setObjectName(QStringLiteral("catalogue"));
     worker_->moveToThread(&thread_);
-    thread_.start();
+    // The thread starts with the first piece of work, not with the window.
 }
 
 CatalogueWriter::~CatalogueWriter() {
+    if (!thread_.isRunning()) { // never given any work
+        delete worker_;
+        return;
+    }
     // Queued behind every run handed over: the store closes its connections
     // on the thread that opened them, then the thread ends.
     post([this] {
@@ -27,6 +31,8 @@ CatalogueWriter::~CatalogueWriter() {
 }
 
 template <typename Work> void CatalogueWriter::post(Work&& work) {
+    if (!thread_.isRunning())
+        thread_.start();
     QMetaObject::invokeMethod(worker_, std::forward<Work>(work), Qt::QueuedConnection);
 }
 

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -32,6 +33,8 @@ const QString recordsGroup = QStringLiteral("Records");
 const QString catalogueKey = QStringLiteral("catalogue");
 const QString operatorKey = QStringLiteral("operator");
 const QString notesKey = QStringLiteral("notes");
+// How long after start the runs kept locally are sent on.
+constexpr int pendingFlushDelayMs = 1500;
 // The catalogue when the window's setting is empty, as fpp-measure reads it.
 const char catalogueVariable[] = "FPP_CATALOGUE";
 // The data file that lies in the save folder itself (the others are in
@@ -88,8 +91,9 @@ void MainWindow::initRecords() {
             &MainWindow::editRecordsSettings);
     connect(gui->operatorline, &QLineEdit::editingFinished, this, [this] { writeRecordFields(); });
     connect(gui->notesline, &QLineEdit::editingFinished, this, [this] { writeRecordFields(); });
-    // Runs kept here while the lab catalogue was away are sent at start.
-    records->flushPending();
+    // Runs kept here while the lab catalogue was away are sent at start, once
+    // the window is up: nothing of the catalogue is loaded before it shows.
+    QTimer::singleShot(pendingFlushDelayMs, records, [this] { records->flushPending(); });
 }
 
 void MainWindow::readRecordFields() {
