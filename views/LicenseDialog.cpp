@@ -44,6 +44,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
 } // namespace
 
 LicenseDialog::LicenseDialog() {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false); // no "?" in the title bar
     setWindowTitle(QStringLiteral("Teskor ") + QCoreApplication::applicationName() +
                    QStringLiteral(" ") + tr("License"));
     setWindowIcon(TeskorRC::windowIcon());
@@ -53,7 +54,8 @@ LicenseDialog::LicenseDialog() {
     license_box->setText(readLicenseText());
 
     close_button = new QPushButton(tr("Close"));
-    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    close_button->setDefault(true);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(license_box, 0, 0);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class QPushButton;
 class QTextEdit;
@@ -10,8 +10,9 @@ class QTextEdit;
 namespace views {
 
 // The licence window: the text of the licence file shipped with the program,
-// read once when the window is built. Closing it only hides it.
-class LicenseDialog : public QWidget {
+// read once when the window is built. A modeless dialog; closing it only
+// hides it.
+class LicenseDialog : public QDialog {
     Q_OBJECT
 
 public:
