@@ -12,7 +12,9 @@ session, then
   2. waits for the device search to enable Measure, presses it through the
      accessible action, samples the progress bar's value until the log says
      "Measurement complete", and checks that the bar moved and a sheet
-     resistance is shown.
+     resistance is shown;
+  3. opens Help > About and View License through their menu items and checks
+     that both windows are dialogs to accessibility tools.
 
     tools/a11y-check.py [--build DIR] [--size WxH ...]   (default 1280x680 1366x728)
 
@@ -364,6 +366,31 @@ def check_measurement(Atspi, frame, failures):
         print(f"  sheet resistance shown: {name_of(result)}", flush=True)
 
 
+def check_dialogs(Atspi, app, frame, failures):
+    """Help > About and View License open windows that the bus calls dialogs."""
+    for item, title in (("About", "About"), ("View License", None)):
+        entry = find(Atspi, frame, Atspi.Role.MENU_ITEM, item)
+        if entry is None or not press(Atspi, entry):
+            failures.add(f"the menu item '{item}' cannot be pressed over the bus")
+            continue
+
+        def opened():
+            app.clear_cache()
+            return [(c.get_role(), name_of(c)) for c in children(app)
+                    if c.get_state_set().contains(Atspi.StateType.SHOWING)
+                    and (name_of(c) == title if title else "License" in name_of(c))]
+
+        wait_for(opened, 10)
+        windows = opened()
+        if not windows:
+            failures.add(f"'{item}' opened no window")
+        for role, name in windows:
+            print(f"  '{item}' opens '{name}' with the role {Atspi.Role(role).value_nick}",
+                  flush=True)
+            if role != Atspi.Role.DIALOG:
+                failures.add(f"'{name}' is not a dialog to accessibility tools")
+
+
 def run_inner(args):
     Atspi = atspi()
     width, height = parse_size(args.size[0])
@@ -402,6 +429,7 @@ def run_inner(args):
         else:
             failures.add("xdotool did not find the window to fill the screen with it")
         check_measurement(Atspi, frame, failures)
+        check_dialogs(Atspi, app, frame, failures)
     finally:
         try:
             os.killpg(demo.pid, signal.SIGTERM)
