@@ -32,6 +32,8 @@ DEBS=(
   xvfb xauth openssl iproute2 util-linux fonttools
   libqt5sql5-sqlite libqt5sql5-psql postgresql python3-jsonschema
   clang dpkg-dev desktop-file-utils appstream
+  imagemagick xdotool
+  at-spi2-core dbus-x11 python3-gi gir1.2-atspi-2.0
 )
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.
 command -v npm >/dev/null 2>&1 || DEBS+=(npm)

@@ -24,6 +24,7 @@ QLabel* wrappingLabel(const QString& text) {
 } // namespace
 
 AboutDialog::AboutDialog() {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false); // no "?" in the title bar
     setWindowTitle(tr("About"));
     setWindowIcon(TeskorRC::windowIcon());
 
@@ -50,7 +51,8 @@ AboutDialog::AboutDialog() {
 
     license_button = new QPushButton(tr("License"));
     close_button = new QPushButton(tr("Close"));
-    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    close_button->setDefault(true);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
 
     buildLayout();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QPushButton;
@@ -10,10 +10,11 @@ class QSvgWidget;
 namespace views {
 
 // The About window: logo, name and version, a description, the credits and the
-// copyright line. A top-level window of its own; closing it only hides it.
+// copyright line. A modeless dialog of its own (so window managers and
+// screen readers treat it as one); closing it only hides it.
 // Name and version come from the application object, so they are the ones the
 // window title shows and the update check compares.
-class AboutDialog : public QWidget {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:

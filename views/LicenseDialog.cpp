@@ -63,6 +63,7 @@ QString readUtf8(const QString& path) {
 } // namespace
 
 LicenseDialog::LicenseDialog() {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false); // no "?" in the title bar
     setWindowTitle(QStringLiteral("Teskor ") + QCoreApplication::applicationName() +
                    QStringLiteral(" ") + tr("License"));
     setWindowIcon(TeskorRC::windowIcon());
@@ -75,7 +76,8 @@ LicenseDialog::LicenseDialog() {
     tabs->addTab(notices_box, tr("Third-party components"));
 
     close_button = new QPushButton(tr("Close"));
-    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    close_button->setDefault(true);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(tabs, 0, 0);

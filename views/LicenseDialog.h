@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class QPushButton;
 class QTextEdit;
@@ -11,8 +11,9 @@ namespace views {
 
 // The licence window: the text of the licence file shipped with the program
 // and, on a second tab, the notices of the third-party components it is built
-// with; both read once when the window is built. Closing it only hides it.
-class LicenseDialog : public QWidget {
+// with; both read once when the window is built. A modeless dialog; closing it
+// only hides it.
+class LicenseDialog : public QDialog {
     Q_OBJECT
 
 public:

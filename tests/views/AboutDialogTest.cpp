@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "views/AboutDialog.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QSvgWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using views::AboutDialog;
@@ -88,6 +90,23 @@ TEST(AboutDialog, CloseButtonOnlyHides) {
     EXPECT_FALSE(about.isVisible());
     about.show();
     EXPECT_EQ(about.title_text->text(), QStringLiteral("Roror Uzezazezud v2.1.1"));
+}
+
+// Window managers and screen readers are told it is a dialog; it does not
+// block the main window, and Escape closes it like any dialog.
+TEST(AboutDialog, IsAModelessDialog) {
+    AboutDialog about;
+    EXPECT_EQ(about.windowType(), Qt::Dialog);
+    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&about);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("About"));
+    about.show();
+    EXPECT_FALSE(about.isModal());
+    EXPECT_TRUE(about.close_button->isDefault());
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
 }
 
 } // namespace

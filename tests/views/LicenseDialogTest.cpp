@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "views/LicenseDialog.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -163,6 +165,22 @@ TEST(LicenseDialog, NoticeSaysWhereTheLicenceIsNormallyFound) {
     EXPECT_TRUE(notice.contains(QLatin1String("could not be read")));
     EXPECT_TRUE(notice.contains(QLatin1String("LICENSE.txt")));
     EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(QStringLiteral("_internal/LICENSE.txt"))));
+}
+
+TEST(LicenseDialog, IsAModelessDialog) {
+    LicenseDialog dialog;
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name),
+              QStringLiteral("Teskor Roror Uzezazezud License"));
+    dialog.show();
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_TRUE(dialog.close_button->isDefault());
+    QTest::keyClick(dialog.license_box, Qt::Key_Escape); // from the text, where the focus is
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
