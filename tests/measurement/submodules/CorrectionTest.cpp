@@ -128,7 +128,6 @@ struct ThicknessCase {
 };
 
 constexpr auto table = Correction::Source::Table;
-constexpr auto beyond = Correction::Source::BeyondTable;
 constexpr auto rule = Correction::Source::Rule;
 
 class ThickFactor : public ::testing::TestWithParam<ThicknessCase> {};
