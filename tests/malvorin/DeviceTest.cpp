@@ -8,6 +8,7 @@
 #include "malvorin/Errors.h"
 #include "malvorin/Logging.h"
 #include "malvorin/SocketConnection.h"
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -271,22 +272,24 @@ TEST(DeviceAsync, CallbackGetsTheParsedReplyOnAnotherThread) {
 }
 
 TEST(DeviceAsync, FailureSkipsTheCallbackAndReachesOnError) {
-    Rig rig({"1e-5.5\n"});
+    auto log = std::make_shared<Log>();
     std::atomic<int> callbacks{0};
     std::atomic<bool> failed{false};
     {
-        rig.device["x"]({.callback = [&](const Reply&) { ++callbacks; },
-                         .on_error =
-                             [&](const std::exception_ptr& e) {
-                                 try {
-                                     std::rethrow_exception(e);
-                                 } catch (const malvorin::ParseError&) {
-                                     failed = true;
-                                 }
-                             }});
-    }
-    for (int i = 0; i < 500 && !failed; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Device dev;
+        dev.add_connection(
+            std::make_unique<RecordingConnection>(log, std::deque<std::string>{"1e-5.5\n"}));
+        dev["x"]({.callback = [&](const Reply&) { ++callbacks; },
+                  .on_error =
+                      [&](const std::exception_ptr& e) {
+                          try {
+                              std::rethrow_exception(e);
+                          } catch (const malvorin::ParseError&) {
+                              failed = true;
+                          }
+                      }});
+        EXPECT_TRUE(fpp::test::waitFor([&] { return failed.load(); }, 5000));
+    } // the destructor joins the call: nothing of it comes after this point
     EXPECT_TRUE(failed);
     EXPECT_EQ(callbacks, 0);
 }
@@ -366,8 +369,9 @@ TEST(DeviceCommands, ALateReplyIsNotTakenForTheNextCommandsReply) {
                   TcpPeer::send("[2.5]\n")});
     auto dev = Device::Network("127.0.0.1:" + std::to_string(peer.port()));
     EXPECT_THROW((*dev)["first"](), malvorin::TimeoutError);
-    // Let the late reply arrive before the next command is sent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The late reply is out (on loopback: in the link's input) before the
+    // next command is sent.
+    ASSERT_TRUE(fpp::test::waitFor([&] { return peer.stepsDone() >= 2; }, 5000));
     const Reply second = (*dev)["second"]();
     ASSERT_TRUE(std::holds_alternative<Vector>(second));
     EXPECT_EQ(std::get<Vector>(second), Vector({2.5}));

@@ -47,6 +47,18 @@ std::string PtyPair::receive(std::size_t count, int timeoutMs) {
     return got;
 }
 
+bool PtyPair::waitUntilReadable(int timeoutMs) const {
+    // A second descriptor on the slave sees the same input queue without
+    // taking from it, and ignores the library's advisory lock.
+    const int probe = ::open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return false;
+    pollfd p{probe, POLLIN, 0};
+    const bool readable = ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN) != 0;
+    ::close(probe);
+    return readable;
+}
+
 void PtyPair::closeMaster() {
     if (master_ >= 0) {
         ::close(master_);

@@ -18,6 +18,9 @@ public:
     void send(const std::string& bytes);
     // What the library wrote, waiting up to timeoutMs for at least `count` bytes.
     std::string receive(std::size_t count, int timeoutMs = 2000);
+    // Waits up to timeoutMs until what was sent can be read on the slave side
+    // (the terminal layer hands it over a moment after the write); reads nothing.
+    bool waitUntilReadable(int timeoutMs = 2000) const;
     void closeMaster();
 
 private:

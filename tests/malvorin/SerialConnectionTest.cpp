@@ -41,7 +41,7 @@ TEST_F(SerialTransport, ReplyIsOneLineWithItsLineFeed) {
 TEST_F(SerialTransport, ReadWithoutWaitLeavesTheLineForTheNextRead) {
     SerialConnection link(pty.slavePath(), 0.1, 0.1);
     pty.send("Hello World\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty.waitUntilReadable()); // the line is there to be taken
     const auto start = Clock::now();
     EXPECT_EQ(link.read(false), "");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20));
@@ -84,6 +84,7 @@ TEST_F(SerialTransport, RaisedCancelFlagEndsTheWaitButNotAReplyThatIsThere) {
     std::atomic<bool> cancel{false};
     link.setCancelFlag(&cancel);
     std::thread stopper([&] {
+        // The stop request comes while the read is waiting for a reply.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         cancel = true;
     });
@@ -93,7 +94,7 @@ TEST_F(SerialTransport, RaisedCancelFlagEndsTheWaitButNotAReplyThatIsThere) {
     stopper.join();
 
     pty.send("1.5\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty.waitUntilReadable()); // already there when the read begins
     EXPECT_EQ(link.read(), "1.5\n");
     link.setCancelFlag(nullptr);
     malvorin::setReplyTimeout(0.3);
@@ -106,6 +107,7 @@ TEST_F(SerialTransport, LineThatNeverEndsEndsInTimeoutError) {
     std::thread instrument([&] {
         for (int i = 0; i < 40 && !done; ++i) {
             pty.send("x");
+            // Bytes closer together than the byte time-out: the line never pauses.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });

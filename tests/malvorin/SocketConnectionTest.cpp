@@ -4,6 +4,7 @@
 #include "ListeningPort.h"
 #include "TcpPeer.h"
 #include "malvorin/Errors.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,8 +58,7 @@ TEST_F(TcpTransport, WritesTheBytesAsGivenWithoutTerminator) {
     link.write("µA smu1");
     link.write(std::string_view("\x01\x00\xff", 3));
     link.write("measure");
-    for (int i = 0; i < 200 && peer.received().size() < 18; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fpp::test::waitFor([&] { return peer.received().size() >= 18; }, 2000));
     EXPECT_EQ(peer.received(), std::string("\xc2\xb5"
                                            "A smu1\x01\x00\xff"
                                            "measure",
@@ -80,6 +80,7 @@ TEST_F(TcpTransport, RaisedCancelFlagEndsTheWaitForAReply) {
     std::atomic<bool> cancel{false};
     link.setCancelFlag(&cancel);
     std::thread stopper([&] {
+        // The stop request comes while the read is waiting for a reply.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         cancel = true;
     });

@@ -66,6 +66,7 @@ void TcpPeer::run() {
     }
     connection_ = ::accept(listener_, nullptr, nullptr);
     for (const auto& step : steps_) {
+        // The scripted instrument's own pause before the step.
         if (step.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
         switch (step.kind) {
@@ -78,8 +79,10 @@ void TcpPeer::run() {
         case Step::Close:
             ::close(connection_);
             connection_ = -1;
+            ++stepsDone_;
             return;
         }
+        ++stepsDone_;
     }
     // Keep recording until the test ends.
     receiveUntil(0, 1 << 30);

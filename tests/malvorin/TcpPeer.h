@@ -32,6 +32,8 @@ public:
 
     int port() const { return port_; }
     std::string received() const;
+    // How many steps have been played to their end (a Send: handed to the socket).
+    std::size_t stepsDone() const { return stepsDone_; }
 
 private:
     void run();
@@ -42,6 +44,7 @@ private:
     int connection_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> stepsDone_{0};
     mutable std::mutex mutex_;
     std::string received_;
     std::thread thread_;

@@ -53,6 +53,11 @@ QByteArray RawSerialPort::readLine(int byteTimeoutMs) {
     return line;
 }
 
+bool RawSerialPort::waitUntilReadable(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN) != 0;
+}
+
 QByteArray RawSerialPort::exchange(const QByteArray& command, int byteTimeoutMs) {
     write(command);
     return readLine(byteTimeoutMs);

@@ -21,6 +21,8 @@ public:
     // to arrive within byteTimeoutMs (so a missing reply gives empty text).
     QByteArray readLine(int byteTimeoutMs = 1000);
     QByteArray exchange(const QByteArray& command, int byteTimeoutMs = 1000);
+    // True once there is something to read (within timeoutMs); reads nothing.
+    bool waitUntilReadable(int timeoutMs);
     void close();
 
 private:

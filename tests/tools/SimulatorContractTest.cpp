@@ -17,9 +17,6 @@ using fpp::test::RawSerialPort;
 using fpp::test::RawTcpClient;
 using fpp::test::SimulatorProcess;
 
-// How long to listen for a reply that must not come.
-constexpr int kSilenceMs = 150;
-
 struct Exchange {
     const char* command;
     QByteArray r740; // empty: no reply at all
@@ -87,27 +84,37 @@ TEST_P(SimulatorContractTest, AnswersEveryExchangeAndLogsIt) {
     const bool r860 = QByteArray(c.model) == "R-860";
     SimulatorProcess sim({"--model", c.model, "--serial", "123456789abc"});
 
-    std::function<QByteArray(const QByteArray&, int)> exchange;
+    std::function<void(const QByteArray&)> send;
+    std::function<QByteArray(const QByteArray&)> exchange;
     std::unique_ptr<RawTcpClient> tcp;
     std::unique_ptr<RawSerialPort> serial;
     if (QByteArray(c.link) == "tcp") {
         tcp = std::make_unique<RawTcpClient>(sim.tcpPort());
-        exchange = [&](const QByteArray& cmd, int waitMs) { return tcp->exchange(cmd, waitMs); };
+        send = [&](const QByteArray& cmd) { tcp->send(cmd); };
+        exchange = [&](const QByteArray& cmd) { return tcp->exchange(cmd, 2000); };
     } else {
         serial = std::make_unique<RawSerialPort>(sim.ptyPath());
-        exchange = [&](const QByteArray& cmd, int waitMs) { return serial->exchange(cmd, waitMs); };
+        send = [&](const QByteArray& cmd) { serial->write(cmd); };
+        exchange = [&](const QByteArray& cmd) { return serial->exchange(cmd, 2000); };
     }
+    // A command without a reply is not listened to: replies leave in the
+    // order of their commands, so anything it sent would come before the next
+    // reply and spoil that one. The log shows when it has been taken.
     QStringList sent;
     for (const Exchange& e : kContract) {
         const QByteArray& expected = r860 ? e.r860 : e.r740;
         if (!e.reading.empty()) {
-            expectReading(exchange(e.command, 2000), e.reading);
+            expectReading(exchange(e.command), e.reading);
+        } else if (expected.isEmpty()) {
+            send(e.command);
+            ASSERT_TRUE(sim.waitForCommands(static_cast<int>(sent.size()) + 1, 2000)) << e.command;
         } else {
-            EXPECT_EQ(exchange(e.command, expected.isEmpty() ? kSilenceMs : 2000), expected)
-                << e.command;
+            EXPECT_EQ(exchange(e.command), expected) << e.command;
         }
         sent << e.command;
     }
+    EXPECT_EQ(exchange("product id"), r860 ? "R-860\n" : "R740\n"); // after the last silent one
+    sent << "product id";
     EXPECT_EQ(sim.commands(), sent);
     EXPECT_EQ(sim.commandsOn(c.link), sent);
     EXPECT_TRUE(sim.commandsOn(QByteArray(c.link) == "tcp" ? "serial" : "tcp").isEmpty());
@@ -151,8 +158,8 @@ TEST(SimulatorSerialTest, SurvivesTheHostClosingAndReopeningThePort) {
     for (int session = 0; session < 3; ++session) {
         RawSerialPort port(sim.ptyPath());
         EXPECT_EQ(port.exchange("zize hello"), "Hello World\n") << session;
-        port.write("product id"); // left unread on purpose
-        ::usleep(50 * 1000);
+        port.write("product id"); // its reply is left unread on purpose
+        ASSERT_TRUE(port.waitUntilReadable(2000)) << session;
     }
     RawSerialPort port(sim.ptyPath());
     EXPECT_EQ(port.exchange("smu1 get range"), "1\n");
@@ -164,9 +171,10 @@ TEST(SimulatorTcpTest, ServesSeveralConnectionsSharingOneInstrument) {
     RawTcpClient a(sim.tcpPort());
     RawTcpClient b(sim.tcpPort());
     a.send("smu2 set range 4");
-    EXPECT_EQ(a.receive(kSilenceMs), "");
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
     EXPECT_EQ(b.exchange("smu2 get range"), "4\n");
-    EXPECT_EQ(a.exchange("product id"), "R740\n");
+    EXPECT_EQ(a.exchange("product id"), "R740\n"); // and nothing came before it on a
+    EXPECT_EQ(sim.commands(), QStringList({"smu2 set range 4", "smu2 get range", "product id"}));
 }
 
 } // namespace

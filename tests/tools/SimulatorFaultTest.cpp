@@ -12,15 +12,17 @@ using fpp::test::RawSerialPort;
 using fpp::test::RawTcpClient;
 using fpp::test::SimulatorProcess;
 
-constexpr int kSilenceMs = 150;
-
 TEST(SimulatorFaultTest, GarbageReplacesRepliesOfMatchingCommandsOnly) {
     SimulatorProcess sim({"--garbage", "smu1 measure", "--garbage", "product"});
     RawTcpClient tcp(sim.tcpPort());
     EXPECT_EQ(tcp.exchange("smu1 measure"), "#?!\n");
     EXPECT_EQ(tcp.exchange("product id"), "#?!\n");
     EXPECT_EQ(tcp.exchange("smu2 measure"), "[0.0,0.0]\n");
-    EXPECT_EQ(tcp.exchange("smu1 set voltage 1", kSilenceMs), "");
+    // A command without a reply gets no garbage either: replies keep the order
+    // of their commands, so any would come before the next one.
+    tcp.send("smu1 set voltage 1");
+    ASSERT_TRUE(sim.waitForCommands(4, 2000));
+    EXPECT_EQ(tcp.exchange("smu2 measure"), "[0.0,0.0]\n");
     RawSerialPort serial(sim.ptyPath());
     EXPECT_EQ(serial.exchange("smu1 measure"), "#?!\n");
 }
@@ -28,7 +30,9 @@ TEST(SimulatorFaultTest, GarbageReplacesRepliesOfMatchingCommandsOnly) {
 TEST(SimulatorFaultTest, SilentCommandsGetNoReplyButStillAct) {
     SimulatorProcess sim({"--silent", "smu1 oneshot"});
     RawTcpClient tcp(sim.tcpPort());
-    EXPECT_EQ(tcp.exchange("smu1 oneshot 0.6", kSilenceMs), "");
+    tcp.send("smu1 oneshot 0.6");
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
+    // Replies keep the order of their commands: one for the oneshot would come first.
     EXPECT_EQ(tcp.exchange("smu1 measure"), "[0.6,0.01]\n");
     EXPECT_EQ(sim.commands(), QStringList({"smu1 oneshot 0.6", "smu1 measure"}));
 }
@@ -41,9 +45,13 @@ TEST(SimulatorFaultTest, DropAfterClosesTcpAndDeafensSerial) {
     EXPECT_EQ(serial.exchange("smu1 get range"), "1\n");
     EXPECT_EQ(tcp.exchange("serial").size(), 13); // the third command is still served
     EXPECT_TRUE(tcp.closedByPeer());
-    EXPECT_EQ(serial.exchange("product id", kSilenceMs), "");
+    serial.write("product id");
+    ASSERT_TRUE(sim.waitForCommands(4, 2000)); // taken, and its reply decided on
     RawTcpClient late(sim.tcpPort());
-    EXPECT_TRUE(late.closedByPeer());
+    EXPECT_TRUE(late.closedByPeer()); // the simulator has moved on past it
+    // Nothing is waiting on the port (the short wait only covers the terminal
+    // layer's hand-over of bytes already written).
+    EXPECT_FALSE(serial.waitUntilReadable(50));
     // Every command that arrived is still logged.
     EXPECT_EQ(sim.commands(),
               QStringList({"product id", "smu1 get range", "serial", "product id"}));

@@ -126,7 +126,10 @@ TEST(SimulatorProcessTest, ClearLogForgetsEarlierCommands) {
     tcp.send("smu1 set voltage 0.1"); // no reply: only the log tells it arrived
     ASSERT_TRUE(sim.waitForCommands(1, 2000));
     EXPECT_EQ(sim.commands(), QStringList({"smu1 set voltage 0.1"}));
-    EXPECT_FALSE(sim.waitForCommands(2, 100));
+    // The simulator logs in arrival order, before replying: once the reply to
+    // a later command is back, anything logged twice or left over would show.
+    EXPECT_EQ(tcp.exchange("product id"), "R740\n");
+    EXPECT_EQ(sim.commands(), QStringList({"smu1 set voltage 0.1", "product id"}));
 }
 
 // The log escapes what would break its lines; the fixture must undo it.

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslSocket>
-#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using fpp::update::Outcome;
@@ -89,16 +89,26 @@ TEST_F(UpdateCheckOverHttps, UntrustedCertificateIsAnError) {
 }
 
 TEST_F(UpdateCheckOverHttps, AsynchronousStartEmitsFinishedOnce) {
+    constexpr int timeoutMs = 2000;
     server_->respond(200, "v2.1.2");
     QSignalSpy spy(&check_, &UpdateCheck::finished);
-    check_.setTimeout(5000);
+    check_.setTimeout(timeoutMs);
     check_.start(server_->url());
+    // Started after the check's own deadline and a tenth longer (a precise
+    // timer never fires early; the check's coarse one is at most 5 % late),
+    // so it fires only once that deadline is past: a second report from the
+    // deadline or the finished reply would have come before it.
+    QTimer witness;
+    witness.setSingleShot(true);
+    witness.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&witness, &QTimer::timeout);
+    witness.start(timeoutMs + timeoutMs / 10);
     EXPECT_EQ(spy.count(), 0);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(timeoutMs));
     const auto result = spy.at(0).at(0).value<Result>();
     EXPECT_EQ(result.outcome, Outcome::Available);
     EXPECT_EQ(result.version, QStringLiteral("2.1.2"));
-    QTest::qWait(50);
+    ASSERT_TRUE(fired.count() == 1 || fired.wait(2 * timeoutMs));
     EXPECT_EQ(spy.count(), 1);
 }
 
