@@ -8,6 +8,7 @@
 #include "malvorin/Errors.h"
 #include "malvorin/Logging.h"
 #include "malvorin/SocketConnection.h"
+#include "tests/support/ReplyBound.h"
 #include "tests/support/WaitFor.h"
 
 #include <chrono>
@@ -360,8 +361,7 @@ namespace {
 // A reply that comes after its wait timed out is dropped: the next command
 // gets its own reply, not the late one.
 TEST(DeviceCommands, ALateReplyIsNotTakenForTheNextCommandsReply) {
-    const double saved = malvorin::replyTimeout();
-    malvorin::setReplyTimeout(0.2);
+    const fpp::test::ReplyBound bound(0.2);
     using malvorin::test::TcpPeer;
     // "first" is answered 0.5 s late, after its wait gave up; "second" is
     // answered once it has arrived.
@@ -375,7 +375,6 @@ TEST(DeviceCommands, ALateReplyIsNotTakenForTheNextCommandsReply) {
     const Reply second = (*dev)["second"]();
     ASSERT_TRUE(std::holds_alternative<Vector>(second));
     EXPECT_EQ(std::get<Vector>(second), Vector({2.5}));
-    malvorin::setReplyTimeout(saved);
 }
 
 } // namespace
@@ -385,8 +384,7 @@ namespace {
 // The same on a serial line: the late reply waits in the port's input and is
 // dropped before the next command goes out.
 TEST(DeviceCommands, ALateSerialReplyIsDroppedBeforeTheNextCommand) {
-    const double saved = malvorin::replyTimeout();
-    malvorin::setReplyTimeout(0.2);
+    const fpp::test::ReplyBound bound(0.2);
     malvorin::test::PtyPair pty;
     Device dev(pty.slavePath());
     EXPECT_THROW(dev["first"](), malvorin::TimeoutError);
@@ -400,7 +398,6 @@ TEST(DeviceCommands, ALateSerialReplyIsDroppedBeforeTheNextCommand) {
     instrument.join();
     ASSERT_TRUE(std::holds_alternative<Vector>(second));
     EXPECT_EQ(std::get<Vector>(second), Vector({2.5}));
-    malvorin::setReplyTimeout(saved);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "gui/TeskorWidgets/ErrorDialog.h"
 #include "malvorin/Connection.h"
 #include "measurement/SheetResistivity.h"
+#include "tests/support/ReplyBound.h"
 #include "tests/support/WaitFor.h"
 
 #include <QSignalSpy>
@@ -45,19 +46,7 @@ QStringList simulatorArgs(const LostLinkCase& c) {
     return args;
 }
 
-// Shortens the bound on a reply for one test.
-class ReplyBound {
-public:
-    explicit ReplyBound(double seconds) : saved_(malvorin::replyTimeout()) {
-        malvorin::setReplyTimeout(seconds);
-    }
-    ~ReplyBound() { malvorin::setReplyTimeout(saved_); }
-    ReplyBound(const ReplyBound&) = delete;
-    ReplyBound& operator=(const ReplyBound&) = delete;
-
-private:
-    double saved_;
-};
+using fpp::test::ReplyBound;
 
 class LostLink : public WindowTest, public ::testing::WithParamInterface<LostLinkCase> {
 protected:

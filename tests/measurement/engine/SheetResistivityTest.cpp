@@ -8,6 +8,7 @@
 #include "measurement/MeasurementSetup.h"
 #include "measurement/submodules/Correction.h"
 #include "tests/measurement/engine/SignalRecorder.h"
+#include "tests/support/ReplyBound.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/WaitFor.h"
 
@@ -420,19 +421,7 @@ TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
     EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
 }
 
-// Shortens the reply bound for one test.
-class ReplyBound {
-public:
-    explicit ReplyBound(double seconds) : saved_(malvorin::replyTimeout()) {
-        malvorin::setReplyTimeout(seconds);
-    }
-    ~ReplyBound() { malvorin::setReplyTimeout(saved_); }
-    ReplyBound(const ReplyBound&) = delete;
-    ReplyBound& operator=(const ReplyBound&) = delete;
-
-private:
-    double saved_;
-};
+using fpp::test::ReplyBound;
 
 // The command of each repeat that applies the measurement voltage.
 const QString measurementCommand = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
