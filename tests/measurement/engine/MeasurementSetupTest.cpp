@@ -3,6 +3,7 @@
 // give a measurement are refused with advice, before the instrument is touched.
 #include "measurement/MeasurementSetup.h"
 
+#include "QuickRamp.h"
 #include "tests/support/SimulatorProcess.h"
 
 #include <QProcess>
@@ -15,17 +16,7 @@ using fpp::test::SimulatorProcess;
 namespace {
 
 ProfileSettings valid() {
-    ProfileSettings s;
-    s.connectionType = QStringLiteral("USB");
-    s.probeSpacing = 1.27;
-    s.targetCurrent = 5;
-    s.maxVoltage = 10;
-    s.voltageIncrement = 0.1;
-    s.geometry = QStringLiteral("Rectangular");
-    s.longSide = 20;
-    s.shortSide = 15;
-    s.diameter = 25;
-    return s;
+    return fpp::test::quickRamp();
 }
 
 struct InputCase {

@@ -3,6 +3,7 @@
 // the signals it emits, its warnings, and the value it measures.
 #include "measurement/SheetResistivity.h"
 
+#include "QuickRamp.h"
 #include "malvorin/Connection.h"
 #include "malvorin/NumberText.h"
 #include "measurement/MeasurementSetup.h"
@@ -30,24 +31,7 @@ QString num(double v) {
     return QString::fromStdString(malvorin::numberText(v));
 }
 
-// A quick ramp: 60 ohm between the outer probes, 0.1 V steps towards 5 mA,
-// so four points (0, 0.1, 0.2, 0.3 V), then two repeats.
-ProfileSettings quickRamp() {
-    ProfileSettings s;
-    s.connectionType = QStringLiteral("USB");
-    s.rangeIndex = 0;
-    s.rateIndex = 4;
-    s.probeSpacing = 1.27;
-    s.targetCurrent = 5;
-    s.maxVoltage = 10;
-    s.voltageIncrement = 0.1;
-    s.repeats = 2;
-    s.geometry = QStringLiteral("Rectangular");
-    s.diameter = 25;
-    s.longSide = 20;
-    s.shortSide = 15;
-    return s;
-}
+using fpp::test::quickRamp;
 
 class Measurement {
 public:
