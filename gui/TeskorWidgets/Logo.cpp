@@ -1,9 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/Logo.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 
-Logo::Logo(const QString& imagePath, QWidget* parent) : QLabel(parent), pixmap(imagePath) {
+QString Logo::fileForScreens(const QString& imagePath, qreal devicePixelRatio) {
+    if (devicePixelRatio <= 1.0)
+        return imagePath;
+    const int dot = imagePath.lastIndexOf(QLatin1Char('.'));
+    const QString dense = dot < 0 ? imagePath + QLatin1String("@2x")
+                                  : imagePath.left(dot) + QLatin1String("@2x") + imagePath.mid(dot);
+    return QFile::exists(dense) ? dense : imagePath;
+}
+
+Logo::Logo(const QString& imagePath, QWidget* parent)
+    : QLabel(parent), pixmap(fileForScreens(imagePath, qGuiApp->devicePixelRatio())) {
     setFrameStyle(QFrame::StyledPanel);
 }
 

@@ -18,7 +18,13 @@ public:
     // whole pixels.
     static QRect targetRect(const QSize& areaSize, const QSize& imageSize);
 
-    // The image given at construction, loaded once; rescaled on every paint.
+    // The file to load for imagePath on screens of devicePixelRatio: its
+    // "@2x" copy where the screens are dense and the copy exists, as QIcon
+    // picks files, else imagePath itself.
+    static QString fileForScreens(const QString& imagePath, qreal devicePixelRatio);
+
+    // The image given at construction (its "@2x" copy on dense screens),
+    // loaded once; rescaled on every paint.
     QPixmap pixmap;
 
 protected:

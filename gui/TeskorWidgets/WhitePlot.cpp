@@ -5,14 +5,14 @@
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
 #include <QDir>
-#include <QFontMetrics>
-#include <algorithm>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +65,9 @@ WhitePlot::WhitePlot(const QString& xLabel, const QString& xUnit, const QString&
 
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setNoAntialiasingOnDrag(true);
+    // Nothing is drawn on the overlay (no selection rectangle), so it shares
+    // the plot's one paint buffer instead of keeping a second, plot-sized one.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &WhitePlot::showContextMenu);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/util/TeskorRC.h"
 
+#include "gui/util/IcoIconEngine.h"
+
 #include <QCoreApplication>
 #include <QIcon>
 #include <QtGlobal>
@@ -21,7 +23,7 @@ QIcon* sharedIcon = nullptr;
 
 const QIcon& TeskorRC::windowIcon() {
     if (!sharedIcon) {
-        sharedIcon = new QIcon(QStringLiteral(":/teskor-icon.ico"));
+        sharedIcon = new QIcon(new IcoIconEngine(QStringLiteral(":/teskor-icon.ico")));
         // Its pixmaps go with the application object, not after it.
         qAddPostRoutine([] {
             delete sharedIcon;

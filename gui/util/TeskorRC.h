@@ -9,7 +9,8 @@ class QIcon;
 namespace TeskorRC {
 void qInitResources();
 
-// The program's icon (":/teskor-icon.ico"), read once and shared by every
-// window that shows it. Needs the application object.
+// The program's icon (":/teskor-icon.ico"), one object shared by every
+// window that shows it; each size is decoded when drawn. Needs the
+// application object.
 const QIcon& windowIcon();
 } // namespace TeskorRC

@@ -34,16 +34,18 @@ TEST_P(ResourceImage, HasItsSizeAndAnAlphaChannel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Artwork, ResourceImage,
-                         ::testing::Values(ImageCase{":/teskor-logo.png", 504, 270},
+                         ::testing::Values(ImageCase{":/teskor-logo.png", 252, 135},
+                                           ImageCase{":/teskor-logo@2x.png", 504, 270},
                                            ImageCase{":/teskor-logo-tagline.png", 630, 387},
                                            ImageCase{":/refresh-icon.png", 20, 20},
                                            ImageCase{":/delete-icon.png", 20, 20},
                                            ImageCase{":/directory-icon.png", 16, 16}));
 
 TEST(Resources, EveryAliasSitsAtTheRoot) {
-    for (const char* alias : {":/teskor-icon.ico", ":/teskor-logo.png", ":/teskor-logo-tagline.png",
-                              ":/teskor-logo-blue.svg", ":/refresh-icon.png", ":/delete-icon.png",
-                              ":/directory-icon.png", ":/teskor-stylesheet"})
+    for (const char* alias :
+         {":/teskor-icon.ico", ":/teskor-logo.png", ":/teskor-logo@2x.png",
+          ":/teskor-logo-tagline.png", ":/teskor-logo-blue.svg", ":/refresh-icon.png",
+          ":/delete-icon.png", ":/directory-icon.png", ":/teskor-stylesheet"})
         EXPECT_FALSE(readResource(QString::fromLatin1(alias)).isEmpty()) << alias;
 }
 
@@ -92,19 +94,23 @@ TEST(Resources, DirectoryIconSitsOnABlueSquare) {
     EXPECT_EQ(image.pixelColor(15, 15), QColor(0x39499C));
 }
 
-TEST(Resources, LogoIsBlueOnTransparent) {
-    const QImage image(QStringLiteral(":/teskor-logo.png"));
-    int blue = 0;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() == 255) {
-                EXPECT_EQ(c, QColor(0x39499C)) << x << "," << y;
-                ++blue;
+TEST(Resources, LogoIsBlueOnTransparentAtBothDensities) {
+    for (const char* path : {":/teskor-logo.png", ":/teskor-logo@2x.png"}) {
+        const QImage image(QString::fromLatin1(path));
+        int blue = 0;
+        int looked = 0;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3, ++looked) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    EXPECT_EQ(c, QColor(0x39499C)) << path << " " << x << "," << y;
+                    ++blue;
+                }
             }
-        }
-    EXPECT_GT(blue, 1000);
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        // The letters cover about a sixth of the picture.
+        EXPECT_GT(blue, looked / 10) << path;
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << path;
+    }
 }
 
 TEST(Resources, BlueSvgLogoUsesOneColourOnA300By165ViewBox) {

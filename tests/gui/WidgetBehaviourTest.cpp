@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/DirectoryLine.h"
-#include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/ErrorDialog.h"
+#include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/Logo.h"
 #include "gui/TeskorWidgets/MessageText.h"
 #include "gui/TeskorWidgets/OSRComboBox.h"
@@ -11,9 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Logo, LogoPlacement,
 
 TEST(Logo, PaintsOnlyTheScaledImageInItsTargetRectangle) {
     Logo logo(QStringLiteral(":/teskor-logo.png"));
-    EXPECT_EQ(logo.pixmap.size(), QSize(504, 270)); // 135 px high, twice over
+    EXPECT_EQ(logo.pixmap.size(), QSize(252, 135)); // its largest size here: 135 px high
     EXPECT_EQ(logo.frameStyle() & QFrame::Shape_Mask, QFrame::StyledPanel);
     logo.resize(400, 100);
     QImage canvas(400, 100, QImage::Format_ARGB32);
@@ -276,6 +276,27 @@ TEST(Logo, PaintsOnlyTheScaledImageInItsTargetRectangle) {
         }
     EXPECT_GT(inside, 1000);
 }
+
+struct DenseFileCase {
+    const char* path;
+    qreal ratio;
+    const char* expected;
+};
+
+class LogoFile : public ::testing::TestWithParam<DenseFileCase> {};
+
+TEST_P(LogoFile, TakesTheDenseCopyOnlyWhereTheScreensNeedItAndItExists) {
+    EXPECT_EQ(Logo::fileForScreens(QString::fromLatin1(GetParam().path), GetParam().ratio),
+              QString::fromLatin1(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logo, LogoFile,
+    ::testing::Values(DenseFileCase{":/teskor-logo.png", 1.0, ":/teskor-logo.png"},
+                      DenseFileCase{":/teskor-logo.png", 1.5, ":/teskor-logo@2x.png"},
+                      DenseFileCase{":/teskor-logo.png", 2.0, ":/teskor-logo@2x.png"},
+                      DenseFileCase{":/directory-icon.png", 2.0, ":/directory-icon@2x.png"},
+                      DenseFileCase{":/refresh-icon.png", 2.0, ":/refresh-icon.png"}));
 
 // ---- Spin boxes and the samples selector -----------------------------------
 
