@@ -5,8 +5,6 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -32,6 +30,11 @@ BackgroundSearch::BackgroundSearch(QString connectionType, malvorin::DiscoveryOp
     : type_(std::move(connectionType)), options_(std::move(options)), thread_([this] { run(); }) {}
 
 BackgroundSearch::~BackgroundSearch() {
+    {
+        const std::lock_guard lock(mutex_);
+        news_ = nullptr;
+    }
+    cancel_ = true;
     if (thread_.joinable())
         thread_.join();
 }
@@ -65,7 +68,7 @@ void BackgroundSearch::run() {
     std::exception_ptr error;
     try {
         const DeviceSearch search(
-            [this](const QString& text, const QString& colour) { post(text, colour); });
+            [this](const QString& text, const QString& colour) { post(text, colour); }, &cancel_);
         result = search.search(type_, options_);
     } catch (...) {
         error = std::current_exception();
@@ -86,49 +89,38 @@ void BackgroundSearch::post(const QString& text, const QString& colour) {
 // Called with the mutex held.
 void BackgroundSearch::notify() {
     changed_.notify_all();
-    if (wake_)
-        wake_();
+    if (news_)
+        news_();
 }
 
-DeviceSearch::Result BackgroundSearch::finish(const DeviceSearch::Log& log) {
-    QEventLoop loop;
-    bool woken = false;
-    // An event loop that ended without being woken was ended from outside
-    // (the application quitting); the rest is then waited for plainly.
-    bool servingEvents = QCoreApplication::instance() != nullptr;
+void BackgroundSearch::onNews(std::function<void()> news) {
+    const std::lock_guard lock(mutex_);
+    news_ = std::move(news);
+    if (news_ && (done_ || !messages_.empty()))
+        news_();
+}
+
+bool BackgroundSearch::deliver(const DeviceSearch::Log& log) {
     std::unique_lock lock(mutex_);
-    wake_ = [&loop, &woken] {
-        QMetaObject::invokeMethod(
-            &loop,
-            [&loop, &woken] {
-                woken = true;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
-    };
-    for (;;) {
-        while (!messages_.empty()) {
-            const Message message = messages_.front();
-            messages_.pop_front();
-            lock.unlock();
-            log(message.text, message.colour);
-            lock.lock();
-        }
-        if (done_)
-            break;
-        if (!servingEvents) {
-            changed_.wait(lock);
-            continue;
-        }
-        woken = false;
+    while (!messages_.empty()) {
+        const Message message = messages_.front();
+        messages_.pop_front();
         lock.unlock();
-        loop.exec();
+        log(message.text, message.colour);
         lock.lock();
-        servingEvents = woken;
     }
-    wake_ = nullptr;
-    lock.unlock();
-    thread_.join();
+    return done_;
+}
+
+void BackgroundSearch::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+}
+
+DeviceSearch::Result BackgroundSearch::result() {
+    wait();
+    if (thread_.joinable())
+        thread_.join();
     if (error_)
         std::rethrow_exception(error_);
     return result_.value_or(DeviceSearch::Result{});

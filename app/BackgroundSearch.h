@@ -5,6 +5,7 @@
 #include "measurement/DeviceSearch.h"
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -22,7 +23,8 @@ class BackgroundSearch {
 public:
     // Starts the search at once.
     BackgroundSearch(QString connectionType, malvorin::DiscoveryOptions options);
-    // Waits for the search's thread (bounded by the probes' time-outs).
+    // Stops the search (a greeting waiting for its reply gives up within
+    // malvorin::cancelSlice) and waits for its thread.
     ~BackgroundSearch();
     BackgroundSearch(const BackgroundSearch&) = delete;
     BackgroundSearch& operator=(const BackgroundSearch&) = delete;
@@ -30,11 +32,18 @@ public:
     const QString& connectionType() const { return type_; }
     const malvorin::DiscoveryOptions& options() const { return options_; }
 
-    // Hands each message to `log` as it arrives and serves the calling
-    // thread's events meanwhile, so the window stays responsive during the
-    // search; returns the search's result, or throws what the search threw.
-    // Once per search.
-    DeviceSearch::Result finish(const DeviceSearch::Log& log);
+    // Calls `news` whenever messages or the end arrive: on the search's
+    // thread, or on this one at once when some are waiting already. `news`
+    // must only post (it runs under the search's lock); the taker then
+    // calls deliver() on its own thread.
+    void onNews(std::function<void()> news);
+    // Hands the messages that arrived to `log`, in order; true once the
+    // search has ended and every one of its messages was handed over.
+    bool deliver(const DeviceSearch::Log& log);
+    // Blocks until the search has ended, serving no events.
+    void wait();
+    // Once deliver() said the search ended: its result, or what it threw.
+    DeviceSearch::Result result();
 
     // The remote addresses and ports the window's searches use.
     static malvorin::DiscoveryOptions windowOptions();
@@ -66,7 +75,8 @@ private:
     std::optional<DeviceSearch::Result> result_;
     std::exception_ptr error_;
     bool done_ = false;
-    // Set while finish() waits: wakes it on the calling thread's event loop.
-    std::function<void()> wake_;
+    std::function<void()> news_;
+    // Raised by the destructor: the search's waits give up.
+    std::atomic<bool> cancel_{false};
     std::thread thread_;
 };

@@ -13,3 +13,14 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
         return false;
     }
 }
+
+void GuardedApplication::leave(int code) {
+    leftWith_ = code;
+    QCoreApplication::exit(code);
+}
+
+int GuardedApplication::run() {
+    if (leftWith_)
+        return *leftWith_;
+    return QApplication::exec();
+}

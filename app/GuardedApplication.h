@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <optional>
 
 // Every handler of the program (buttons, signals, timers, window events) runs
 // inside notify: an error escaping one goes to the crash reporter and the
@@ -12,4 +13,14 @@ class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Ends the program with `code`: the event loop running now, and run()
+    // at once if it has not begun yet (QCoreApplication::exit alone is
+    // forgotten by an exec() that starts after it).
+    static void leave(int code);
+    // The application's event loop, unless leave() came first; the code.
+    static int run();
+
+private:
+    static inline std::optional<int> leftWith_;
 };

@@ -3,6 +3,7 @@
 // warning line, the range and geometry adaptations, persisted state, closing.
 #include "MainWindow.h"
 
+#include "app/BackgroundSearch.h"
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/_version.h"
@@ -117,11 +118,14 @@ MainWindow::~MainWindow() {
     // stop and waited for, so the instrument is back at idle before the
     // program ends. Its remaining messages have nowhere to go.
     QObject::disconnect(sr, nullptr, this, nullptr);
+    // A search still going is given up (its thread ends at once).
+    search_.reset();
     sr->set_stop();
     sr->wait();
 }
 
 void MainWindow::initUI() {
+    building_ = true;
     gui = new MainLayout();
     sr = new SheetResistivity(this);
     menu_bar = new views::MenuBar();
@@ -145,6 +149,7 @@ void MainWindow::initUI() {
     connectSignals();
     initRecords();
     readWindowConfig();
+    building_ = false;
 }
 
 void MainWindow::connectSignals() {

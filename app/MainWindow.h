@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVector>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 class MainLayout;
@@ -28,6 +29,7 @@ struct RunResult;
 class RunProgress;
 class QAction;
 class CatalogueWriter;
+class BackgroundSearch;
 class HistoryView;
 class StoredRun;
 class StoreOutcome;
@@ -80,6 +82,8 @@ public:
     void markAutoSaved() { autoSavedThisRun_ = true; }
     // The title without the run's progress.
     QString baseTitle() const { return baseTitle_; }
+    // A device search is under way.
+    bool searching() const { return search_ != nullptr; }
 
 public slots:
     void print_message(const QString& text, const QString& colour = QString());
@@ -103,9 +107,15 @@ public slots:
 
     // Device search (MainWindow_Search.cpp): returns once the search has
     // ended, serving the window's events meanwhile; ignored during a run or
-    // while another search goes on.
+    // while another search goes on. The search the window begins while it is
+    // built is not waited for: the window shows while it runs.
     void connection(const QString& connectionType);
 
+signals:
+    // A device search has ended and its findings are in the address box.
+    void searchFinished();
+
+public slots:
     // Settings profiles (MainWindow_Profiles.cpp)
     void populate_settings(const QString& name);
     void load_box_settings(const QString& name);
@@ -183,7 +193,17 @@ private:
     // The sheet resistances (Ω/square) and thickness (m) of the results shown.
     QVector<double> shownSheetResistances_;
     double shownThickness_ = 0;
-    bool searching_ = false; // a device search is under way (MainWindow_Search.cpp)
+    // The device search under way (MainWindow_Search.cpp), what follows it
+    // (a profile's "loaded" line), and whether the window's building began it.
+    // beginSearch: false when no search was begun (then() has run already).
+    bool beginSearch(const QString& connectionType, std::function<void()> then);
+    void waitForSearch();
+    void takeSearchNews();
+    std::unique_ptr<BackgroundSearch> search_;
+    std::function<void()> afterSearch_;
+    bool startupSearch_ = false;
+    // The constructor is running.
+    bool building_ = false;
     // The record of the run under way: begun at Measure, its files added
     // when the automatic save has written them, completed at its end.
     RunContext runContext_;

@@ -131,8 +131,12 @@ bool MainWindow::load_settings(const QString& path) {
             load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
         return false;
     }
-    connection(gui->connbox->currentText());
-    print_message(QStringLiteral("Settings successfully loaded"), QStringLiteral("g"));
+    const bool began = beginSearch(gui->connbox->currentText(), [this] {
+        print_message(QStringLiteral("Settings successfully loaded"), QStringLiteral("g"));
+    });
+    // The window shows while the search it begins as it is built goes on.
+    if (began && !building_)
+        waitForSearch();
     return true;
 }
 

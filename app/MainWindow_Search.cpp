@@ -4,61 +4,105 @@
 // itself runs on a thread of its own (BackgroundSearch); this thread shows
 // its messages as they come and serves the window's events meanwhile.
 #include "app/BackgroundSearch.h"
+#include "app/CrashReporter.h"
+#include "app/GuardedApplication.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
 
 #include <QComboBox>
-
-namespace {
-
-// Lowers the window's search flag however the search ends.
-class SearchUnderWay {
-public:
-    explicit SearchUnderWay(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SearchUnderWay() { flag_ = false; }
-    SearchUnderWay(const SearchUnderWay&) = delete;
-    SearchUnderWay& operator=(const SearchUnderWay&) = delete;
-
-private:
-    bool& flag_;
-};
-
-} // namespace
+#include <QEventLoop>
 
 void MainWindow::connection(const QString& connectionType) {
+    // Only the search begun here is waited for: a request while one goes on
+    // returns at once.
+    if (beginSearch(connectionType, {}))
+        waitForSearch();
+}
+
+bool MainWindow::beginSearch(const QString& connectionType, std::function<void()> then) {
     // A search asked for during a run (the menu stays usable) must not touch
     // the instrument's port or the "Measure" button. The thread's state also
     // covers the start of a run, before it raises its flag. A search asked
     // for while one goes on is the same request again.
-    if (sr->running || sr->isRunning() || searching_)
-        return;
-    gui->addrbox->clear();
-    addresses.clear();
+    const bool ignored = sr->running || sr->isRunning() || search_;
+    if (!ignored) {
+        gui->addrbox->clear();
+        addresses.clear();
+    }
     const bool usb = connectionType == QLatin1String(SettingsKeys::usb);
     const bool ethernet = connectionType == QLatin1String(SettingsKeys::ethernet);
-    if (!usb && !ethernet)
-        return;
-
-    const SearchUnderWay underWay(searching_);
+    if (ignored || !(usb || ethernet)) {
+        if (then)
+            then();
+        return false;
+    }
     // Nothing to measure with until the search has found something.
     gui->enable_measure(false);
-    std::unique_ptr<BackgroundSearch> search = BackgroundSearch::takeFirst(connectionType);
-    if (!search)
-        search =
+    search_ = BackgroundSearch::takeFirst(connectionType);
+    if (!search_)
+        search_ =
             std::make_unique<BackgroundSearch>(connectionType, BackgroundSearch::windowOptions());
-    const DeviceSearch::Result found = search->finish(
+    startupSearch_ = building_;
+    afterSearch_ = std::move(then);
+    search_->onNews([this] {
+        QMetaObject::invokeMethod(this, &MainWindow::takeSearchNews, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void MainWindow::waitForSearch() {
+    if (!search_)
+        return;
+    QEventLoop loop;
+    connect(this, &MainWindow::searchFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+    // An event loop ended from outside (the application quitting) leaves
+    // the rest to be waited for plainly.
+    if (search_) {
+        search_->wait();
+        takeSearchNews();
+    }
+}
+
+void MainWindow::takeSearchNews() {
+    if (!search_)
+        return;
+    const bool ended = search_->deliver(
         [this](const QString& text, const QString& colour) { print_message(text, colour); });
+    // Showing a message serves the window's events, among them a later call
+    // of this one, which may have ended the search already.
+    if (!ended || !search_)
+        return;
+    const std::unique_ptr<BackgroundSearch> search = std::move(search_);
+    const bool startup = std::exchange(startupSearch_, false);
+    DeviceSearch::Result found;
+    try {
+        found = search->result();
+    } catch (...) {
+        emit searchFinished();
+        // The start-up's search failing ends the program, as any failure
+        // to build the window does; later ones are reported as any error.
+        if (!startup)
+            throw;
+        CrashReporter::except_hook(std::current_exception());
+        GuardedApplication::leave(1);
+        return;
+    }
     if (!found.warning.isEmpty())
         print_warning(found.warning);
     addresses = found.addresses;
     // The instrument listens on its standard port; a different one (a
     // simulator, a forwarded port) travels with the address.
     const int tcpPort = search->options().tcp_port;
-    if (ethernet && tcpPort != malvorin::defaultTcpPort)
+    if (search->connectionType() == QLatin1String(SettingsKeys::ethernet) &&
+        tcpPort != malvorin::defaultTcpPort)
         for (QString& a : addresses)
             a += QStringLiteral(":%1").arg(tcpPort);
     gui->enable_measure(!addresses.isEmpty());
     gui->addrbox->addItems(addresses);
+    if (const std::function<void()> then = std::move(afterSearch_))
+        then();
+    emit searchFinished();
 }

@@ -192,7 +192,7 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return app.exec();
+        return GuardedApplication::run();
     } catch (...) {
         // Reported like any other error, then the program ends.
         BackgroundSearch::dropFirst();

@@ -41,8 +41,10 @@ private:
     std::atomic<const std::atomic<bool>*> cancel_{nullptr};
 };
 
-// The longest a transport waits before it looks at its cancel flag again.
-inline constexpr double cancelSlice = 0.1;
+// The longest a transport waits before it looks at its cancel flag again:
+// short beside the 0.1 s a port gets to answer a greeting, so a search that
+// is given up (the window closing) ends at once.
+inline constexpr double cancelSlice = 0.02;
 
 // How long a waiting read may go without a first byte before it fails with
 // TimeoutError. Default 10 s, or MALVORIN_REPLY_TIMEOUT (seconds) when set.

@@ -15,7 +15,13 @@ constexpr double probeSeconds = 0.1;
 
 } // namespace
 
-DeviceSearch::DeviceSearch(Log log) : log_(std::move(log)) {}
+DeviceSearch::DeviceSearch(Log log, const std::atomic<bool>* cancel)
+    : log_(std::move(log)), cancel_(cancel) {}
+
+void DeviceSearch::throwIfCancelled() const {
+    if (cancel_ && cancel_->load())
+        throw malvorin::CancelledError("The device search was stopped");
+}
 
 DeviceSearch::Result DeviceSearch::search(const QString& connectionType,
                                           const malvorin::DiscoveryOptions& options) const {
@@ -26,7 +32,8 @@ DeviceSearch::Result DeviceSearch::search(const QString& connectionType,
     return {};
 }
 
-DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error) {
+DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error,
+                                            const std::atomic<bool>* cancel) {
     const auto fail = [error](const std::exception& e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -36,6 +43,7 @@ DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error)
     try {
         serial = std::make_unique<malvorin::SerialConnection>(port.toStdString(), probeSeconds,
                                                               probeSeconds);
+        serial->setCancelFlag(cancel);
         serial->write(helloRequest);
     } catch (const malvorin::Error& e) {
         return fail(e);
@@ -43,6 +51,8 @@ DeviceSearch::Probe DeviceSearch::probePort(const QString& port, QString* error)
     try {
         return serial->readWithin(probeSeconds) == helloReply ? Probe::Instrument : Probe::Other;
     } catch (const malvorin::Error&) {
+        // A cancelled greeting ends here too; the search stops before the
+        // next port.
         // Bytes that are not even text, or a port that hung up on the
         // greeting: not the instrument.
         return Probe::Other;
@@ -61,9 +71,10 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
     }
     Result result;
     for (const auto& name : ports) {
+        throwIfCancelled();
         const QString port = QString::fromStdString(name);
         QString error;
-        switch (probePort(port, &error)) {
+        switch (probePort(port, &error, cancel_)) {
         case Probe::Instrument:
             result.addresses << port;
             break;
@@ -79,6 +90,7 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
             break;
         }
     }
+    throwIfCancelled();
     if (result.addresses.isEmpty()) {
         result.warning =
             QStringLiteral("Could not find any systems, check the connections and try again");

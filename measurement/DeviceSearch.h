@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 // Finds the source measure units reachable over one kind of link: serial
@@ -21,7 +22,10 @@ public:
         QString warning;       // set when the search found nothing and wants a warning
     };
 
-    explicit DeviceSearch(Log log);
+    // A raised `cancel` ends the search: a greeting waiting for its reply
+    // gives up within malvorin::cancelSlice and the search throws
+    // malvorin::CancelledError before the next port. nullptr: never.
+    explicit DeviceSearch(Log log, const std::atomic<bool>* cancel = nullptr);
 
     Result searchUsb() const;
     Result searchEthernet(const malvorin::DiscoveryOptions& options = {}) const;
@@ -32,12 +36,16 @@ public:
     // The identification exchange on one port: writes "zize hello" and
     // expects exactly "Hello World" and one line feed within 0.1 s.
     enum class Probe { Instrument, Other, Unreachable };
-    static Probe probePort(const QString& port, QString* error = nullptr);
+    static Probe probePort(const QString& port, QString* error = nullptr,
+                           const std::atomic<bool>* cancel = nullptr);
 
     // Sends the discovery datagram and gathers the responders' IPv4
     // addresses; no connection is opened to any of them.
     static QStringList discoverAddresses(const malvorin::DiscoveryOptions& options);
 
 private:
+    void throwIfCancelled() const;
+
     Log log_;
+    const std::atomic<bool>* cancel_;
 };

@@ -8,6 +8,7 @@
 #include "presenters/MenuBarPresenter.h"
 #include "tests/support/WaitFor.h"
 
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
 #include <fcntl.h>
@@ -194,6 +195,63 @@ TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
     // Taken once: the next search lists the ports anew.
     QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
     EXPECT_EQ(gui().addrbox->count(), 0);
+}
+
+// A pseudo-terminal that takes the greeting and never answers it; its far
+// side is held open so the search's opens see no hang-up.
+class SilentTerminal {
+public:
+    SilentTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return;
+        path_ = QString::fromLocal8Bit(::ptsname(master_));
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    ~SilentTerminal() {
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    SilentTerminal(const SilentTerminal&) = delete;
+    SilentTerminal& operator=(const SilentTerminal&) = delete;
+
+    bool ready() const { return slave_ >= 0; }
+    const QString& path() const { return path_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+};
+
+// The window is built without waiting for the search it begins: it comes
+// back with the search still under way and Measure off, and the search's
+// lines then come in the order of a search run in place, the profile's
+// "loaded" line after them.
+TEST_F(SearchTest, TheWindowIsBuiltWhileItsFirstSearchGoesOn) {
+    SilentTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    setExtraPorts({terminal.path()});
+
+    window = std::make_unique<MainWindow>(std::make_unique<ScriptedDialogs>(dialogs));
+
+    EXPECT_TRUE(window->searching());
+    EXPECT_FALSE(gui().gobtn->isEnabled());
+    EXPECT_FALSE(log().contains(QStringLiteral("Settings successfully loaded")));
+    QSignalSpy finished(window.get(), &MainWindow::searchFinished);
+    ASSERT_TRUE(finished.wait(searchWaitMs));
+    EXPECT_FALSE(window->searching());
+    const int first = log().indexOf(searchingUsb);
+    ASSERT_GE(first, 0);
+    const QStringList shown = log().lines().mid(first);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.mid(shown.size() - 2),
+              (QStringList{nothingOnUsb, QStringLiteral("Settings successfully loaded")}))
+        << log().lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log().count(searchingUsb), 1);
+    EXPECT_EQ(gui().warningbox->text(), nothingOnUsb);
 }
 
 // Begun for USB while the window's first search is over Ethernet, it is

@@ -71,6 +71,10 @@ void WindowTest::TearDown() {
 
 MainWindow& WindowTest::openWindow() {
     window = std::make_unique<MainWindow>(std::make_unique<ScriptedDialogs>(dialogs));
+    // The window shows while its first search goes on; the tests look at
+    // what that search found.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->searching(); }, searchWaitMs))
+        << "the first search did not end";
     return *window;
 }
 

@@ -24,8 +24,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the window (which loads "Last Used" and runs the first search).
+    // Builds the window (which loads "Last Used" and begins the first
+    // search) and waits for that search to end.
     MainWindow& openWindow();
+    // Longer than any search of the tests takes (probes of 0.1 s a port).
+    static constexpr int searchWaitMs = 20000;
     // Destroys the window (waiting for a run still going).
     void destroyWindow();
     MainLayout& gui() const { return *window->gui; }
