@@ -5,7 +5,6 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
-
 namespace {
 
 std::unique_ptr<BackgroundSearch>& firstSearch() {

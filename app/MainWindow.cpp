@@ -225,7 +225,8 @@ void MainWindow::connectRunDisplay() {
 void MainWindow::setupShortcuts() {
     measure_action = new QAction(QStringLiteral("Measure"), this);
     measure_action->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Return")),
-                                  QKeySequence(QStringLiteral("Ctrl+Enter")), QKeySequence(Qt::Key_F5)});
+                                  QKeySequence(QStringLiteral("Ctrl+Enter")),
+                                  QKeySequence(Qt::Key_F5)});
     measure_action->setShortcutContext(Qt::WindowShortcut);
     connect(measure_action, &QAction::triggered, this, [this] {
         if (gui->gobtn->isEnabled())
@@ -256,7 +257,7 @@ void MainWindow::beginRunDisplay() {
     const int range = std::clamp(gui->rangebox->currentIndex(), 0, 4);
     const double unit =
         QString::fromUtf8(InputLimits::targetRanges[range].unit) == QLatin1String("mA") ? 1e-3
-                                                                                         : 1e-6;
+                                                                                        : 1e-6;
     autoSavedThisRun_ = false;
     cancel_action->setEnabled(true);
     progress->begin(gui->itargetspin->value() * unit, gui->vmaxspin->value(),

@@ -19,11 +19,11 @@ class MainLayout;
 namespace views {
 class MenuBar;
 class MapView;
-}
+} // namespace views
 namespace presenters {
 class MenuBarPresenter;
 class MapPresenter;
-}
+} // namespace presenters
 class SheetResistivity;
 struct RunResult;
 class RunProgress;

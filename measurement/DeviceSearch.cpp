@@ -6,7 +6,6 @@
 #include "malvorin/SerialConnection.h"
 #include "malvorin/SerialUtils.h"
 
-
 namespace {
 
 constexpr std::string_view helloRequest = "zize hello";
@@ -85,8 +84,7 @@ DeviceSearch::Result DeviceSearch::searchUsb() const {
             // is reported, and the other ports are still tried.
             log_(QStringLiteral("Error communicating with ") + port, QStringLiteral("r"));
             malvorin::logging::namedLogger("Measurement")
-                ->error("Error communicating with {}: {}", port.toStdString(),
-                        error.toStdString());
+                ->error("Error communicating with {}: {}", port.toStdString(), error.toStdString());
             break;
         }
     }

@@ -46,58 +46,75 @@ QStringList serialOnly() {
 
 const QString searchingUsb = QStringLiteral("Searching USB ports for connected systems...");
 
-// A pseudo-terminal whose far side is served by a socket notifier on the
-// test's (the window's) thread: it answers the greeting only when that thread
-// handles events while the search waits for the reply. A thread blocked in
-// the exchange finds nothing there, as the answer comes after the probe's
-// time-out. `onGreeting` runs in the notifier, i.e. during the search.
-class TerminalAnsweredByThisThread {
+// A pseudo-terminal whose far side is held open, so that the search's opens
+// and closes of it see no hang-up; nothing answers on it.
+class HeldTerminal {
 public:
-    explicit TerminalAnsweredByThisThread(std::function<void()> onGreeting)
-        : onGreeting_(std::move(onGreeting)) {
+    HeldTerminal() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
             return;
         path_ = QString::fromLocal8Bit(::ptsname(master_));
-        // Held open so that the far side does not hang up between probes.
         slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { serve(); });
     }
-    ~TerminalAnsweredByThisThread() {
-        notifier_.reset();
+    ~HeldTerminal() {
         if (slave_ >= 0)
             ::close(slave_);
         if (master_ >= 0)
             ::close(master_);
     }
-    TerminalAnsweredByThisThread(const TerminalAnsweredByThisThread&) = delete;
-    TerminalAnsweredByThisThread& operator=(const TerminalAnsweredByThisThread&) = delete;
+    HeldTerminal(const HeldTerminal&) = delete;
+    HeldTerminal& operator=(const HeldTerminal&) = delete;
 
     bool ready() const { return slave_ >= 0 && !path_.isEmpty(); }
     const QString& path() const { return path_; }
+    // The side the instrument would answer on.
+    int master() const { return master_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+};
+
+// A terminal served by a socket notifier on the test's (the window's)
+// thread: it answers the greeting only when that thread handles events while
+// the search waits for the reply. A thread blocked in the exchange finds
+// nothing there, as the answer comes after the probe's time-out.
+// `onGreeting` runs in the notifier, i.e. during the search.
+class TerminalAnsweredByThisThread {
+public:
+    explicit TerminalAnsweredByThisThread(std::function<void()> onGreeting)
+        : onGreeting_(std::move(onGreeting)) {
+        if (!terminal_.ready())
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(terminal_.master(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { serve(); });
+    }
+
+    bool ready() const { return terminal_.ready(); }
+    const QString& path() const { return terminal_.path(); }
     bool answered() const { return answered_; }
 
 private:
     void serve() {
         char chunk[64];
-        for (ssize_t n; (n = ::read(master_, chunk, sizeof chunk)) > 0;)
+        for (ssize_t n; (n = ::read(terminal_.master(), chunk, sizeof chunk)) > 0;)
             received_.append(chunk, int(n));
         if (answered_ || !received_.contains("zize hello"))
             return;
         answered_ = true;
         onGreeting_();
         const QByteArray reply = QByteArrayLiteral("Hello World\n");
-        if (::write(master_, reply.constData(), size_t(reply.size())) != reply.size())
+        if (::write(terminal_.master(), reply.constData(), size_t(reply.size())) != reply.size())
             answered_ = false;
     }
 
+    HeldTerminal terminal_;
     std::function<void()> onGreeting_;
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
     QByteArray received_;
     bool answered_ = false;
+    // Declared last: it goes before the terminal it watches.
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
@@ -197,41 +214,12 @@ TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
     EXPECT_EQ(gui().addrbox->count(), 0);
 }
 
-// A pseudo-terminal that takes the greeting and never answers it; its far
-// side is held open so the search's opens see no hang-up.
-class SilentTerminal {
-public:
-    SilentTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            return;
-        path_ = QString::fromLocal8Bit(::ptsname(master_));
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-    ~SilentTerminal() {
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    SilentTerminal(const SilentTerminal&) = delete;
-    SilentTerminal& operator=(const SilentTerminal&) = delete;
-
-    bool ready() const { return slave_ >= 0; }
-    const QString& path() const { return path_; }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-};
-
 // The window is built without waiting for the search it begins: it comes
 // back with the search still under way and Measure off, and the search's
 // lines then come in the order of a search run in place, the profile's
 // "loaded" line after them.
 TEST_F(SearchTest, TheWindowIsBuiltWhileItsFirstSearchGoesOn) {
-    SilentTerminal terminal;
+    HeldTerminal terminal; // takes the greeting, never answers
     ASSERT_TRUE(terminal.ready());
     setExtraPorts({terminal.path()});
 

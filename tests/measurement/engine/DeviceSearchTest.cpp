@@ -2,6 +2,7 @@
 // A device search that is given up: before it greets a port, and while it
 // waits on a port that never answers.
 #include "measurement/DeviceSearch.h"
+
 #include "malvorin/Errors.h"
 #include "tests/malvorin/PtyPair.h"
 
@@ -38,6 +39,17 @@ private:
     int held_;
 };
 
+// A silent terminal as the only extra port, and a search with a flag.
+class SilentPortSearch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(extra.ready()); }
+
+    PtyPair terminal;
+    const ExtraPort extra{terminal};
+    std::atomic<bool> cancel{false};
+    const DeviceSearch search{[](const QString&, const QString&) {}, &cancel};
+};
+
 } // namespace
 
 TEST(DeviceSearchCancel, RaisedBeforeTheFirstPortGreetsNothing) {
@@ -60,24 +72,14 @@ TEST(DeviceSearchCancel, RaisedBeforeTheFirstPortGreetsNothing) {
 // A silent port would end the search with "could not find" after its 0.1 s;
 // raised while the greeting waits, the flag ends the search with the stop,
 // and no warning is made of it.
-TEST(DeviceSearchCancel, RaisedWhileASilentPortIsGreetedEndsTheSearch) {
-    PtyPair terminal;
-    const ExtraPort extra(terminal);
-    ASSERT_TRUE(extra.ready());
-    std::atomic<bool> cancel{false};
-    const DeviceSearch search([](const QString&, const QString&) {}, &cancel);
+TEST_F(SilentPortSearch, TheFlagRaisedWhileThePortIsGreetedEndsTheSearch) {
     auto outcome = std::async(std::launch::async, [&] { return search.searchUsb(); });
     ASSERT_EQ(terminal.receive(10), "zize hello");
     cancel = true;
     EXPECT_THROW(outcome.get(), malvorin::CancelledError);
 }
 
-TEST(DeviceSearchCancel, WithoutTheFlagASilentPortIsOnlyNotAnInstrument) {
-    PtyPair terminal;
-    const ExtraPort extra(terminal);
-    ASSERT_TRUE(extra.ready());
-    std::atomic<bool> cancel{false};
-    const DeviceSearch search([](const QString&, const QString&) {}, &cancel);
+TEST_F(SilentPortSearch, WithoutTheFlagThePortIsOnlyNotAnInstrument) {
     const DeviceSearch::Result found = search.searchUsb();
     EXPECT_TRUE(found.addresses.isEmpty());
     EXPECT_EQ(found.warning,
