@@ -63,7 +63,7 @@ int IcoIconEngine::bestIndex(const QList<QSize>& sizes, const QSize& wanted) {
     return best >= 0 ? best : largest;
 }
 
-QImage IcoIconEngine::read(int index) const {
+QImage IcoIconEngine::decode(int index) const {
     QImageReader reader(path_, "ico");
     if (index > 0 && !reader.jumpToImage(index))
         return {};
@@ -86,7 +86,7 @@ QPixmap IcoIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State 
     const int index = bestIndex(sizes_, size);
     if (index < 0)
         return {};
-    QImage image = read(index);
+    QImage image = decode(index);
     if (image.isNull())
         return {};
     const QSize shown = actualSize(size, mode, state);

@@ -35,7 +35,7 @@ public:
     static int bestIndex(const QList<QSize>& sizes, const QSize& wanted);
 
 private:
-    QImage read(int index) const;
+    QImage decode(int index) const;
 
     QString path_;
     QList<QSize> sizes_;
