@@ -202,6 +202,7 @@ private:
     std::unique_ptr<BackgroundSearch> search_;
     std::function<void()> afterSearch_;
     bool startupSearch_ = false;
+    bool takingNews_ = false;
     // The constructor is running.
     bool building_ = false;
     // The record of the run under way: begun at Measure, its files added

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 
 void MainWindow::connection(const QString& connectionType) {
     // Only the search begun here is waited for: a request while one goes on
@@ -67,20 +68,24 @@ void MainWindow::waitForSearch() {
 }
 
 void MainWindow::takeSearchNews() {
-    if (!search_)
+    // Showing a message serves the window's events, among them later posts
+    // of this call: those are taken by the call already under way.
+    if (!search_ || takingNews_)
         return;
+    const QScopedValueRollback<bool> taking(takingNews_, true);
     const bool ended = search_->deliver(
         [this](const QString& text, const QString& colour) { print_message(text, colour); });
-    // Showing a message serves the window's events, among them a later call
-    // of this one, which may have ended the search already.
-    if (!ended || !search_)
+    if (!ended)
         return;
-    const std::unique_ptr<BackgroundSearch> search = std::move(search_);
+    // The search stays the window's until its findings are shown, so that a
+    // search asked for meanwhile is ignored rather than mixed with them.
+    const std::function<void()> then = std::move(afterSearch_);
     const bool startup = std::exchange(startupSearch_, false);
     DeviceSearch::Result found;
     try {
-        found = search->result();
+        found = search_->result();
     } catch (...) {
+        search_.reset();
         emit searchFinished();
         // The start-up's search failing ends the program, as any failure
         // to build the window does; later ones are reported as any error.
@@ -95,14 +100,15 @@ void MainWindow::takeSearchNews() {
     addresses = found.addresses;
     // The instrument listens on its standard port; a different one (a
     // simulator, a forwarded port) travels with the address.
-    const int tcpPort = search->options().tcp_port;
-    if (search->connectionType() == QLatin1String(SettingsKeys::ethernet) &&
+    const int tcpPort = search_->options().tcp_port;
+    if (search_->connectionType() == QLatin1String(SettingsKeys::ethernet) &&
         tcpPort != malvorin::defaultTcpPort)
         for (QString& a : addresses)
             a += QStringLiteral(":%1").arg(tcpPort);
     gui->enable_measure(!addresses.isEmpty());
     gui->addrbox->addItems(addresses);
-    if (const std::function<void()> then = std::move(afterSearch_))
+    search_.reset();
+    if (then)
         then();
     emit searchFinished();
 }
