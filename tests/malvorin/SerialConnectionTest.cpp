@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "malvorin/SerialConnection.h"
 
+#include "CancelDuringRead.h"
 #include "PtyPair.h"
 #include "malvorin/Errors.h"
 #include "malvorin/SerialUtils.h"
@@ -16,6 +17,7 @@ namespace {
 using malvorin::SerialConnection;
 using malvorin::test::PtyPair;
 using Clock = std::chrono::steady_clock;
+using malvorin::test::expectCancelEndsTheWait;
 
 class SerialTransport : public testing::Test {
 protected:
@@ -79,19 +81,9 @@ TEST_F(SerialTransport, SilentInstrumentTimeoutNamesItsBound) {
 // A stop request must not wait out a long reply bound: the raised flag ends
 // the wait with CancelledError, while a reply already there is still read.
 TEST_F(SerialTransport, RaisedCancelFlagEndsTheWaitButNotAReplyThatIsThere) {
-    malvorin::setReplyTimeout(60);
     SerialConnection link(pty.slavePath(), 0.1, 0.1);
     std::atomic<bool> cancel{false};
-    link.setCancelFlag(&cancel);
-    std::thread stopper([&] {
-        // The stop request comes while the read is waiting for a reply.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        cancel = true;
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(link.read(), malvorin::CancelledError);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)); // not the 60 s bound
-    stopper.join();
+    expectCancelEndsTheWait(link, cancel);
 
     pty.send("1.5\n");
     ASSERT_TRUE(pty.waitUntilReadable()); // already there when the read begins

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "malvorin/SocketConnection.h"
 
+#include "CancelDuringRead.h"
 #include "ListeningPort.h"
 #include "TcpPeer.h"
 #include "malvorin/Errors.h"
@@ -16,6 +17,7 @@ namespace {
 using malvorin::SocketConnection;
 using malvorin::test::TcpPeer;
 using Clock = std::chrono::steady_clock;
+using malvorin::test::expectCancelEndsTheWait;
 
 // Restores the reply bound that a test shortens.
 class ShortReplyBound : public testing::Test {
@@ -74,20 +76,10 @@ TEST_F(TcpTransport, SilentInstrumentEndsInTimeoutError) {
 }
 
 TEST_F(TcpTransport, RaisedCancelFlagEndsTheWaitForAReply) {
-    malvorin::setReplyTimeout(60);
     TcpPeer peer({});
     SocketConnection link("127.0.0.1", peer.port());
     std::atomic<bool> cancel{false};
-    link.setCancelFlag(&cancel);
-    std::thread stopper([&] {
-        // The stop request comes while the read is waiting for a reply.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        cancel = true;
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(link.read(), malvorin::CancelledError);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)); // not the 60 s bound
-    stopper.join();
+    expectCancelEndsTheWait(link, cancel);
 }
 
 TEST_F(TcpTransport, ReplyThatNeverPausesEndsInTimeoutError) {
