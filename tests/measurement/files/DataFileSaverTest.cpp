@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <map>
@@ -322,6 +323,28 @@ TEST(DataFileSaverFullDisk, FullFileSystemFailsTheSaveAndKeepsTheEarlierFiles) {
 // writes past its size ("File too large"), here only for the largest of the
 // three files, the last one written, so the first two were already written
 // whole when the third fails.
+// Runs `save` with files limited to 1 KiB, as a full quota would stop them:
+// writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+SaveOutcome underFileSizeLimit(const std::function<SaveOutcome()>& save) {
+    rlimit previous{};
+    if (::getrlimit(RLIMIT_FSIZE, &previous) != 0) {
+        ADD_FAILURE() << "getrlimit";
+        return {};
+    }
+    rlimit limit = previous;
+    limit.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::signal(SIGXFSZ, oldHandler);
+        ADD_FAILURE() << "setrlimit";
+        return {};
+    }
+    SaveOutcome outcome = save();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    return outcome;
+}
+
 TEST_F(DataFileSaverTest, WriteErrorOnTheLastFileWritesNoneOfTheThree) {
     ASSERT_TRUE(save().saved);
     const auto before = contentsOf(dir.path());
@@ -329,16 +352,10 @@ TEST_F(DataFileSaverTest, WriteErrorOnTheLastFileWritesNoneOfTheThree) {
     for (int i = 0; i < 100; ++i)
         bigSettings.push_back({QStringLiteral("Padding row"), static_cast<long long>(i)});
 
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limit = previous;
-    limit.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const SaveOutcome outcome =
-        DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results, bigSettings);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    const SaveOutcome outcome = underFileSizeLimit([&] {
+        return DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results,
+                                   bigSettings);
+    });
 
     expectFailedSaveChangedNothing(dir.path(), before, outcome,
                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
@@ -350,17 +367,10 @@ TEST_F(DataFileSaverTest, WriteErrorOnTheLastFileWritesNoneOfTheThree) {
 TEST_F(DataFileSaverTest, WriteErrorOnTheDocumentWritesNoneOfTheFour) {
     ASSERT_TRUE(save().saved);
     const auto before = contentsOf(dir.path());
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limit = previous;
-    limit.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const SaveOutcome outcome =
-        DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results, settings,
-                            [](const QStringList&) { return QByteArray(4096, 'x'); });
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    const SaveOutcome outcome = underFileSizeLimit([&] {
+        return DataFileSaver::save(dir.path(), QStringLiteral("Sample 1"), sweep, results, settings,
+                                   [](const QStringList&) { return QByteArray(4096, 'x'); });
+    });
     expectFailedSaveChangedNothing(dir.path(), before, outcome,
                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
