@@ -5,7 +5,9 @@
 # pack it. Variables: BUILD_DIR STAGE OUTFILE NAME PUBLISHER VERSION ICON
 # LICENSE NSI.
 file(REMOVE_RECURSE ${STAGE})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}
+# Stripped of the debugging information (a tenth of the size); the crash
+# report names the module and offset, which the build's own copy resolves.
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE} --strip
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "installing into ${STAGE} failed")

@@ -26,8 +26,10 @@ trap cleanup EXIT
 fail() { echo "check-installer.sh: $*" >&2; exit 1; }
 
 echo "  -- a new Wine prefix"
+# One Wine server for the whole check (started first: wineboot starts one too).
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1
-wineserver -p
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 app=$user_dir/AppData/Local/Programs/fpp
 

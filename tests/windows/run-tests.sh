@@ -28,13 +28,15 @@ export WINEPATH="$(winpath "$PREFIX/bin")$runtime"
 export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins")
 export QT_QPA_PLATFORM=offscreen
 
+# One Wine server for the whole run: each test process then starts in a
+# fraction of a second.
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
+wineserver -p >/dev/null 2>&1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "==> making the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
 fi
-# One Wine server for the whole run: each test process then starts in a
-# fraction of a second.
-wineserver -p
 work=$(mktemp -d)
 cleanup() {
   [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null || true
