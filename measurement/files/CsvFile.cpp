@@ -151,5 +151,6 @@ CsvReadResult CsvFile::read(const QString& path, qint64 maxBytes) {
         return {false, file.errorString(), {}};
     if (maxBytes >= 0 && bytes.size() > maxBytes)
         return {false, QStringLiteral("more than %1 bytes").arg(maxBytes), {}, true};
-    return {true, QString(), parse(QString::fromUtf8(bytes))};
+    // With the length: fromUtf8 of the array alone would end at a NUL byte.
+    return {true, QString(), parse(QString::fromUtf8(bytes.constData(), bytes.size()))};
 }
