@@ -3,12 +3,11 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "malvorin/Console.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/RunDocumentBuilder.h"
 #include "presenters/MapPresenter.h"
 #include "measurement/files/DataFileSaver.h"
-
-#include <cstdio>
 
 void MainWindow::choose_directory() {
     print_message(QStringLiteral("Select save directory"));
@@ -50,7 +49,7 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
         gui->directline->text(), savedSampleName(), iv, results, settings,
         document ? DataFileSaver::Document(documentBytes) : DataFileSaver::Document());
     if (!outcome.errorReport.isEmpty()) {
-        std::fputs(qPrintable(outcome.errorReport + QLatin1Char('\n')), stderr);
+        Console::err(outcome.errorReport + QLatin1Char('\n'));
     }
     if (outcome.saved) {
         runContext_.files = outcome.files;

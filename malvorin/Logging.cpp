@@ -10,6 +10,9 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <type_traits>
+
+#include <QString>
 
 namespace malvorin::logging {
 namespace {
@@ -58,6 +61,23 @@ struct Output {
     }
 };
 
+// The log file's name as spdlog opens it. Where spdlog takes wide names
+// (Windows, built with SPDLOG_WCHAR_FILENAMES) the UTF-8 path becomes UTF-16;
+// narrow names there would go through the ANSI code page, and a folder named
+// with characters outside it would get no log. Elsewhere the bytes are the name.
+spdlog::filename_t fileName(const std::string& utf8Path) {
+#ifdef SPDLOG_WCHAR_FILENAMES
+    return QString::fromStdString(utf8Path).toStdWString();
+#else
+    return utf8Path;
+#endif
+}
+
+#ifdef _WIN32
+static_assert(std::is_same_v<spdlog::filename_t, std::wstring>,
+              "spdlog for Windows is built with SPDLOG_WCHAR_FILENAMES");
+#endif
+
 Output& output() {
     static Output out;
     return out;
@@ -78,7 +98,8 @@ std::shared_ptr<spdlog::logger> getOrCreate(const std::string& name,
 } // namespace
 
 std::unique_ptr<spdlog::formatter> recordFormatter() {
-    auto f = std::make_unique<spdlog::pattern_formatter>();
+    // Lines end in LF on every system, as the records have always been read.
+    auto f = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\n");
     f->add_flag<LevelNameFlag>('*');
     f->set_pattern("%Y-%m-%d %H:%M:%S,%e - %n - %* - %v");
     return f;
@@ -116,7 +137,8 @@ std::shared_ptr<spdlog::logger> namedLogger(const std::string& name) {
 bool useFileLog(const std::string& path, spdlog::level::level_enum threshold) {
     std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file;
     try {
-        file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, /*truncate=*/true);
+        file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(fileName(path),
+                                                                   /*truncate=*/true);
     } catch (const spdlog::spdlog_ex&) {
         return false;
     }

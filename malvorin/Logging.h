@@ -24,7 +24,8 @@ std::shared_ptr<spdlog::logger> rootLogger();
 // A named logger on the shared output (created on first use), threshold info.
 std::shared_ptr<spdlog::logger> namedLogger(const std::string& name);
 
-// Sends every logger's records to the file at path, truncating it, with the
+// Sends every logger's records to the file at path (UTF-8, as
+// QString::toStdString gives it, on every system), truncating it, with the
 // given threshold for the file. Returns false when the file cannot be opened
 // (the output then stays where it was).
 bool useFileLog(const std::string& path, spdlog::level::level_enum threshold = spdlog::level::info);

@@ -1,37 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
+#include "measurement/results/SiPrefix.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
 
+// The axes stop at yocto and yotta.
 constexpr int smallestExponent = -24;
 constexpr int largestExponent = 24;
-
-// Index 0 is 10^-24; one entry per factor of 1000.
-const std::array<const char*, 17> prefixes{
-    {"y", "z", "a", "f", "p", "n", "\u00B5", "m", "", "k", "M", "G", "T", "P", "E", "Z", "Y"}};
 
 } // namespace
 
 int SiAxisTicker::exponentFor(double maxMagnitude) {
-    if (!std::isfinite(maxMagnitude) || maxMagnitude <= 0.0)
-        return 0;
-    int exponent = static_cast<int>(std::floor(std::log10(maxMagnitude) / 3.0)) * 3;
-    // log10 can land a hair beside an exact power of 1000; settle it exactly.
-    if (maxMagnitude / std::pow(10.0, exponent) >= 1000.0)
-        exponent += 3;
-    else if (maxMagnitude / std::pow(10.0, exponent) < 1.0)
-        exponent -= 3;
-    return std::clamp(exponent, smallestExponent, largestExponent);
+    return SiPrefix::exponentFor(maxMagnitude, smallestExponent, largestExponent);
 }
 
 QString SiAxisTicker::prefixFor(int exponent) {
-    const int index =
-        (std::clamp(exponent, smallestExponent, largestExponent) - smallestExponent) / 3;
-    return QString::fromUtf8(prefixes[static_cast<std::size_t>(index)]);
+    return SiPrefix::symbol(std::clamp(exponent, smallestExponent, largestExponent));
 }
 
 bool SiAxisTicker::updateFor(const QCPRange& range) {
@@ -44,7 +32,7 @@ bool SiAxisTicker::updateFor(const QCPRange& range) {
 
 QString SiAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                                    int precision) {
-    return QCPAxisTicker::getTickLabel(tick / std::pow(10.0, m_exponent), locale, formatChar,
+    return QCPAxisTicker::getTickLabel(tick / SiPrefix::power(m_exponent), locale, formatChar,
                                        precision);
 }
 

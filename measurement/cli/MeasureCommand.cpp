@@ -3,6 +3,7 @@
 
 #include "StopSignals.h"
 #include "malvorin/Address.h"
+#include "malvorin/Console.h"
 #include "malvorin/NumberText.h"
 #include "malvorin/cli/OptionParser.h"
 #include "measurement/DeviceSearch.h"
@@ -528,8 +529,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
                                        .arg(stage)
                                        .arg(step)
                                        .arg(QString::fromStdString(malvorin::numberText(volts)));
-                         std::fprintf(stderr, "\r\033[K%s", qPrintable(line));
-                         std::fflush(stderr);
+                         Console::err(QStringLiteral("\r\033[K") + line);
                          progressShown_ = true;
                      });
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "fpp/Version.h"
+#include "malvorin/Console.h"
 #include "measurement/cli/MeasureCommand.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 int main(int argc, char** argv) {
+    Console::prepare();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(fpp::app_name));
@@ -15,15 +16,16 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (const auto error = command.parse(args)) {
-        std::fprintf(stderr, "fpp-measure: %s\n", qPrintable(*error));
+        Console::err(QStringLiteral("fpp-measure: ") + *error + QLatin1Char('\n'));
         return MeasureCommand::BadOptions;
     }
     switch (command.request()) {
     case MeasureCommand::Request::Help:
-        std::fputs(qPrintable(MeasureCommand::usage()), stdout);
+        Console::out(MeasureCommand::usage());
         return MeasureCommand::Completed;
     case MeasureCommand::Request::Version:
-        std::printf("fpp-measure %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        Console::out(QStringLiteral("fpp-measure ") + QCoreApplication::applicationVersion() +
+                     QLatin1Char('\n'));
         return MeasureCommand::Completed;
     case MeasureCommand::Request::Run:
         break;

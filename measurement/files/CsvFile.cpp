@@ -97,14 +97,6 @@ private:
 
 } // namespace
 
-QTextCodec* CsvFile::codec() {
-#ifdef Q_OS_WIN
-    return QTextCodec::codecForLocale();
-#else
-    return QTextCodec::codecForName("UTF-8");
-#endif
-}
-
 QString CsvFile::fieldText(const QString& text) {
     if (!needsQuotes(text))
         return text;
@@ -123,7 +115,7 @@ QByteArray CsvFile::encode(const Table& table) {
         }
         text += lineEnd;
     }
-    return codec()->fromUnicode(text);
+    return text.toUtf8();
 }
 
 CsvWriteResult CsvFile::write(const QString& path, const Table& table) {
@@ -159,5 +151,6 @@ CsvReadResult CsvFile::read(const QString& path, qint64 maxBytes) {
         return {false, file.errorString(), {}};
     if (maxBytes >= 0 && bytes.size() > maxBytes)
         return {false, QStringLiteral("more than %1 bytes").arg(maxBytes), {}, true};
-    return {true, QString(), parse(codec()->toUnicode(bytes))};
+    // With the length: fromUtf8 of the array alone would end at a NUL byte.
+    return {true, QString(), parse(QString::fromUtf8(bytes.constData(), bytes.size()))};
 }

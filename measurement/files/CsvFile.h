@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTextCodec>
 #include <vector>
 
 // Outcome of a CSV write; message is empty when ok.
@@ -26,7 +25,9 @@ struct CsvReadResult {
 
 // The system's CSV dialect: comma-separated, a field quoted only when it holds
 // a comma, double quote, CR or LF (inner quotes doubled), every row ending in
-// CR LF; the system's 8-bit code page on Windows, UTF-8 elsewhere.
+// CR LF; UTF-8 on every system, whatever its code page, so that a file written
+// on one reads the same on another (a byte-order mark at the start is skipped
+// when reading).
 class CsvFile {
 public:
     // Writes whole or not at all: a temporary file in the same folder is
@@ -36,12 +37,10 @@ public:
     // device without end, is refused with tooLarge set.
     static CsvReadResult read(const QString& path, qint64 maxBytes = -1);
 
-    // The file's bytes for a table, in the file encoding.
+    // The file's bytes for a table, UTF-8.
     static QByteArray encode(const Table& table);
     // One field as written: quoted only where needed.
     static QString fieldText(const QString& text);
     // Rows of an already decoded text; CR LF, LF or CR end a row outside quotes.
     static std::vector<QStringList> parse(const QString& text);
-
-    static QTextCodec* codec();
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace RectangleImages {
 namespace {
@@ -32,7 +33,7 @@ constexpr std::array<Source, 2> sources{{{+1.0, -1.5}, {-1.0, +1.5}}};
 // The voltage between the inner probes from one source or image at xi on a
 // strip `width` wide, in units of the sheet resistance times the current over 2 pi.
 double innerVoltage(double xi, double width) {
-    const double scale = M_PI / width;
+    const double scale = std::numbers::pi / width;
     return logSinh(scale * (0.5 - xi)) - logSinh(scale * (-0.5 - xi));
 }
 
@@ -53,7 +54,7 @@ double factor(double length, double width) {
 }
 
 double longStrip(double width) {
-    return ln2 / logTwoCosh(M_PI / width);
+    return ln2 / logTwoCosh(std::numbers::pi / width);
 }
 
 // The ends act through terms falling as exp(-2 pi (L - 3) / W); six widths of

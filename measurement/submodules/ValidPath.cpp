@@ -9,8 +9,12 @@
 #ifdef Q_OS_WIN
 // Captured before <windows.h> replaces the name with a macro.
 static constexpr unsigned long invalidNameCode = ValidPath::ERROR_INVALID_NAME;
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 #include <sys/stat.h>

@@ -7,6 +7,7 @@
 #include "gui/TeskorWidgets/SiAxisTicker.h"
 
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,6 +125,65 @@ TEST(SiAxisTicker, ExponentIsTheMultipleOfThreeBelowTheMagnitude) {
     EXPECT_EQ(SiAxisTicker::prefixFor(-6), QStringLiteral("\u00B5"));
     EXPECT_EQ(SiAxisTicker::prefixFor(0), QString());
     EXPECT_EQ(SiAxisTicker::prefixFor(3), QStringLiteral("k"));
+}
+
+// The decimal powers as literals, the nearest doubles to them: a pow() an ulp
+// above 10^-3 put 0.001 A under the micro prefix.
+constexpr ExponentCase powers[] = {
+    {1e-24, -24}, {1e-21, -21}, {1e-18, -18}, {1e-15, -15}, {1e-12, -12}, {1e-9, -9},
+    {1e-6, -6},   {1e-3, -3},   {1.0, 0},     {1e3, 3},     {1e6, 6},     {1e9, 9},
+    {1e12, 12},   {1e15, 15},   {1e18, 18},   {1e21, 21},   {1e24, 24},
+};
+
+TEST(SiAxisTicker, EachPowerOf1000OpensItsPrefix) {
+    for (const auto& p : powers) {
+        EXPECT_EQ(SiAxisTicker::exponentFor(p.magnitude), p.exponent) << p.magnitude;
+        const int below = std::max(p.exponent - 3, -24);
+        EXPECT_EQ(SiAxisTicker::exponentFor(std::nextafter(p.magnitude, 0.0)), below)
+            << "just below " << p.magnitude;
+    }
+    const char* const prefixes[] = {"y", "z", "a", "f", "p", "n", "\u00B5", "m", "",
+                                    "k", "M", "G", "T", "P", "E", "Z", "Y"};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(SiAxisTicker::prefixFor(-24 + 3 * i), QString::fromUtf8(prefixes[i]));
+}
+
+struct RangeCase {
+    double lower;
+    double upper;
+    const char* title; // UTF-8
+};
+
+// A range ending on a power of 1000 takes that power's prefix, and its tick
+// labels are scaled by exactly that power: none beyond 1, the outermost
+// from 0.5 on.
+TEST(WhitePlot, RangeEndingOnAPowerOf1000TakesItsPrefix) {
+    const RangeCase cases[] = {
+        {0.0, 0.001, "Measured Current (mA)"},
+        {-0.001, 0.0, "Measured Current (mA)"}, // the lower end sets the prefix
+        {0.0, 1e-6, "Measured Current (\u00B5A)"},
+        {0.0, 1e-21, "Measured Current (zA)"},
+        {0.0, 1e-18, "Measured Current (aA)"},
+        {0.0, 1000.0, "Measured Current (kA)"},
+    };
+    for (const RangeCase& c : cases) {
+        PlotWithCurve p(QStringLiteral("Step"), QString(), QStringLiteral("Measured Current"),
+                        QStringLiteral("A"));
+        p.plot.yAxis->setRange(c.lower, c.upper);
+        p.plot.replot(QCustomPlot::rpImmediateRefresh);
+        EXPECT_EQ(p.plot.yAxis->label(), QString::fromUtf8(c.title)) << c.upper;
+        const QVector<QString> labels = p.plot.yAxis->tickVectorLabels();
+        ASSERT_GE(labels.size(), 2) << c.upper;
+        double outermost = 0.0;
+        for (const QString& label : labels) {
+            bool ok = false;
+            const double value = std::abs(label.toDouble(&ok));
+            ASSERT_TRUE(ok) << label.toStdString();
+            EXPECT_LE(value, 1.0) << label.toStdString() << " on " << c.upper;
+            outermost = std::max(outermost, value);
+        }
+        EXPECT_GE(outermost, 0.5) << c.upper;
+    }
 }
 
 TEST(WhitePlot, AxisTitleAndUnitText) {

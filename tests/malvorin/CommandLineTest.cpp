@@ -200,4 +200,23 @@ TEST(CommandProgram, SilentInstrumentFailsWithinTheBoundFromTheEnvironment) {
     EXPECT_EQ(program.exitCode(), 2);
 }
 
+// The program's streams reach a pipe byte for byte: UTF-8 whatever the code
+// page (the argument read as Unicode, not through it), lines ending in LF
+// alone.
+TEST(CommandProgram, PrintsUtf8LinesEndingInLf) {
+    QProcess program;
+    program.start(MALVORIN_CLI_PATH, {"--version"});
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("malvorin " FPP_PROJECT_VERSION "\n"));
+
+    program.start(MALVORIN_CLI_PATH, {QStringLiteral("\u03A9 \u0141 \u00FC")});
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_EQ(program.readAllStandardError(),
+              QByteArray("malvorin: unknown command '\xCE\xA9 \xC5\x81 \xC3\xBC'\n"
+                         "Try 'malvorin --help'.\n"));
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray());
+}
+
 } // namespace

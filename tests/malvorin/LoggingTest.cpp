@@ -2,6 +2,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +43,25 @@ TEST(Logging, RecordsHaveTheHouseFormatAndTheFileIsTruncated) {
         R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - Malvorin - ERROR - Can't send command 'x'\n)"
         R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} - root - WARNING - careful\n)")));
     EXPECT_TRUE(line.match(QString::fromStdString(text)).hasMatch()) << text;
+}
+
+// A user folder with letters outside the ANSI code page still gets its log,
+// at the name given (UTF-8 in, the same name on disk).
+TEST(Logging, FileInAFolderNamedInAnyScript) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("\u00FC \u03A9"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/\u0141og.log");
+    ASSERT_TRUE(malvorin::logging::useFileLog(path.toStdString()));
+    malvorin::logging::rootLogger()->warn("written beside \u03A9");
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("\u0141og.log")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.errorString().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" - root - WARNING - written beside \u03A9\n")))
+        << text.toStdString();
 }
 
 TEST(Logging, ThresholdFromTheLogVariable) {

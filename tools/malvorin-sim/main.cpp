@@ -6,11 +6,14 @@
 #include "tools/malvorin-sim/SimOptions.h"
 #include "tools/malvorin-sim/Simulator.h"
 
+#include "malvorin/Console.h"
+
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    Console::prepare();
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QString error;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fpp/Version.h"
+#include "malvorin/Console.h"
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/cli/CatalogueCommand.h"
 #include "measurement/files/SettingsProfile.h"
@@ -9,6 +10,7 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    Console::prepare();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
     QCoreApplication::setApplicationName(QStringLiteral("fpp-catalogue"));

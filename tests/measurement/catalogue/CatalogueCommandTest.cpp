@@ -21,6 +21,7 @@ struct Ran {
     int exit = -1;
     QString out;
     QString err;
+    QByteArray outBytes; // standard output as it arrived
 };
 
 Ran runTool(const QStringList& arguments, const QString& environmentUrl = {}) {
@@ -35,7 +36,8 @@ Ran runTool(const QStringList& arguments, const QString& environmentUrl = {}) {
     if (!process.waitForFinished(60000))
         return ran;
     ran.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    ran.out = QString::fromUtf8(process.readAllStandardOutput());
+    ran.outBytes = process.readAllStandardOutput();
+    ran.out = QString::fromUtf8(ran.outBytes);
     ran.err = QString::fromUtf8(process.readAllStandardError());
     return ran;
 }
@@ -143,6 +145,24 @@ TEST_P(CatalogueCommandTest, ExportCsvHasAHeaderAndExactNumbers) {
     EXPECT_EQ(uuidsOf(json.out).size(), 3);
 }
 
+// Standard output carries the CSV byte for byte: rows end in CR LF, not the
+// CR CR LF a text-mode stream makes of them, and names are UTF-8 whatever
+// the code page, both in the argument and in the output.
+TEST_P(CatalogueCommandTest, ExportToAPipeIsTheFilesBytes) {
+    const QString name = QStringLiteral("\u03A9 \u0141 \u00FC");
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    ASSERT_TRUE((*opened.value)->add(completedRun(name, QStringLiteral("kb"), 30)).ok());
+    const Ran ran = runTool(with({QStringLiteral("export"), QStringLiteral("--format"),
+                                  QStringLiteral("csv"), QStringLiteral("--sample"), name}));
+    ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.outBytes.count("\r\n"), 2) << "the header and the one run";
+    EXPECT_EQ(ran.outBytes.count('\n'), 2);
+    EXPECT_EQ(ran.outBytes.count('\r'), 2);
+    EXPECT_TRUE(ran.outBytes.endsWith("\r\n"));
+    EXPECT_TRUE(ran.outBytes.contains("\xCE\xA9 \xC5\x81 \xC3\xBC")) << ran.outBytes.toStdString();
+}
+
 TEST_P(CatalogueCommandTest, TakesTheCatalogueFromTheEnvironment) {
     const Ran ran = runTool({QStringLiteral("list"), QStringLiteral("--json")}, engine_->url());
     ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
@@ -167,6 +187,9 @@ TEST(CatalogueCommandUsageTest, RefusesBadUsageWithExitTwo) {
     const Usage cases[] = {
         {{}, 2, "fpp-catalogue: no command given (list, show or export)"},
         {{"remove"}, 2, "fpp-catalogue: unknown command \"remove\" (list, show or export)"},
+        {{"\u03A9 \u0141 \u00FC"},
+         2,
+         "fpp-catalogue: unknown command \"\u03A9 \u0141 \u00FC\" (list, show or export)"},
         {{"export"}, 2, "fpp-catalogue: export needs --format csv or --format json"},
         {{"export", "--format", "xml"},
          2,

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 
 using fpp::test::SimulatorProcess;
 
@@ -342,6 +343,34 @@ TEST_F(MeasureCommand, VersionAndHelp) {
     o = run({"-h"});
     EXPECT_EQ(o.exit, 0);
     EXPECT_TRUE(o.out.first().startsWith("usage: fpp-measure ")) << o.out.join('\n').toStdString();
+}
+
+// What the program prints reaches a pipe byte for byte: UTF-8 whatever the
+// code page, every line ending in LF alone (no CR from a text-mode stream).
+TEST_F(MeasureCommand, PrintsUtf8LinesEndingInLf) {
+    const auto bytesOf = [this](const QStringList& args) {
+        start(args);
+        EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
+        return std::pair{process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const auto [version, versionErr] = bytesOf({"--version"});
+    EXPECT_EQ(version, QByteArray("fpp-measure " FPP_PROJECT_VERSION "\n"));
+    EXPECT_EQ(versionErr, QByteArray());
+
+    const auto [help, helpErr] = bytesOf({"--help"});
+    EXPECT_TRUE(help.startsWith("usage: fpp-measure ")) << help.toStdString();
+    EXPECT_TRUE(help.contains("in \xC2\xB5" "A for")) << "the micro sign in UTF-8";
+    EXPECT_TRUE(help.endsWith('\n'));
+    EXPECT_FALSE(help.contains('\r'));
+
+    // The argument comes back as given: read from the command line as
+    // Unicode, written out in UTF-8.
+    const auto [out, err] = bytesOf({"--", "\u03A9 \u0141 \u00FC"});
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(err.startsWith("fpp-measure: unexpected argument \xCE\xA9 \xC5\x81 \xC3\xBC\n"))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains('\r'));
+    EXPECT_EQ(out, QByteArray());
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "tests/support/FileBytes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
@@ -80,14 +82,32 @@ TEST_F(CsvFileTest, WritesRowsByteForByte) {
                          "\r\n"));
 }
 
+// UTF-8 whatever the system's code page: the Greek omega and the Polish L
+// with stroke are in no Western 8-bit code page, and the u umlaut is a
+// different byte in each of them. The file and its folder carry such names too.
 TEST_F(CsvFileTest, WritesUtf8TextUnchanged) {
-    const Table table{{QStringLiteral("Directory"), QStringLiteral("/home/J\u00FCrgen/\u00B5m")}};
-    ASSERT_TRUE(CsvFile::write(path("u.csv"), table).ok);
-    EXPECT_EQ(readBytes(path("u.csv")), QByteArray("Directory,/home/J\xC3\xBCrgen/\xC2\xB5m\r\n"));
-    const CsvReadResult back = CsvFile::read(path("u.csv"));
-    ASSERT_TRUE(back.ok);
-    ASSERT_EQ(back.rows.size(), 1u);
-    EXPECT_EQ(back.rows[0].at(1), QStringLiteral("/home/J\u00FCrgen/\u00B5m"));
+    const QString name = QStringLiteral("\u03A9 \u0141 \u00FC");
+    const QString folder = dir.filePath(name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/") + name + QStringLiteral(" Settings.csv");
+    const Table table{{QStringLiteral("Sample"), name},
+                      {QStringLiteral("Directory"), QStringLiteral("/home/J\u00FCrgen/\u00B5m")},
+                      {QStringLiteral("Note"), QStringLiteral("5 k\u03A9, \u0141\u00F3d\u017A")}};
+    const CsvWriteResult written = CsvFile::write(file, table);
+    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(readBytes(file), QByteArray("Sample,\xCE\xA9 \xC5\x81 \xC3\xBC\r\n"
+                                          "Directory,/home/J\xC3\xBCrgen/\xC2\xB5m\r\n"
+                                          "Note,\"5 k\xCE\xA9, \xC5\x81\xC3\xB3" "d\xC5\xBA\"\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name + QStringLiteral(" Settings.csv")})
+        << "no temporary left beside it";
+    const CsvReadResult back = CsvFile::read(file);
+    ASSERT_TRUE(back.ok) << back.message.toStdString();
+    const std::vector<QStringList> expected{
+        {QStringLiteral("Sample"), name},
+        {QStringLiteral("Directory"), QStringLiteral("/home/J\u00FCrgen/\u00B5m")},
+        {QStringLiteral("Note"), QStringLiteral("5 k\u03A9, \u0141\u00F3d\u017A")}};
+    EXPECT_EQ(back.rows, expected);
 }
 
 TEST_F(CsvFileTest, ReplacesAnOlderFileWhole) {

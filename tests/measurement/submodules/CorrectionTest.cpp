@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
 
@@ -12,7 +13,7 @@ const QString rectangular = QStringLiteral("Rectangular");
 const QString circular = QStringLiteral("Circular");
 
 // pi / ln 2: the infinite thin-sheet factor that the published tables include.
-const double infiniteSheet = M_PI / std::log(2.0);
+const double infiniteSheet = std::numbers::pi / std::log(2.0);
 
 struct RectangleCase {
     double length;

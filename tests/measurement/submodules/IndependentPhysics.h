@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace IndependentPhysics {
 
@@ -15,7 +16,7 @@ namespace IndependentPhysics {
 inline double thicknessFactor(double k) {
     double sum = 0.0;
     for (int m = 1;; ++m) {
-        const double x = M_PI * m / k;
+        const double x = std::numbers::pi * m / k;
         sum += std::cyl_bessel_k(0.0, x) - std::cyl_bessel_k(0.0, 2.0 * x);
         if (x > 40.0) // K0(40) ~ 1e-18
             break;
@@ -41,14 +42,14 @@ inline double modeGreen(double q, double length, double x, double x0) {
 inline double rectangleFactor(double length, double width) {
     double voltage = 1.0 / width; // sheet resistance 1, current 1
     for (int m = 1; m < 100000; ++m) {
-        const double q = 2.0 * M_PI * m / width;
+        const double q = 2.0 * std::numbers::pi * m / width;
         const double term =
             (4.0 / width) * (modeGreen(q, length, 0.5, 1.5) - modeGreen(q, length, 0.5, -1.5));
         voltage += term;
         if (std::fabs(term) < 1e-17 * voltage)
             break;
     }
-    return std::log(2.0) / (M_PI * voltage);
+    return std::log(2.0) / (std::numbers::pi * voltage);
 }
 
 // A disc of diameter D (spacings) with the probes at its centre: the image of a
@@ -62,8 +63,8 @@ inline double discFactor(double diameter) {
         return -std::log(std::fabs(x + 1.5)) + std::log(std::fabs(x - 1.5)) -
                std::log(std::fabs(x + image)) + std::log(std::fabs(x - image));
     };
-    const double voltage = (potential(-0.5) - potential(0.5)) / (2.0 * M_PI);
-    return std::log(2.0) / (M_PI * voltage);
+    const double voltage = (potential(-0.5) - potential(0.5)) / (2.0 * std::numbers::pi);
+    return std::log(2.0) / (std::numbers::pi * voltage);
 }
 
 } // namespace IndependentPhysics

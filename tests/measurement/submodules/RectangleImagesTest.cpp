@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(RectangleImages, StripOfTinyWidthStaysFinite) {
     for (double width : {0.2, 0.05, 0.01}) {
         const double f = RectangleImages::longStrip(width);
         EXPECT_TRUE(std::isfinite(f) && f > 0.0);
-        EXPECT_NEAR(f / (std::log(2.0) * width / M_PI), 1.0, 1e-9); // ln 2 / (pi / w)
+        EXPECT_NEAR(f / (std::log(2.0) * width / std::numbers::pi), 1.0, 1e-9); // ln 2 / (pi / w)
     }
     const double images = RectangleImages::factor(3.5, 0.05);
     EXPECT_TRUE(std::isfinite(images) && images > 0.0);
