@@ -10,11 +10,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#if defined(Q_OS_WIN)
-#include <array>
-#include <windows.h>
-#endif
-
 namespace malvorin {
 namespace {
 
@@ -49,35 +44,13 @@ void addExtraPorts(std::vector<std::string>& names) {
     }
 }
 
-#if defined(Q_OS_WIN)
-// The COM ports under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, which each serial
-// driver fills (and Wine from its dosdevices links): value data "COM3".
-void addRegisteredPorts(std::vector<std::string>& names) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return;
-    for (DWORD index = 0;; ++index) {
-        std::array<wchar_t, 256> valueName{};
-        std::array<wchar_t, 64> data{};
-        DWORD nameLength = DWORD(valueName.size());
-        DWORD dataBytes = DWORD(sizeof(wchar_t) * (data.size() - 1));
-        DWORD type = 0;
-        const LONG status = RegEnumValueW(key, index, valueName.data(), &nameLength, nullptr, &type,
-                                          reinterpret_cast<BYTE*>(data.data()), &dataBytes);
-        if (status == ERROR_NO_MORE_ITEMS)
-            break;
-        if (status == ERROR_SUCCESS && type == REG_SZ)
-            addUnique(names, QString::fromWCharArray(data.data()).toStdString());
-    }
-    RegCloseKey(key);
-}
-#endif
-
-// Only devices the system knows as serial ports, listed without opening any:
-// opening raises DTR, which resets many USB-serial boards, and globbing
-// /dev/tty* would reach virtual consoles and the user's own terminal.
-// Windows names a port "COM3", the name the transport opens it by.
+// Only devices the system knows as serial ports, as it keeps them (nothing
+// opened here): globbing /dev/tty* would reach virtual consoles and the
+// user's own terminal, and opening raises DTR, which resets many boards.
+// Windows names a port "COM3", the name the transport opens it by; Qt reads
+// the ports from SetupAPI and from HKLM\HARDWARE\DEVICEMAP\SERIALCOMM,
+// which Wine fills with the ports it creates (those of /dev/ttyS*, ttyUSB*,
+// ttyACM* and of HKLM\Software\Wine\Ports).
 std::vector<std::string> systemPorts() {
     std::vector<std::string> names;
     for (const auto& info : QSerialPortInfo::availablePorts()) {
@@ -92,9 +65,6 @@ std::vector<std::string> systemPorts() {
         addUnique(names, location);
 #endif
     }
-#if defined(Q_OS_WIN)
-    addRegisteredPorts(names);
-#endif
     return names;
 }
 
