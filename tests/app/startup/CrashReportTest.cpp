@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -297,8 +298,10 @@ TEST_F(CrashReportTest, ErrorEscapingAThreadIsLoggedBeforeTheProcessEnds) {
             CrashReporter::installTerminateHandler();
             std::thread([] { throw startup_test::ProbeFault("lost on a worker"); }).join();
         },
-        "Stack trace \\(most recent call last\\):\n(.|\n)*startup_test::ProbeFault: lost on a "
-        "worker");
+        // Substrings, not a regular expression: gtest's own engine on Windows
+        // has no groups.
+        testing::AllOf(testing::HasSubstr("Stack trace (most recent call last):\n"),
+                       testing::HasSubstr("startup_test::ProbeFault: lost on a worker")));
     const QVector<LogRecord> records = LogRecords::read(path);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("ERROR"));
