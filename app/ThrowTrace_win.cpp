@@ -215,6 +215,13 @@ public:
         return *s;
     }
 
+    // Modules loaded since the last look (Qt's plugins, say) become known.
+    void refresh() {
+        std::lock_guard lock(mutex_);
+        if (ready_)
+            SymRefreshModuleList(process_);
+    }
+
     ThrowTrace::Frame name(DWORD64 address) {
         std::lock_guard lock(mutex_);
         ThrowTrace::Frame frame;
@@ -252,6 +259,7 @@ private:
 
 std::vector<ThrowTrace::Frame> frames(const Trace& trace) {
     std::vector<ThrowTrace::Frame> out;
+    Symbols::instance().refresh();
     // Outermost call first. Each address is where a call returns to; the
     // call itself ends one byte before.
     for (std::size_t i = trace.size; i-- > 0;)
