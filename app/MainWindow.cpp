@@ -15,6 +15,7 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "presenters/MenuBarPresenter.h"
+#include "presenters/WindowPlacement.h"
 #include "views/MenuBar.h"
 
 #include <QAction>
@@ -357,14 +358,13 @@ void MainWindow::geometry_change() {
         label->setEnabled(label->buddy()->isEnabled());
 }
 
+// Once laid out (before that the window has Qt's default size), on the
+// available part of its own screen.
 void MainWindow::centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QScreen* own = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!own)
         return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(QPoint(area.width() / 2, area.height() / 2));
-    move(frame.topLeft());
+    presenters::WindowPlacement::centre(*this, own->availableGeometry());
 }
 
 void MainWindow::readWindowConfig() {

@@ -1,10 +1,16 @@
 # SPDX-License-Identifier: MIT
-# fpp_backtrace: gcc's libbacktrace, which the crash report reads file and line
-# numbers with. It ships with gcc (libgcc-N-dev), its header in gcc's own
-# include folder, which g++ searches and clang does not: for other compilers
-# that folder is searched after all others, so their own headers still win.
+# fpp_backtrace: where the crash report reads the names of the calls from.
+#
+# Linux: gcc's libbacktrace, which reads file and line numbers. It ships with
+# gcc (libgcc-N-dev), its header in gcc's own include folder, which g++
+# searches and clang does not: for other compilers that folder is searched
+# after all others, so their own headers still win.
+#
+# Windows: DbgHelp, which names functions where it has symbols (the stack is
+# captured by app/ThrowTrace_win.cpp itself); libbacktrace reads ELF only.
 add_library(fpp_backtrace INTERFACE)
 if(WIN32)
+  target_link_libraries(fpp_backtrace INTERFACE dbghelp)
   return()
 endif()
 target_link_libraries(fpp_backtrace INTERFACE backtrace)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WindowPlacement.h"
 
+#include <QLayout>
+#include <QWidget>
 #include <algorithm>
 
 namespace presenters {
@@ -20,6 +22,33 @@ QPoint WindowPlacement::beside(const QSize& size, const QList<QRect>& anchors,
         }
     }
     return ontoScreen(places.value(0, screen.topLeft()), size, screen);
+}
+
+QRect WindowPlacement::centred(const QSize& frame, const QRect& available) {
+    QRect placed(QPoint(), frame.boundedTo(available.size()));
+    placed.moveCenter(available.center());
+    placed.moveTopLeft(ontoScreen(placed.topLeft(), placed.size(), available));
+    return placed;
+}
+
+void WindowPlacement::centre(QWidget& window, const QRect& available) {
+    window.ensurePolished();
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    // What the layout asks for; adjustSize() would cut it to 2/3 of the
+    // screen, and the cut to the screen comes below.
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()));
+    // The frame's margins, known once the native window exists where the
+    // platform draws the frame itself (Windows); under X11 only once the
+    // window manager has framed it.
+    window.winId();
+    const QSize margins = window.frameGeometry().size() - window.size();
+    const QRect frame = centred(window.size() + margins, available);
+    const QSize inside = (frame.size() - margins).expandedTo(window.minimumSize());
+    if (inside != window.size())
+        window.resize(inside);
+    window.move(ontoScreen(frame.topLeft(), inside + margins, available));
 }
 
 QList<QPoint> WindowPlacement::candidates(const QSize& size, const QRect& anchor) {

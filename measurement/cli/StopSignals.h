@@ -11,6 +11,13 @@
 // SIGHUP ends the program at once; SIGPIPE stays caught, so later writes
 // fail with EPIPE instead of ending the program.
 //
+// Windows has the console's control events instead: Ctrl-C (as SIGINT),
+// Ctrl-Break (as SIGBREAK, 21), a closed console window (as SIGHUP, 1), a
+// log-off or shut-down (as SIGTERM, 15). For the last three Windows ends the
+// process once the handler returns, so the handler waits up to 4 s for the
+// run's end sequence (the destructor) first. A second Ctrl-C or Ctrl-Break
+// ends the program at once.
+//
 // The handler only stores to lock-free atomics: the first signal's number
 // and the watched stop flag. One instance at a time; the destructor restores
 // the default actions.

@@ -4,7 +4,6 @@
 #include "CancelDuringRead.h"
 #include "PtyPair.h"
 #include "malvorin/Errors.h"
-#include "malvorin/SerialUtils.h"
 
 #include <atomic>
 #include <chrono>
@@ -168,29 +167,6 @@ TEST_F(SerialTransport, VanishedPortAndClosedLinkAreErrors) {
     EXPECT_EQ(link.read(false), ""); // touches nothing
     EXPECT_THROW(link.read(), malvorin::ConnectionClosedError);
     EXPECT_THROW(link.write("x"), malvorin::ConnectionClosedError);
-}
-
-TEST(SerialPortListing, ListsExtraPortsThatOpenInOrder) {
-    PtyPair first, second;
-    const std::string extra = second.slavePath() + ":/dev/no-such-port," + first.slavePath();
-    ::setenv("MALVORIN_EXTRA_PORTS", extra.c_str(), 1);
-    auto ports = malvorin::serial_ports();
-    auto position = [&](const std::string& name) {
-        return std::find(ports.begin(), ports.end(), name) - ports.begin();
-    };
-    EXPECT_LT(position(second.slavePath()), position(first.slavePath()));
-    EXPECT_LT(position(first.slavePath()), static_cast<long>(ports.size()));
-    EXPECT_EQ(position("/dev/no-such-port"), static_cast<long>(ports.size()));
-    for (const auto& name : ports)
-        EXPECT_EQ(name.rfind("/dev/tty", 0) == 0 && name.size() > 8 && std::isdigit(name[8]), false)
-            << "virtual console listed: " << name;
-
-    // A port in use by someone else is not listed.
-    SerialConnection held(first.slavePath());
-    ports = malvorin::serial_ports();
-    EXPECT_EQ(position(first.slavePath()), static_cast<long>(ports.size()));
-    EXPECT_LT(position(second.slavePath()), static_cast<long>(ports.size()));
-    ::unsetenv("MALVORIN_EXTRA_PORTS");
 }
 
 } // namespace

@@ -10,13 +10,16 @@
 #include "tests/app/startup/StderrCapture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -50,6 +53,35 @@ int standardButtonCount(const QMessageBox& box) {
     }));
 }
 
+// Whether the report names the throw site, on `line` of this file, and what
+// its innermost entry says. Linux reads the line tables. Windows' DbgHelp
+// reads none of MinGW's: the report names each call by module and offset,
+// and a throw from this file is a call in this program.
+#if defined(_WIN32)
+// "app_startup_tests.exe+0x"
+QString ownModule() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("+0x");
+}
+
+bool namesLine(const QStringList& report, int) {
+    const QString entry = ownModule();
+    return std::any_of(report.begin(), report.end(),
+                       [&](const QString& l) { return l.contains(entry); });
+}
+
+// The innermost entry of a report split into lines, above the type line and
+// the source text that follows an entry where DbgHelp has lines (Wine).
+void expectThrowSiteLast(const QStringList& report, int, const QString&) {
+    int entry = int(report.size()) - 3;
+    while (entry > 0 && report[entry].startsWith(QLatin1String("    ")))
+        --entry;
+    EXPECT_TRUE(report[entry].contains(ownModule())) << report.join('\n').toStdString();
+}
+
+bool logNamesThrowSite(const QString& message) {
+    return message.contains(ownModule());
+}
+#else
 QString thisFile() {
     return QString::fromUtf8(__FILE__);
 }
@@ -64,6 +96,19 @@ bool namesLine(const QStringList& report, int line) {
     return std::any_of(report.begin(), report.end(),
                        [&](const QString& l) { return l.startsWith(entry); });
 }
+
+// The innermost entry of a report split into lines, above the type line: the
+// throw at `line` of this file and its source text.
+void expectThrowSiteLast(const QStringList& report, int line, const QString& code) {
+    const int last = int(report.size()) - 2;
+    EXPECT_EQ(report[last - 1], QStringLiteral("    ") + code);
+    EXPECT_TRUE(report[last - 2].startsWith(entryFor(line))) << report[last - 2].toStdString();
+}
+
+bool logNamesThrowSite(const QString& message) {
+    return message.contains(thisFile());
+}
+#endif
 
 class CrashReportTest : public ::testing::Test {
 protected:
@@ -123,10 +168,11 @@ TEST_F(CrashReportTest, ButtonHandlerErrorShowsOneDialogAndOneRecordAndTheLoopGo
     EXPECT_EQ(report.back(), QString()) << "every line ends in a line break";
     const int last = int(report.size()) - 2;
     EXPECT_EQ(report[last], QStringLiteral("std::runtime_error: the handler gave up"));
-    EXPECT_EQ(report[last - 1],
-              QStringLiteral("    throw std::runtime_error(\"the handler gave up\");"));
-    EXPECT_TRUE(report[last - 2].startsWith(entryFor(throwLine))) << report[last - 2].toStdString();
+    expectThrowSiteLast(report, throwLine,
+                        QStringLiteral("throw std::runtime_error(\"the handler gave up\");"));
+#if !defined(_WIN32)
     EXPECT_TRUE(dialog.detailedText.contains(QStringLiteral("GuardedApplication::notify")));
+#endif
 
     const QVector<LogRecord> records = LogRecords::read(logPath);
     ASSERT_EQ(records.size(), 1);
@@ -252,14 +298,16 @@ TEST_F(CrashReportTest, ErrorEscapingAThreadIsLoggedBeforeTheProcessEnds) {
             CrashReporter::installTerminateHandler();
             std::thread([] { throw startup_test::ProbeFault("lost on a worker"); }).join();
         },
-        "Stack trace \\(most recent call last\\):\n(.|\n)*startup_test::ProbeFault: lost on a "
-        "worker");
+        // Substrings, not a regular expression: gtest's own engine on Windows
+        // has no groups.
+        testing::AllOf(testing::HasSubstr("Stack trace (most recent call last):\n"),
+                       testing::HasSubstr("startup_test::ProbeFault: lost on a worker")));
     const QVector<LogRecord> records = LogRecords::read(path);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("ERROR"));
     EXPECT_TRUE(
         records[0].message.endsWith(QStringLiteral("startup_test::ProbeFault: lost on a worker")));
-    EXPECT_TRUE(records[0].message.contains(thisFile())) << "the throw site is named";
+    EXPECT_TRUE(logNamesThrowSite(records[0].message)) << "the throw site is named";
 }
 
 // Each start truncates the log: only the latest run's records remain.

@@ -82,12 +82,19 @@ TEST_F(StartupFault, ErrorBuildingTheWindowIsReportedAndEndsTheProgram) {
     const QString& report = records[0].message;
     EXPECT_TRUE(run.err.contains(report)) << "the report goes to standard error too";
     EXPECT_TRUE(report.startsWith(QStringLiteral("Stack trace (most recent call last):\n")));
+#if defined(_WIN32)
+    // DbgHelp reads none of MinGW's symbols: the program's calls are named by
+    // module and offset.
+    EXPECT_TRUE(report.contains(QStringLiteral("[startup_crash_probe.exe+0x")))
+        << report.toStdString();
+#else
     // The search runs on a thread of its own: the trace is that thread's,
     // down to the library call that failed.
     EXPECT_TRUE(report.contains(QStringLiteral("in BackgroundSearch::run()")))
         << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("in DeviceSearch::searchEthernet(")))
         << report.toStdString();
+#endif
     // The last line names the instrument library's error and its message.
     const QString last = report.section(QLatin1Char('\n'), -1);
     EXPECT_TRUE(last.startsWith(QStringLiteral("malvorin::")) &&

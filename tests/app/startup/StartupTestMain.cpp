@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,18 +23,21 @@ int main(int argc, char** argv) {
         if (!root->isValid())
             return 2;
         base = QDir(root->path()).absolutePath().toLocal8Bit();
-        setenv("STARTUP_TEST_ROOT", base.constData(), 1);
+        qputenv("STARTUP_TEST_ROOT", base);
     }
     for (const char* folder : {"/tmp", "/data", "/config", "/runtime"})
         QDir().mkpath(QString::fromLocal8Bit(base + folder));
     QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("TMPDIR", (base + "/tmp").constData(), 1);
-    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+    qputenv("TMPDIR", base + "/tmp");
+    // Windows takes its temporary folder from TMP (or TEMP).
+    qputenv("TMP", base + "/tmp");
+    qputenv("TEMP", base + "/tmp");
+    qputenv("XDG_DATA_HOME", base + "/data");
+    qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
     // No extra ports (a simulator's) from the calling environment.
-    setenv("MALVORIN_EXTRA_PORTS", "", 1);
+    qputenv("MALVORIN_EXTRA_PORTS", QByteArray());
     // Test discovery runs the program without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
