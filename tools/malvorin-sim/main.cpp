@@ -7,11 +7,10 @@
 #include "tools/malvorin-sim/Simulator.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
+    malvorin::sim::SignalWatcher::ignoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QString error;
     QString help;
