@@ -46,15 +46,9 @@ std::wstring quoted(const QString& arg) {
     return out + L"\"";
 }
 
-// A path the cross build wrote into the program ("/work/.../x.exe") names
-// the Unix host's file, which Wine shows on drive Z:.
-std::wstring nativePath(const QString& path) {
-    return (path.startsWith('/') ? "Z:" + path : path).toStdWString();
-}
-
 HANDLE openForChild(const QString& path, bool output) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(nativePath(path).c_str(), output ? GENERIC_WRITE : GENERIC_READ,
+    return CreateFileW(ChildProcess::nativePath(path).toStdWString().c_str(), output ? GENERIC_WRITE : GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                        output ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -78,7 +72,7 @@ struct ChildProcess::Child {
 
 void ChildProcess::start(const QString& program, const QStringList& args, const QString& outPath,
                          const QString& errPath) {
-    std::wstring commandLine = quoted(QString::fromStdWString(nativePath(program)));
+    std::wstring commandLine = quoted(nativePath(program));
     for (const QString& arg : args) {
         commandLine += L" " + quoted(arg);
     }
@@ -158,6 +152,21 @@ bool ChildProcess::stop(int timeoutMs, std::string& how) {
 
 long long ChildProcess::pid() const {
     return child_ ? static_cast<long long>(child_->pid) : -1;
+}
+
+bool ChildProcess::exists(long long pid) {
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return false;
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+QString ChildProcess::nativePath(const QString& path) {
+    return path.startsWith('/') ? "Z:" + path : path;
 }
 
 #else
@@ -245,6 +254,14 @@ bool ChildProcess::stop(int timeoutMs, std::string& how) {
 
 long long ChildProcess::pid() const {
     return child_ ? static_cast<long long>(child_->pid) : -1;
+}
+
+bool ChildProcess::exists(long long pid) {
+    return kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+QString ChildProcess::nativePath(const QString& path) {
+    return path;
 }
 
 #endif

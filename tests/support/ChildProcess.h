@@ -32,6 +32,13 @@ public:
     // The process id, -1 before start and after stop.
     long long pid() const;
 
+    // Whether a process with this id exists (a finished child not yet
+    // reaped still does on POSIX).
+    static bool exists(long long pid);
+    // The program's path as this system opens it: the cross build writes
+    // Unix paths ("/work/.../x.exe"), which Wine shows on drive Z:.
+    static QString nativePath(const QString& path);
+
 private:
     struct Child;
     std::unique_ptr<Child> child_;

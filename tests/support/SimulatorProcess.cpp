@@ -93,7 +93,7 @@ SimulatorProcess::SimulatorProcess(const QStringList& extraArgs)
     } else {
         logPath_ = optionValue(args, "--log");
     }
-    child_.start(QStringLiteral(MALVORIN_SIM_PATH), args, stdoutPath_, stderrPath_);
+    child_.start(programPath(), args, stdoutPath_, stderrPath_);
     try {
         waitForReady();
     } catch (...) {
@@ -176,6 +176,10 @@ int SimulatorProcess::udpPort() const {
 
 QString SimulatorProcess::ptyPath() const {
     return ptyPath_;
+}
+
+QString SimulatorProcess::programPath() {
+    return ChildProcess::nativePath(QStringLiteral(MALVORIN_SIM_PATH));
 }
 
 bool SimulatorProcess::hasOwnPty() {

@@ -63,6 +63,8 @@ public:
     QString serialControlAddress() const;
     static QString serialSkipReason();
     static QString noOwnPtyReason();
+    // The simulator program, for tests that start it themselves.
+    static QString programPath();
 
     // The logged command texts in arrival order, without the link word. A
     // command is logged before its reply is sent; one that awaits no reply
