@@ -126,9 +126,9 @@ bool ChildProcess::isRunning() const {
     return child_ && WaitForSingleObject(child_->process, 0) == WAIT_TIMEOUT;
 }
 
-bool ChildProcess::stop(int timeoutMs, std::string& how) {
+void ChildProcess::requestStop() {
     if (!child_) {
-        return false;
+        return;
     }
     const HANDLE stopEvent =
         OpenEventW(EVENT_MODIFY_STATE, FALSE, malvorin::sim::stopEventName(child_->pid).c_str());
@@ -136,6 +136,13 @@ bool ChildProcess::stop(int timeoutMs, std::string& how) {
         SetEvent(stopEvent);
         CloseHandle(stopEvent);
     }
+}
+
+bool ChildProcess::stop(int timeoutMs, std::string& how) {
+    if (!child_) {
+        return false;
+    }
+    requestStop();
     bool killed = false;
     if (WaitForSingleObject(child_->process, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
         TerminateProcess(child_->process, 255);
@@ -231,13 +238,19 @@ bool ChildProcess::isRunning() const {
     return info.si_pid == 0;
 }
 
+void ChildProcess::requestStop() {
+    if (child_) {
+        kill(child_->pid, SIGTERM);
+    }
+}
+
 bool ChildProcess::stop(int timeoutMs, std::string& how) {
     if (!child_) {
         return false;
     }
+    requestStop();
     const pid_t pid = child_->pid;
     child_.reset();
-    kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {

@@ -25,8 +25,10 @@ public:
     void start(const QString& program, const QStringList& args, const QString& outPath,
                const QString& errPath);
     bool isRunning() const;
-    // Asks the child to end (SIGTERM; on Windows, which has none, the stop
-    // event of malvorin-sim), waits up to timeoutMs, then kills it. True
+    // Asks the child to end and returns at once: SIGTERM, or on Windows,
+    // which has none, the stop event of malvorin-sim.
+    void requestStop();
+    // Asks the child to end, waits up to timeoutMs, then kills it. True
     // when it ended by itself with status 0; else how describes the end.
     bool stop(int timeoutMs, std::string& how);
     // The process id, -1 before start and after stop.

@@ -162,6 +162,10 @@ bool SimulatorProcess::isRunning() const {
     return child_.isRunning();
 }
 
+void SimulatorProcess::requestStop() {
+    child_.requestStop();
+}
+
 QString SimulatorProcess::tcpAddress() const {
     return tcpPort_ < 0 ? QString() : QStringLiteral("%1:%2").arg(tcpHost_).arg(tcpPort_);
 }

@@ -82,6 +82,9 @@ public:
     QString standardError() const;
     // True while the child runs.
     bool isRunning() const;
+    // Asks the simulator to end now, as SIGTERM does, without waiting (a
+    // test whose instrument goes away); the end still has to be clean.
+    void requestStop();
     pid_t pid() const { return static_cast<pid_t>(child_.pid()); }
 
 private:
