@@ -120,6 +120,7 @@ TEST(CommandLineFailures, TransportErrorsExitWithOne) {
 }
 
 TEST(CommandLineWithSimulator, SendPrintsTheParsedReplyOnBothLinks) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     for (const std::string& address :
          {sim.tcpAddress().toStdString(), sim.ptyPath().toStdString()}) {
@@ -167,6 +168,7 @@ TEST(CommandLineWithSimulator, SerialAndDiscover) {
 }
 
 TEST(CommandLineWithSimulator, PortsListsTheInstrumentsPseudoTerminal) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     ::setenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8().constData(), 1);
     const auto o = run({"ports"});
