@@ -120,6 +120,7 @@ TEST(CommandLineFailures, TransportErrorsExitWithOne) {
 }
 
 TEST(CommandLineWithSimulator, SendPrintsTheParsedReplyOnBothLinks) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     for (const std::string& address :
          {sim.tcpAddress().toStdString(), sim.ptyPath().toStdString()}) {
@@ -167,10 +168,11 @@ TEST(CommandLineWithSimulator, SerialAndDiscover) {
 }
 
 TEST(CommandLineWithSimulator, PortsListsTheInstrumentsPseudoTerminal) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
-    ::setenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8().constData(), 1);
+    qputenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8());
     const auto o = run({"ports"});
-    ::unsetenv("MALVORIN_EXTRA_PORTS");
+    qunsetenv("MALVORIN_EXTRA_PORTS");
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find(sim.ptyPath().toStdString() + "\n"), std::string::npos) << o.out;
 }

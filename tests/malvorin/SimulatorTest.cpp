@@ -31,7 +31,12 @@ struct Link {
 
 class BothLinks : public testing::TestWithParam<Link> {
 protected:
-    void SetUp() override { saved_ = malvorin::replyTimeout(); }
+    void SetUp() override {
+        saved_ = malvorin::replyTimeout();
+        if (std::string(GetParam().name) == "serial") {
+            FPP_SKIP_WITHOUT_OWN_PTY();
+        }
+    }
     void TearDown() override { malvorin::setReplyTimeout(saved_); }
 
 private:

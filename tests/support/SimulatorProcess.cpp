@@ -7,15 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace fpp::test {
 
@@ -99,7 +93,7 @@ SimulatorProcess::SimulatorProcess(const QStringList& extraArgs)
     } else {
         logPath_ = optionValue(args, "--log");
     }
-    start(args);
+    child_.start(programPath(), args, stdoutPath_, stderrPath_);
     try {
         waitForReady();
     } catch (...) {
@@ -112,52 +106,12 @@ SimulatorProcess::~SimulatorProcess() {
     stop(true);
 }
 
-void SimulatorProcess::start(const QStringList& args) {
-    std::vector<QByteArray> storage;
-    storage.push_back(QByteArray(MALVORIN_SIM_PATH));
-    for (const QString& arg : args) {
-        storage.push_back(arg.toLocal8Bit());
-    }
-    std::vector<char*> argv;
-    for (QByteArray& item : storage) {
-        argv.push_back(item.data());
-    }
-    argv.push_back(nullptr);
-    const QByteArray outPath = stdoutPath_.toLocal8Bit();
-    const QByteArray errPath = stderrPath_.toLocal8Bit();
-    const pid_t parent = getpid();
-
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("SimulatorProcess: fork failed");
-    }
-    if (pid_ == 0) {
-        // Child: only async-signal-safe calls until exec.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        const int out = open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0) {
-            _exit(127);
-        }
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        // Descriptors of the test (sockets, ports it holds open) stay with it.
-        close_range(3, ~0U, 0);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-}
-
 void SimulatorProcess::waitForReady() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        const QList<QByteArray> lines = readWhole(stdoutPath_).split('\n');
+        // Windows' C runtime ends the lines with "\r\n".
+        const QList<QByteArray> lines = readWhole(stdoutPath_).replace("\r\n", "\n").split('\n');
         for (const QByteArray& line : lines) {
             if (line == "ready") {
                 for (const QByteArray& l : lines) {
@@ -191,40 +145,25 @@ void SimulatorProcess::parseStartupLine(const QString& line) {
 }
 
 void SimulatorProcess::stop(bool expectCleanExit) {
-    if (pid_ <= 0) {
+    if (child_.pid() < 0) {
         return;
     }
-    kill(pid_, SIGTERM);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pid_ = -1;
+    std::string how;
+    const bool clean = child_.stop(kStopTimeoutMs, how);
     // A simulator that crashed during the test, or on its way out, is a
     // fault of its own that the test would otherwise not see.
-    if (expectCleanExit && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        ADD_FAILURE() << "malvorin-sim did not end cleanly (wait status " << status
+    if (expectCleanExit && !clean) {
+        ADD_FAILURE() << "malvorin-sim did not end cleanly (" << how
                       << "): " << standardError().toStdString();
     }
 }
 
 bool SimulatorProcess::isRunning() const {
-    if (pid_ <= 0) {
-        return false;
-    }
-    // WNOWAIT leaves a finished child reapable by stop().
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-        return false;
-    }
-    return info.si_pid == 0;
+    return child_.isRunning();
+}
+
+void SimulatorProcess::requestStop() {
+    child_.requestStop();
 }
 
 QString SimulatorProcess::tcpAddress() const {
@@ -241,6 +180,37 @@ int SimulatorProcess::udpPort() const {
 
 QString SimulatorProcess::ptyPath() const {
     return ptyPath_;
+}
+
+QString SimulatorProcess::programPath() {
+    return ChildProcess::nativePath(QStringLiteral(MALVORIN_SIM_PATH));
+}
+
+bool SimulatorProcess::hasOwnPty() {
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
+QString SimulatorProcess::serialPort() const {
+    return hasOwnPty() ? ptyPath_ : qEnvironmentVariable("FPP_TEST_SERIAL_PORT");
+}
+
+QString SimulatorProcess::serialControlAddress() const {
+    return hasOwnPty() ? tcpAddress() : qEnvironmentVariable("FPP_TEST_SERIAL_CONTROL");
+}
+
+QString SimulatorProcess::serialSkipReason() {
+    return hasOwnPty() ? QStringLiteral("the simulator was started with --no-serial")
+                       : QStringLiteral("Windows has no pseudo-terminals: set FPP_TEST_SERIAL_PORT "
+                                        "(and FPP_TEST_SERIAL_CONTROL) to a simulator's port");
+}
+
+QString SimulatorProcess::noOwnPtyReason() {
+    return QStringLiteral("Windows has no pseudo-terminals, and this test needs the simulator's "
+                          "own serial line (its options, state or log)");
 }
 
 QString SimulatorProcess::standardError() const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/support/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,12 +24,22 @@ namespace fpp::test {
 // simulator's standard error. It needs no Qt event loop (it polls files and
 // the child's state), so it works in plain GoogleTest programs as well as in
 // widget tests. The child gets SIGTERM if the thread that started it dies
-// (so a crashed test leaves no simulator behind): start it on a long-lived thread.
+// (so a crashed test leaves no simulator behind): start it on a long-lived
+// thread. On Windows it ends with the test program (see ChildProcess).
+//
+// Windows has no pseudo-terminals, so the simulator there has no serial line
+// of its own: ptyPath() is empty. A test that needs "an instrument over
+// serial" takes serialPort() instead, which on Windows is the COM port of a
+// simulator outside the test (FPP_TEST_SERIAL_PORT, with its TCP side at
+// FPP_TEST_SERIAL_CONTROL): that one has its own options, state and log,
+// shared with other tests, not this process's. A test that needs this
+// simulator's own serial line starts with FPP_SKIP_WITHOUT_OWN_PTY().
 class SimulatorProcess {
 public:
     explicit SimulatorProcess(const QStringList& extraArgs = {});
-    // SIGTERM, waits for the exit (SIGKILL after 5 s). A simulator that did
-    // not exit cleanly (it crashed, or needed the SIGKILL) fails the test.
+    // Asks the simulator to end (SIGTERM; on Windows its stop event), waits
+    // for the exit (kills it after 5 s). A simulator that did not exit
+    // cleanly (it crashed, or had to be killed) fails the test.
     ~SimulatorProcess();
 
     SimulatorProcess(const SimulatorProcess&) = delete;
@@ -38,7 +50,21 @@ public:
     QString tcpAddress() const;
     int tcpPort() const;     // -1 with --no-tcp
     int udpPort() const;     // -1 with --no-udp
-    QString ptyPath() const; // "/dev/pts/N"; empty with --no-serial
+    QString ptyPath() const; // "/dev/pts/N"; empty with --no-serial and on Windows
+
+    // Whether simulators here have a pseudo-terminal (not on Windows).
+    static bool hasOwnPty();
+    // The serial line to reach an instrument: ptyPath() where there are
+    // pseudo-terminals, else the outside simulator's port (empty when
+    // FPP_TEST_SERIAL_PORT is not set; serialSkipReason() says why).
+    QString serialPort() const;
+    // The TCP address of the instrument behind serialPort(): tcpAddress(),
+    // or FPP_TEST_SERIAL_CONTROL for the outside simulator.
+    QString serialControlAddress() const;
+    static QString serialSkipReason();
+    static QString noOwnPtyReason();
+    // The simulator program, for tests that start it themselves.
+    static QString programPath();
 
     // The logged command texts in arrival order, without the link word. A
     // command is logged before its reply is sent; one that awaits no reply
@@ -56,7 +82,10 @@ public:
     QString standardError() const;
     // True while the child runs.
     bool isRunning() const;
-    pid_t pid() const { return pid_; }
+    // Asks the simulator to end now, as SIGTERM does, without waiting (a
+    // test whose instrument goes away); the end still has to be clean.
+    void requestStop();
+    pid_t pid() const { return static_cast<pid_t>(child_.pid()); }
 
 private:
     struct LogLine {
@@ -64,7 +93,6 @@ private:
         QString text;
     };
     QList<LogLine> logLines() const;
-    void start(const QStringList& args);
     void waitForReady();
     void parseStartupLine(const QString& line);
     void stop(bool expectCleanExit);
@@ -74,7 +102,7 @@ private:
     QString stdoutPath_;
     QString stderrPath_;
     qint64 logOffset_ = 0; // bytes of the log that clearLog() skipped
-    pid_t pid_ = -1;
+    ChildProcess child_;
     QString tcpHost_;
     int tcpPort_ = -1;
     int udpPort_ = -1;
@@ -82,3 +110,15 @@ private:
 };
 
 } // namespace fpp::test
+
+// Skips the test where the simulator has no serial line of its own
+// (Windows), with the reason.
+#define FPP_SKIP_WITHOUT_OWN_PTY()                                                       \
+    if (!::fpp::test::SimulatorProcess::hasOwnPty())                                     \
+    GTEST_SKIP() << ::fpp::test::SimulatorProcess::noOwnPtyReason().toStdString()
+
+// Skips the test when sim.serialPort() is empty (Windows without an outside
+// simulator), with the reason.
+#define FPP_SKIP_WITHOUT_SERIAL(sim)                                                     \
+    if ((sim).serialPort().isEmpty())                                                    \
+    GTEST_SKIP() << ::fpp::test::SimulatorProcess::serialSkipReason().toStdString()

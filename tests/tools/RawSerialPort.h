@@ -3,11 +3,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 namespace fpp::test {
 
 // The host's end of the simulator's pseudo-terminal, opened raw with termios
-// as a serial-port library would, and flushed on open like one.
+// as a serial-port library would, and flushed on open like one. On Windows
+// it is a COM port ("COM9") opened through the Win32 communications API.
 class RawSerialPort {
 public:
     explicit RawSerialPort(const QString& path); // throws on failure
@@ -26,7 +28,7 @@ public:
     void close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t port_ = -1; // a descriptor, or a Windows handle
 };
 
 } // namespace fpp::test

@@ -1,46 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "tests/tools/RawTcpClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace fpp::test {
 
 RawTcpClient::RawTcpClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!socket_.connect(RawSocket::kLoopback, port)) {
         throw std::runtime_error("RawTcpClient: cannot connect");
     }
 }
 
-RawTcpClient::~RawTcpClient() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+RawTcpClient::~RawTcpClient() = default;
 
 void RawTcpClient::send(const QByteArray& bytes) {
-    if (::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) !=
-        bytes.size()) {
+    if (socket_.send(bytes) != bytes.size()) {
         throw std::runtime_error("RawTcpClient: send failed");
     }
 }
 
 int RawTcpClient::readOnce(char* buffer, int size, int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) {
+    if (!socket_.waitReadable(timeoutMs)) {
         return -1;
     }
-    const ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(size), 0);
-    return n < 0 ? 0 : static_cast<int>(n);
+    const int n = socket_.receive(buffer, size);
+    return n < 0 ? 0 : n;
 }
 
 QByteArray RawTcpClient::receive(int firstMs, int quietMs) {

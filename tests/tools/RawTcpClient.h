@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/tools/RawSocket.h"
+
 #include <QByteArray>
 
 namespace fpp::test {
 
-// A bare TCP client on POSIX sockets, so that the simulator is checked
-// without the instrument library that is meant to talk to it.
+// A bare TCP client on the system's sockets (RawSocket), so that the
+// simulator is checked without the instrument library that is meant to talk
+// to it.
 class RawTcpClient {
 public:
     explicit RawTcpClient(int port); // connects to 127.0.0.1; throws on failure
@@ -27,7 +30,7 @@ public:
 private:
     // One read: >0 bytes, 0 at end of stream, -1 on time-out.
     int readOnce(char* buffer, int size, int timeoutMs);
-    int fd_ = -1;
+    RawSocket socket_{RawSocket::Kind::Stream};
 };
 
 } // namespace fpp::test

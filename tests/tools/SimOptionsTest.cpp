@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/malvorin-sim/SimOptions.h"
 
+#include "tools/malvorin-sim/SerialLink.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,28 @@ TEST(SimOptionsTest, MappedSampleOptions) {
     EXPECT_DOUBLE_EQ(rect->map->length, 30);
     EXPECT_DOUBLE_EQ(rect->map->width, 20.5);
     EXPECT_FALSE(parse({}, error)->map);
+}
+
+// The serial link exists where the system has pseudo-terminals; elsewhere
+// (Windows) it is off, and asking for a link to it is a usage error.
+TEST(SimOptionsTest, SerialLinkFollowsThePseudoTerminals) {
+    const QString unavailable = malvorin::sim::SerialLink::unavailableReason();
+    QString error;
+    const auto plain = parse({}, error);
+    ASSERT_TRUE(plain) << error.toStdString();
+    EXPECT_EQ(plain->serial, unavailable.isEmpty());
+    const auto off = parse({"--no-serial"}, error);
+    ASSERT_TRUE(off) << error.toStdString();
+    EXPECT_FALSE(off->serial);
+
+    const auto linked = parse({"--link", "/tmp/instrument"}, error);
+    if (unavailable.isEmpty()) {
+        ASSERT_TRUE(linked) << error.toStdString();
+        EXPECT_EQ(linked->link, "/tmp/instrument");
+    } else {
+        EXPECT_FALSE(linked);
+        EXPECT_EQ(error, "--link: " + unavailable);
+    }
 }
 
 TEST(SimOptionsTest, BadInputIsRefusedByName) {

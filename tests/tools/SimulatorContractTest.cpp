@@ -81,6 +81,9 @@ class SimulatorContractTest : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(SimulatorContractTest, AnswersEveryExchangeAndLogsIt) {
     const LinkCase c = GetParam();
+    if (QByteArray(c.link) == "serial") {
+        FPP_SKIP_WITHOUT_OWN_PTY();
+    }
     const bool r860 = QByteArray(c.model) == "R-860";
     SimulatorProcess sim({"--model", c.model, "--serial", "123456789abc"});
 
@@ -129,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(LinksAndModels, SimulatorContractTest,
                          });
 
 TEST(SimulatorSerialTest, SplitsCommandsJoinedInOneWrite) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     RawSerialPort port(sim.ptyPath());
     port.write("smu1 set voltage 0.6smu1 measureproduct idserial");
@@ -142,6 +146,7 @@ TEST(SimulatorSerialTest, SplitsCommandsJoinedInOneWrite) {
 // A pause ends a command, so two commands written apart are two commands
 // even when the first ends in an argument.
 TEST(SimulatorSerialTest, PauseEndsCommand) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     RawSerialPort port(sim.ptyPath());
     port.write("smu1 oneshot 0.3");
@@ -154,6 +159,7 @@ TEST(SimulatorSerialTest, PauseEndsCommand) {
 // A device search opens, probes and closes the port; a measurement opens it
 // again later, discarding what was left unread.
 TEST(SimulatorSerialTest, SurvivesTheHostClosingAndReopeningThePort) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--model", "R-860"});
     for (int session = 0; session < 3; ++session) {
         RawSerialPort port(sim.ptyPath());
@@ -164,6 +170,27 @@ TEST(SimulatorSerialTest, SurvivesTheHostClosingAndReopeningThePort) {
     RawSerialPort port(sim.ptyPath());
     EXPECT_EQ(port.exchange("smu1 get range"), "1\n");
     EXPECT_TRUE(sim.isRunning());
+}
+
+// The serial line and the TCP side answer alike: this test's own simulator
+// where there are pseudo-terminals, on Windows the one outside the test
+// behind FPP_TEST_SERIAL_PORT. Only commands that change nothing: the
+// outside simulator serves other tests as well.
+TEST(SimulatorSerialTest, SerialLineAndTcpSideAnswerAlike) {
+    SimulatorProcess sim;
+    FPP_SKIP_WITHOUT_SERIAL(sim);
+    const QString control = sim.serialControlAddress();
+    ASSERT_EQ(control.section(':', 0, 0), "127.0.0.1") << control.toStdString();
+    RawTcpClient tcp(control.section(':', 1).toInt());
+    const QByteArray product = tcp.exchange("product id");
+    const QByteArray serial = tcp.exchange("serial");
+    EXPECT_TRUE(product == "R740\n" || product == "R-860\n") << product.constData();
+
+    RawSerialPort port(sim.serialPort());
+    port.write("product idserialzize hello"); // joined, as quick writes arrive
+    EXPECT_EQ(port.readLine(), product);
+    EXPECT_EQ(port.readLine(), serial);
+    EXPECT_EQ(port.readLine(), "Hello World\n");
 }
 
 TEST(SimulatorTcpTest, ServesSeveralConnectionsSharingOneInstrument) {

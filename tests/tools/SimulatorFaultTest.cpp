@@ -23,8 +23,14 @@ TEST(SimulatorFaultTest, GarbageReplacesRepliesOfMatchingCommandsOnly) {
     tcp.send("smu1 set voltage 1");
     ASSERT_TRUE(sim.waitForCommands(4, 2000));
     EXPECT_EQ(tcp.exchange("smu2 measure"), "[0.0,0.0]\n");
+}
+
+TEST(SimulatorFaultTest, GarbageReplacesSerialRepliesToo) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
+    SimulatorProcess sim({"--garbage", "smu1 measure"});
     RawSerialPort serial(sim.ptyPath());
     EXPECT_EQ(serial.exchange("smu1 measure"), "#?!\n");
+    EXPECT_EQ(serial.exchange("smu2 measure"), "[0.0,0.0]\n");
 }
 
 TEST(SimulatorFaultTest, SilentCommandsGetNoReplyButStillAct) {
@@ -38,6 +44,7 @@ TEST(SimulatorFaultTest, SilentCommandsGetNoReplyButStillAct) {
 }
 
 TEST(SimulatorFaultTest, DropAfterClosesTcpAndDeafensSerial) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--drop-after", "3"});
     RawTcpClient tcp(sim.tcpPort());
     EXPECT_EQ(tcp.exchange("product id"), "R740\n");
@@ -63,6 +70,11 @@ TEST(SimulatorFaultTest, ReplyDelayHoldsEachReplyBack) {
     tcp.send("product id");
     EXPECT_EQ(tcp.receive(100), "");
     EXPECT_EQ(tcp.receive(2000), "R740\n");
+}
+
+TEST(SimulatorFaultTest, ReplyDelayHoldsEachSerialReplyBack) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
+    SimulatorProcess sim({"--reply-delay-ms", "400"});
     RawSerialPort serial(sim.ptyPath());
     serial.write("zize hello");
     EXPECT_EQ(serial.readLine(100), "");
@@ -102,12 +114,18 @@ QByteArray randomBytes(int size, std::uint32_t seed) {
 }
 
 // Line noise from the host's side must neither stop nor confuse the instrument.
-TEST(SimulatorRobustnessTest, SurvivesAFloodOfRandomBytesOnBothLinks) {
+TEST(SimulatorRobustnessTest, SurvivesAFloodOfRandomBytesOverTcp) {
     SimulatorProcess sim;
     RawTcpClient tcp(sim.tcpPort());
     tcp.send(randomBytes(100000, 1));
     tcp.receive(300);
     EXPECT_EQ(tcp.exchange("product id"), "R740\n");
+    EXPECT_TRUE(sim.isRunning());
+}
+
+TEST(SimulatorRobustnessTest, SurvivesAFloodOfRandomBytesOnTheSerialLine) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
+    SimulatorProcess sim;
     RawSerialPort serial(sim.ptyPath());
     serial.write(randomBytes(100000, 2));
     while (!serial.readLine(300).isEmpty()) {

@@ -5,20 +5,18 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
+#include "tests/tools/RawSocket.h"
 #include "tests/tools/RawTcpClient.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <arpa/inet.h>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
+using fpp::test::RawSocket;
 using fpp::test::RawTcpClient;
 using fpp::test::SimulatorProcess;
 using fpp::test::TempDir;
@@ -31,29 +29,17 @@ struct Answer {
     QString from;
 };
 std::vector<Answer> discover(int port, const QByteArray& payload,
-                             in_addr_t destination = INADDR_LOOPBACK, int quietMs = 300) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(destination);
-    ::sendto(fd, payload.constData(), static_cast<size_t>(payload.size()), 0,
-             reinterpret_cast<sockaddr*>(&to), sizeof to);
+                             std::uint32_t destination = RawSocket::kLoopback, int quietMs = 300) {
+    RawSocket socket(RawSocket::Kind::Datagram);
+    socket.allowBroadcast();
+    socket.sendTo(payload, destination, port);
     std::vector<Answer> answers;
-    pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, quietMs) > 0) {
+    while (socket.waitReadable(quietMs)) {
         char buffer[4];
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n =
-            ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-        answers.push_back({QByteArray(buffer, static_cast<int>(std::max<ssize_t>(n, 0))), text});
+        QString from;
+        const int n = socket.receiveFrom(buffer, sizeof buffer, from);
+        answers.push_back({QByteArray(buffer, std::max(n, 0)), from});
     }
-    ::close(fd);
     return answers;
 }
 
@@ -74,13 +60,17 @@ TEST(SimulatorDiscoveryTest, AnswerTwiceSendsTwoDatagrams) {
 // Only inside the private namespace of netns-run, where the limited broadcast
 // address leads to loopback (the tools_broadcast test runs it there).
 TEST(SimulatorBroadcastTest, InstrumentsOnTheDiscoveryPortAllAnswerABroadcast) {
+    // Windows has no such namespace: a broadcast there would leave the machine.
+#ifdef _WIN32
+    GTEST_SKIP() << "broadcasts only inside netns-run, which Windows has not";
+#endif
     if (qEnvironmentVariable("NETNS_RUN_INSIDE") != "1") {
         GTEST_SKIP() << "needs netns-run";
     }
     const QStringList common{"--listen", "0.0.0.0", "--udp-port", "8889", "--no-serial"};
     SimulatorProcess first(common);
     SimulatorProcess second(common + QStringList{"--answer-twice"});
-    const auto answers = discover(8889, "malv", INADDR_BROADCAST);
+    const auto answers = discover(8889, "malv", RawSocket::kBroadcast);
     ASSERT_EQ(answers.size(), 3u);
     for (const Answer& a : answers) {
         EXPECT_EQ(a.data, "malv");
@@ -93,7 +83,11 @@ TEST(SimulatorProcessTest, ReportsWhatItOpened) {
     EXPECT_GT(sim.tcpPort(), 0);
     EXPECT_GT(sim.udpPort(), 0);
     EXPECT_EQ(sim.tcpAddress(), QString("127.0.0.1:%1").arg(sim.tcpPort()));
-    EXPECT_TRUE(sim.ptyPath().startsWith("/dev/pts/")) << sim.ptyPath().toStdString();
+    if (SimulatorProcess::hasOwnPty()) {
+        EXPECT_TRUE(sim.ptyPath().startsWith("/dev/pts/")) << sim.ptyPath().toStdString();
+    } else {
+        EXPECT_TRUE(sim.ptyPath().isEmpty()) << sim.ptyPath().toStdString();
+    }
 
     SimulatorProcess bare({"--no-serial", "--no-udp"});
     EXPECT_GT(bare.tcpPort(), 0);
@@ -144,26 +138,29 @@ TEST(SimulatorProcessTest, CommandsComeBackExactlyAsSent) {
 }
 
 TEST(SimulatorProcessTest, LinkFollowsThePtyAndGoesWithTheSimulator) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     TempDir dir;
     const QString link = dir.filePath("instrument");
-    pid_t pid = -1;
+    long long pid = -1;
     {
         SimulatorProcess sim({"--link", link});
         pid = sim.pid();
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.ptyPath());
     }
     EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_NE(::kill(pid, 0), 0); // reaped: no such process any more
+    EXPECT_FALSE(fpp::test::ChildProcess::exists(pid)); // reaped: no such process any more
 }
 
 TEST(SimulatorProcessTest, LinkOverAnExistingPathIsRefusedAndThePathKept) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     TempDir dir;
     const QString file = dir.writeFile("notes.txt", "mine");
     const QString symlink = dir.filePath("mylink");
     ASSERT_TRUE(QFile::link(file, symlink));
     for (const QString& path : {file, symlink}) {
         QProcess sim;
-        sim.start(MALVORIN_SIM_PATH, {"--tcp-port", "0", "--udp-port", "0", "--link", path});
+        sim.start(SimulatorProcess::programPath(),
+                  {"--tcp-port", "0", "--udp-port", "0", "--link", path});
         ASSERT_TRUE(sim.waitForFinished(10000));
         EXPECT_NE(sim.exitCode(), 0);
         EXPECT_TRUE(sim.readAllStandardError().contains("already exists")) << path.toStdString();
@@ -172,6 +169,41 @@ TEST(SimulatorProcessTest, LinkOverAnExistingPathIsRefusedAndThePathKept) {
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "mine");
+}
+
+// Without pseudo-terminals (Windows) there is nothing to link to: a usage
+// error, as for any other bad option.
+TEST(SimulatorProcessTest, LinkIsAUsageErrorWithoutPseudoTerminals) {
+    if (SimulatorProcess::hasOwnPty()) {
+        GTEST_SKIP() << "this system has pseudo-terminals";
+    }
+    TempDir dir;
+    QProcess sim;
+    sim.start(SimulatorProcess::programPath(),
+              {"--tcp-port", "0", "--udp-port", "0", "--link", dir.filePath("instrument")});
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardError().contains(
+        "--link: pseudo-terminals are not available on Windows"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("instrument")));
+}
+
+// The simulator ends cleanly when asked (SIGTERM, or the stop event on
+// Windows): the fixture's end fails the test otherwise, so a second
+// simulator started on the same ports right after shows they were freed.
+TEST(SimulatorProcessTest, EndsWhenAskedAndFreesItsPorts) {
+    int tcpPort = -1;
+    long long pid = -1;
+    {
+        SimulatorProcess sim;
+        tcpPort = sim.tcpPort();
+        pid = sim.pid();
+        EXPECT_TRUE(fpp::test::ChildProcess::exists(pid));
+    }
+    EXPECT_FALSE(fpp::test::ChildProcess::exists(pid));
+    SimulatorProcess again({"--tcp-port", QString::number(tcpPort)});
+    RawTcpClient tcp(again.tcpPort());
+    EXPECT_EQ(tcp.exchange("product id"), "R740\n");
 }
 
 TEST(SimulatorProcessTest, TwoSimulatorsRunSideBySide) {

@@ -33,6 +33,10 @@ QString systemError(const char* what) {
 
 } // namespace
 
+QString SerialLink::unavailableReason() {
+    return {};
+}
+
 SerialLink::SerialLink(CommandDispatcher& dispatcher, QObject* parent)
     : QObject(parent), dispatcher_(dispatcher),
       replies_([this](const QByteArray& bytes) { write(bytes); }, this) {

@@ -16,7 +16,8 @@ namespace malvorin::sim {
 // The USB side: a pseudo-terminal whose slave end plays the instrument's
 // virtual serial port. Hosts open, probe and close that port repeatedly, so
 // the simulator holds a slave descriptor of its own: the master then never
-// sees a hang-up between the host's sessions.
+// sees a hang-up between the host's sessions. Windows has no pseudo-terminals:
+// there (SerialLink_win.cpp) the link cannot be opened.
 class SerialLink : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     // Creates the pseudo-terminal; on failure returns false with a message.
     bool open(QString& error);
     QString slavePath() const { return slavePath_; }
+    // Why this system has no serial link; empty where it has one.
+    static QString unavailableReason();
 
 private:
     void onReadable();

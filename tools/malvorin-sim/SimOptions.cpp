@@ -2,6 +2,7 @@
 #include "tools/malvorin-sim/SimOptions.h"
 
 #include "malvorin/NumberText.h"
+#include "tools/malvorin-sim/SerialLink.h"
 
 #include <QCommandLineParser>
 #include <cmath>
@@ -207,6 +208,13 @@ void readText(const QCommandLineParser& parser, SimOptions& o, QString& error) {
     o.answerTwice = parser.isSet("answer-twice");
     o.noCurrentLimit = parser.isSet("no-current-limit");
     o.link = parser.value("link");
+    const QString noSerial = SerialLink::unavailableReason();
+    if (!noSerial.isEmpty()) {
+        o.serial = false;
+        if (parser.isSet("link") && error.isEmpty()) {
+            error = "--link: " + noSerial;
+        }
+    }
     o.logPath = parser.value("log");
     o.garbagePrefixes = parser.values("garbage");
     o.silentPrefixes = parser.values("silent");

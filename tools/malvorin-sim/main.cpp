@@ -9,12 +9,11 @@
 #include "malvorin/Console.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     Console::prepare();
-    std::signal(SIGPIPE, SIG_IGN);
+    malvorin::sim::SignalWatcher::ignoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QString error;
     QString help;

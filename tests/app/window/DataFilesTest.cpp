@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cannot take the files stops the run before the instrument is touched; with
 // saving off, they do not matter yet.
 TEST_F(DataFilesTest, SaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     fpp::test::SimulatorProcess sim({"--no-tcp", "--no-udp"});
     setExtraPorts({sim.ptyPath()});
     openWindow();

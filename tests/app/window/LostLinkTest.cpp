@@ -14,7 +14,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <csignal>
 
 namespace {
 
@@ -70,7 +69,7 @@ protected:
         ASSERT_TRUE(waitFor(
             [&] { return sim.commands().count(QStringLiteral("smu1 measure")) >= 3; }, 20000))
             << sim.commands().join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(::kill(sim.pid(), SIGTERM), 0);
+        sim.requestStop();
         ASSERT_TRUE(waitFor([&] { return !sim.isRunning(); }, 5000));
     }
 
@@ -100,6 +99,9 @@ protected:
 
 TEST_P(LostLink, WarnsInTheWindowAndGivesTheControlsBack) {
     const LostLinkCase& c = GetParam();
+    if (c.link == Link::Serial) {
+        FPP_SKIP_WITHOUT_OWN_PTY();
+    }
     const ReplyBound bound(0.5);
     SimulatorProcess sim(simulatorArgs(c));
     connectTo(sim);

@@ -179,6 +179,7 @@ protected:
 };
 
 TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const auto sim = startWafer();
     openMapWindow();
 
@@ -259,6 +260,7 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
 // that cannot reach its target (the site fails, with the run's warning); a
 // stop in the middle of the run (the site stays pending).
 TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const auto sim = startWafer({QStringLiteral("--reading-time"), QStringLiteral("0.05")});
     openMapWindow();
     ASSERT_TRUE(planMap(5));

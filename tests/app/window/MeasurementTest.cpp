@@ -69,6 +69,7 @@ void expectControlsReleased(const MainLayout& gui) {
 }
 
 TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--no-tcp", "--no-udp", "--geometry-factor", presentedCorrection()});
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -114,6 +115,7 @@ TEST_F(MeasurementTest, WholeRunOverThePseudoTerminal) {
 }
 
 TEST_F(MeasurementTest, RampThatMissesTheTargetWarnsAndReleasesTheControls) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({QStringLiteral("--no-tcp"), QStringLiteral("--no-udp")});
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -138,6 +140,7 @@ TEST_F(MeasurementTest, RampThatMissesTheTargetWarnsAndReleasesTheControls) {
 // A reply of the wrong shape is no failure the run handles: the instrument
 // is returned to idle, the controls released, and the error reported once.
 TEST_F(MeasurementTest, UnexpectedReplyReachesTheCrashReporterAfterTheInstrumentIsIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({QStringLiteral("--no-tcp"), QStringLiteral("--no-udp"),
                           QStringLiteral("--garbage"), QStringLiteral("smu1 get range")});
     setExtraPorts({sim.ptyPath()});
@@ -236,6 +239,7 @@ TEST_F(MeasurementTest, WholeRunOverEthernetWithAThickness) {
 }
 
 TEST_F(MeasurementTest, SaveAfterMeasurementOffWritesNothingUntilSaveResults) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--no-tcp", "--no-udp"});
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -266,6 +270,7 @@ bool rampUnderway(const MainLayout& gui, int points) {
 }
 
 TEST_F(MeasurementTest, CancelMidRampStopsAndReturnsTheInstrumentToIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(slowInstrument());
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -292,6 +297,7 @@ TEST_F(MeasurementTest, CancelMidRampStopsAndReturnsTheInstrumentToIdle) {
 }
 
 TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(slowInstrument());
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -321,6 +327,7 @@ TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves)
 }
 
 TEST_F(MeasurementTest, SecondMeasureWhileRunningStartsNothing) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(slowInstrument());
     setExtraPorts({sim.ptyPath()});
     openWindow();

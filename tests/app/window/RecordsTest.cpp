@@ -60,6 +60,7 @@ QString presentedCorrection() {
 }
 
 TEST_F(RecordsTest, ARunMeasuredInTheWindowLandsInTheCatalogueWithOperatorAndNotes) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--no-tcp", "--no-udp", "--geometry-factor", presentedCorrection()});
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -199,6 +200,7 @@ TEST_F(RecordsTest, AStoredRunOpenedFromHistoryShowsItsPlotsAndResultsAndItsFold
 }
 
 TEST_F(RecordsTest, ALabCatalogueThatIsAwayKeepsTheRunLocallyAndSaysSo) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--no-tcp", "--no-udp"});
     setExtraPorts({sim.ptyPath()});
     openWindow();

@@ -119,6 +119,7 @@ private:
 };
 
 TEST_F(SearchTest, TwoInstrumentsOnTwoPortsAreListedInPortOrder) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess first(serialOnly());
     SimulatorProcess second(serialOnly());
     setExtraPorts({second.ptyPath(), first.ptyPath()});
@@ -135,6 +136,7 @@ TEST_F(SearchTest, TwoInstrumentsOnTwoPortsAreListedInPortOrder) {
 }
 
 TEST_F(SearchTest, NoInstrumentWarnsDisablesMeasureAndALaterFindEnablesIt) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     openWindow();
     EXPECT_EQ(gui().warningbox->text(), nothingOnUsb);
     EXPECT_EQ(log().colourOf(nothingOnUsb), QStringLiteral("r"));
@@ -149,6 +151,7 @@ TEST_F(SearchTest, NoInstrumentWarnsDisablesMeasureAndALaterFindEnablesIt) {
 }
 
 TEST_F(SearchTest, AnInstrumentThatVanishedLeavesAnEmptyBox) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -188,6 +191,7 @@ TEST_F(SearchTest, TheWindowServesEventsWhileAPortIsGreetedAndIgnoresASecondSear
 // shows, with the messages of a search run in place: the port it found is
 // listed although the port list has been emptied since.
 TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     BackgroundSearch::startFirst();
@@ -245,6 +249,7 @@ TEST_F(SearchTest, TheWindowIsBuiltWhileItsFirstSearchGoesOn) {
 // Begun for USB while the window's first search is over Ethernet, it is
 // not used, and the window searches the network itself.
 TEST_F(SearchTest, ABegunSearchOfAnotherTypeIsNotTaken) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     BackgroundSearch::startFirst();
@@ -291,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, EthernetSearch,
                          });
 
 TEST_F(SearchTest, NoNetworkSystemIsAnOrdinaryMessage) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     openWindow();
@@ -306,6 +312,7 @@ TEST_F(SearchTest, NoNetworkSystemIsAnOrdinaryMessage) {
 }
 
 TEST_F(SearchTest, SearchDuringARunDoesNothing) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({QStringLiteral("--no-tcp"), QStringLiteral("--no-udp"),
                           QStringLiteral("--reading-time"), QStringLiteral("0.05")});
     setExtraPorts({sim.ptyPath()});
@@ -330,6 +337,7 @@ TEST_F(SearchTest, SearchDuringARunDoesNothing) {
 }
 
 TEST_F(SearchTest, AnyOtherConnectionTypeOnlyEmptiesTheBox) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     openWindow();

@@ -26,6 +26,7 @@ using fpp::test::Outcome;
 // program's own numbers); the program must give the true sheet resistance
 // back, and say so in a note where its factor comes from beyond the tables.
 TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const struct {
         QStringList sample;
         double physics; // geometric x thickness factor of the sample
@@ -63,6 +64,7 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
 }
 
 TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFiles) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--sheet-resistance", "250"});
     const Outcome o = run(quick(sim) << "--name"
                                      << "Film A");
@@ -91,6 +93,7 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
 }
 
 TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const Outcome o = run(quick(sim) << "--thickness"
                                      << "1.5"
@@ -153,6 +156,7 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
 }
 
 TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const Outcome o = run(quick(sim, {"--vmax", "1", "--vinc", "2"}));
     EXPECT_EQ(o.exit, 3);
@@ -165,6 +169,7 @@ TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
 // write to a file, with SIGXFSZ ignored as a shell's trap leaves it) ends
 // with a warning naming the folder and the reason, and exit status 3.
 TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     process.start(
         "/bin/sh",
@@ -185,6 +190,7 @@ TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
 // A save folder or sample name that cannot take the files ends the run
 // before the instrument is touched, with a warning and exit status 3.
 TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const struct {
         QStringList args;
@@ -208,6 +214,7 @@ TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
 
 // A relative save folder is taken from the working directory.
 TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     ASSERT_TRUE(QDir(home.path()).mkdir("runs"));
     process.setWorkingDirectory(home.path());
@@ -221,6 +228,7 @@ TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
 // window holds them, each with a warning line (the run itself completes, so
 // its status stays 0); a non-number is a load error.
 TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRefused) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const QByteArray head = "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
                             "Probe Spacing (mm),";
@@ -249,6 +257,7 @@ TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRe
 }
 
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--sheet-resistance", "0"});
     const Outcome o = run(quick(sim));
     EXPECT_EQ(o.exit, 3);
@@ -258,6 +267,7 @@ TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
 }
 
 TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     QProcessEnvironment env = process.processEnvironment();
     env.insert("MALVORIN_EXTRA_PORTS", sim.ptyPath());
@@ -280,6 +290,7 @@ TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
 // terminal) stop the run at its next stop point; the end sequence leaves the
 // instrument idle (output 54 low) before the program exits.
 TEST_F(MeasureCommand, SignalsStopTheRunAndLeaveTheInstrumentIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const std::pair<int, int> cases[] = {
         {SIGINT, 3}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
     for (const auto& [signal, status] : cases) {
@@ -300,6 +311,7 @@ TEST_F(MeasureCommand, SignalsStopTheRunAndLeaveTheInstrumentIdle) {
 // `fpp-measure ... | head -1`: the first write after the reader is gone
 // stops the run like Ctrl-C.
 TEST_F(MeasureCommand, AClosedOutputStopsTheRunAndLeavesTheInstrumentIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--reading-time", "0.05"});
     QProcess shell;
     shell.setProcessEnvironment(process.processEnvironment());

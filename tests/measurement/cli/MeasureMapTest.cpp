@@ -66,6 +66,7 @@ protected:
 };
 
 TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const Outcome o = run(wafer(sim, {"--plan", "9", "--site-command", stage(), "--json"}));
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
@@ -128,6 +129,7 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
 }
 
 TEST_F(MeasureMap, AStageThatFailsStopsTheMapAndTheNextRunResumesIt) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const Outcome first = run(wafer(sim, {"--plan", "5", "--site-command", stage(4)}));
     EXPECT_EQ(first.exit, 3);
@@ -148,6 +150,7 @@ TEST_F(MeasureMap, AStageThatFailsStopsTheMapAndTheNextRunResumesIt) {
 // By hand: each prompt is answered with Enter once the test has moved the
 // "probe"; the end of the input stops the map with the rest still pending.
 TEST_F(MeasureMap, ByHandEachSiteWaitsForEnter) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     start(wafer(sim, {"--plan", "5"}));
     const double sites[][2] = {{0, 0}, {45, 0}};
@@ -188,6 +191,7 @@ TEST_F(MeasureMap, ByHandEachSiteWaitsForEnter) {
 }
 
 TEST_F(MeasureMap, PlansThatCannotBeMeasuredAreRefusedBeforeTheInstrument) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const struct {
         QStringList args;

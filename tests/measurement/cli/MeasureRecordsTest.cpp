@@ -89,6 +89,7 @@ protected:
 // configured; each saved run's document lies beside its files with the same
 // counter, names all four files and is the document the catalogue holds.
 TEST_F(MeasureRecords, TwoRunsAreListedFromTheDefaultCatalogueWithTheirDocumentsBesideTheFiles) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor", "0.931261"});
     const Outcome first = run(quick(sim, trueSample()) << "--name"
                                                        << "Check 1"
@@ -140,6 +141,7 @@ TEST_F(MeasureRecords, TwoRunsAreListedFromTheDefaultCatalogueWithTheirDocuments
 }
 
 TEST_F(MeasureRecords, RunsGoToAPostgresqlCatalogueGivenByOptionOrEnvironment) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const QString url = postgresql();
     if (url.isEmpty())
         GTEST_SKIP() << server().problem().toStdString();
@@ -162,6 +164,7 @@ TEST_F(MeasureRecords, RunsGoToAPostgresqlCatalogueGivenByOptionOrEnvironment) {
 // station's catalogue and the user is told, the run still ends as it ended;
 // the next run, with the server back, sends it on.
 TEST_F(MeasureRecords, ARunWhileTheLabCatalogueIsAwayIsKeptLocallyAndSentWithTheNext) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const QString url = postgresql();
     if (url.isEmpty())
         GTEST_SKIP() << server().problem().toStdString();
@@ -202,6 +205,7 @@ TEST_F(MeasureRecords, ARunWhileTheLabCatalogueIsAwayIsKeptLocallyAndSentWithThe
 // --json: standard output is the run document alone, the lines go to
 // standard error, the exit status is that of the run.
 TEST_F(MeasureRecords, JsonPrintsTheRunDocumentAloneOnStandardOutput) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const struct {
         QStringList simulator;
         int exit;
@@ -237,6 +241,7 @@ TEST_F(MeasureRecords, JsonPrintsTheRunDocumentAloneOnStandardOutput) {
 // A run the user stops and a ramp the instrument refuses are records too:
 // in the catalogue with their outcome and message, and no files.
 TEST_F(MeasureRecords, StoppedAndRefusedRunsLandInTheCatalogueWithTheirOutcomes) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     {
         SimulatorProcess sim({"--reading-time", "0.05"});
         start(slow(sim) << "--name"
@@ -268,6 +273,7 @@ TEST_F(MeasureRecords, StoppedAndRefusedRunsLandInTheCatalogueWithTheirOutcomes)
 // no Run.json either; the run, completed, still goes to the catalogue (the
 // lab's PostgreSQL server, which the limit does not reach), without files.
 TEST_F(MeasureRecords, AFailedSaveLeavesNoRunDocumentFileAndTheRunIsStillCatalogued) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const QString url = postgresql();
     if (url.isEmpty())
         GTEST_SKIP() << server().problem().toStdString();
@@ -292,6 +298,7 @@ TEST_F(MeasureRecords, AFailedSaveLeavesNoRunDocumentFileAndTheRunIsStillCatalog
 // A catalogue address that cannot be one is a bad option, found before the
 // instrument is touched.
 TEST_F(MeasureRecords, AMalformedCatalogueIsABadOption) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     Outcome o = run(quick(sim, {"--catalogue", "mysql://lab/db"}));
     EXPECT_EQ(o.exit, 2);

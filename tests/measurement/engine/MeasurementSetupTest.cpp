@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The refusals through a front end against the simulated instrument: a
 // warning, exit status 3, and not one command on the line.
 TEST(InputRefusals, ReachNoInstrument) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     QTemporaryDir home;
     const QStringList base{"--address", sim.ptyPath(), "--connection", "USB",

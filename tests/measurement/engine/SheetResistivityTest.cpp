@@ -18,7 +18,6 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <cmath>
-#include <csignal>
 #include <gtest/gtest.h>
 
 using fpp::test::SimulatorProcess;
@@ -85,6 +84,9 @@ struct SequenceCase {
 class CommandSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
+    if (GetParam().link == Link::Serial) {
+        FPP_SKIP_WITHOUT_OWN_PTY();
+    }
     SimulatorProcess sim({"--model", GetParam().model});
     Measurement run(sim, GetParam().link);
     run.sr.run();
@@ -134,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Models, CommandSequence,
                          });
 
 TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     ProfileSettings s = quickRamp();
     s.thicknessUm = 1000; // one probe spacing thick: a real thickness correction
     s.probeSpacing = 1;
@@ -156,6 +159,7 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
 // drive the ramp and the measurement voltage negative on the instrument; the
 // sheet resistance is the sample's all the same.
 TEST(SheetResistivity, NegativeTargetsRampInTheNegativeDirection) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const std::pair<double, double> cases[] = {{-5, 10}, {5, -10}}; // target mA, maximum V
     for (const auto& [target, vmax] : cases) {
         ProfileSettings s = quickRamp();
@@ -191,6 +195,7 @@ struct RefusedRamp {
 class RefusedRamps : public ::testing::TestWithParam<RefusedRamp> {};
 
 TEST_P(RefusedRamps, WarnReturnTheInstrumentToIdleAndReleaseTheControls) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const auto& c = GetParam();
     SimulatorProcess sim(c.simArgs);
     ProfileSettings s = quickRamp();
@@ -311,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A factor that is not a positive number would scale every reading into a
 // plausible-looking wrong result: the run refuses before the ramp.
 TEST(SheetResistivity, AnUnusableCorrectionFactorRefusesTheRunBeforeTheRamp) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     const struct {
         std::function<void(SheetResistivity&)> change;
         QString line;
@@ -380,6 +386,7 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
 }
 
 TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     QObject::connect(&run.sr, &SheetResistivity::plotdata,
@@ -398,6 +405,7 @@ TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
 }
 
 TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     run.sr.set_stop();
@@ -503,13 +511,14 @@ TEST(SheetResistivity, TwoSilentRepeatsInARowEndTheRepeats) {
 // The serial port vanishes (the instrument's end of the line goes away)
 // in the middle of the ramp.
 TEST(SheetResistivity, AVanishedPortIsALostConnection) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     QObject::connect(&run.sr, &SheetResistivity::plotdata,
                      [&](const QVector<double>& x, const QVector<double>&, int index) {
                          if (index != 1 || x.size() != 2)
                              return;
-                         ::kill(sim.pid(), SIGTERM);
+                         sim.requestStop();
                          fpp::test::waitFor([&] { return !sim.isRunning(); }, 5000);
                      });
     run.sr.run();
@@ -546,6 +555,7 @@ TEST(SheetResistivity, StopEndsAWaitForAReplyThatNeverComes) {
 }
 
 TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--garbage", "smu1 measure"});
     Measurement run(sim, Link::Serial);
     run.sr.run();
@@ -557,6 +567,7 @@ TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
 // the count (else the run never ends), and a run without one valid reading
 // is a warning, not "Measurement complete".
 TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     ProfileSettings s = quickRamp();
     s.repeats = 3;
     const QString measurement = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
@@ -585,6 +596,7 @@ TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) 
 }
 
 TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     QStringList direct;
     {
@@ -604,6 +616,7 @@ TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
 }
 
 TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     Measurement run(sim, Link::Serial);
     run.sr.run();
@@ -616,6 +629,7 @@ TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet
 }
 
 TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--serial", "B9004687002A", "--model", "R-860"});
     Measurement run(sim, Link::Serial, quickRamp(), /*save=*/true);
     run.sr.run();
