@@ -20,6 +20,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unwind.h>
 
 namespace {
@@ -102,8 +104,17 @@ DWORD64 cxaThrowStart() {
 
 // Up the stack from `context`, by the unwind tables of each image. A walk
 // that leaves this thread's stack ends there.
+// The thread's information block; g++ 12 at -O2 takes MinGW's gs-relative read
+// in NtCurrentTeb() for an access to a zero-length array (-Warray-bounds).
+const NT_TIB* threadInformation() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    return reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
+}
+
 Trace walk(CONTEXT context) {
-    const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+    const auto* tib = threadInformation();
     const auto stackTop = reinterpret_cast<DWORD64>(tib->StackBase);
     Trace trace;
     while (trace.size < trace.pc.size() && context.Rip != 0) {
@@ -199,7 +210,7 @@ std::string moduleAndOffset(DWORD64 address) {
 }
 
 std::string demangled(const char* name) {
-    if (std::strncmp(name, "_Z", 2) != 0)
+    if (!std::string_view(name).starts_with("_Z"))
         return name;
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
