@@ -4,6 +4,7 @@
 #include "app/ThrowTrace.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/ErrorDialog.h"
+#include "malvorin/Console.h"
 #include "malvorin/Logging.h"
 
 #include <QDir>
@@ -107,8 +108,7 @@ QStringList CrashReporter::report(const std::exception_ptr& error) {
 // Standard error and one ERROR record through the root logger.
 void CrashReporter::record(const QStringList& lines) {
     const QString text = lines.join(QString());
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    Console::err(text);
     malvorin::logging::rootLogger()->error("{}", text.trimmed().toStdString());
 }
 

@@ -2,6 +2,7 @@
 #include "tools/malvorin-sim/CommandLog.h"
 
 #include <QFile>
+#include <cstdio>
 
 namespace malvorin::sim {
 
@@ -9,7 +10,12 @@ bool CommandLog::open(const QString& path) {
     if (path.isEmpty()) {
         return true;
     }
+#ifdef _WIN32
+    // The C library's narrow names are in the ANSI code page there.
+    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"ab");
+#else
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "ab");
+#endif
     if (f == nullptr) {
         return false;
     }

@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     const auto options = malvorin::sim::SimOptions::parse(app.arguments(), error, help);
     if (!options) {
         if (!help.isEmpty()) {
-            std::fputs(help.toLocal8Bit().constData(), stdout);
+            Console::out(help);
             return 0;
         }
-        std::fprintf(stderr, "malvorin-sim: %s\n", error.toLocal8Bit().constData());
+        Console::err(QStringLiteral("malvorin-sim: ") + error + QLatin1Char('\n'));
         return 2;
     }
     malvorin::sim::SignalWatcher watcher;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                      &QCoreApplication::quit);
     malvorin::sim::Simulator simulator(*options);
     if (!simulator.start(error)) {
-        std::fprintf(stderr, "malvorin-sim: %s\n", error.toLocal8Bit().constData());
+        Console::err(QStringLiteral("malvorin-sim: ") + error + QLatin1Char('\n'));
         return 1;
     }
     simulator.announce();
