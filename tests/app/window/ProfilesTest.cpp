@@ -89,6 +89,32 @@ TEST_F(ProfilesTest, SaveUnderANameAsksBeforeOverwriting) {
     EXPECT_TRUE(rows[9].startsWith("Diameter (mm),"));
 }
 
+// A name the profile file cannot carry on Windows is asked again, on every
+// system, with the typed name kept and the reason first; nothing is written.
+TEST_F(ProfilesTest, NameAWindowsFileCannotCarryIsAskedAgain) {
+    openWindow();
+    const QString label = QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
+    dialogs.texts = {QStringLiteral("a:b"), QStringLiteral("nul"), QStringLiteral("x\ty"),
+                     QStringLiteral("Com1.old"), std::nullopt};
+    QTest::mouseClick(gui().setbtn, Qt::LeftButton);
+    const QStringList expected = {
+        QStringLiteral("Set Filename|") + label,
+        QStringLiteral("Set Filename|A settings name cannot contain \":\".\n") + label +
+            QStringLiteral("|a:b"),
+        QStringLiteral("Set Filename|A settings name cannot be \"nul.csv\": Windows keeps the "
+                       "name NUL for a device, with any extension.\n") +
+            label + QStringLiteral("|nul"),
+        QStringLiteral("Set Filename|A settings name cannot contain a control character.\n") +
+            label + QStringLiteral("|x\ty"),
+        QStringLiteral("Set Filename|A settings name cannot be \"Com1.old.csv\": Windows keeps "
+                       "the name COM1 for a device, with any extension.\n") +
+            label + QStringLiteral("|Com1.old"),
+    };
+    EXPECT_EQ(dialogs.asked, expected);
+    EXPECT_EQ(QDir(profileFolder()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Last Used.csv")});
+}
+
 TEST_F(ProfilesTest, SaveWithoutANameWarnsAndCancelWritesNothing) {
     openWindow();
     dialogs.texts = {QString(), std::nullopt};
