@@ -73,11 +73,11 @@ std::optional<QString> lengthProblem(const QString& directory, const QString& ba
     QString longestPath;
     int longest = 0;
     for (const Placed& file : placed) {
-        const QString folder = *file.folder ? directory + QLatin1Char('/') + QLatin1String(file.folder)
-                                            : directory;
-        const QString name = file.kind ? DataFileSaver::fileName(baseName, QLatin1String(file.kind),
-                                                                 counter)
-                                       : DataFileSaver::documentName(baseName, counter);
+        const QString folder =
+            *file.folder ? directory + QLatin1Char('/') + QLatin1String(file.folder) : directory;
+        const QString name =
+            file.kind ? DataFileSaver::fileName(baseName, QLatin1String(file.kind), counter)
+                      : DataFileSaver::documentName(baseName, counter);
         if (name.size() > WindowsNames::maxLength)
             return WindowsNames::problem(QStringLiteral("File name"), name);
         const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);

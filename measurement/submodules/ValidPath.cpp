@@ -88,7 +88,8 @@ DriveSplit splitDrive(const QString& path) {
 
 // "\data" and "/data" start at the root of the working directory's drive.
 bool rootedWithoutDrive(const QString& path) {
-    return !path.isEmpty() && isSeparator(path.at(0)) && !(path.size() > 1 && isSeparator(path.at(1)));
+    return !path.isEmpty() && isSeparator(path.at(0)) &&
+           !(path.size() > 1 && isSeparator(path.at(1)));
 }
 
 QString rootOf(const QString& drive) {

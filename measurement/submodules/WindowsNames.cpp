@@ -81,8 +81,9 @@ QString WindowsNames::message(const QString& what, const QString& name, const Br
     switch (breach.rule) {
     case Rule::ControlCharacter:
         return QStringLiteral("%1 cannot contain the control character U+%2")
-            .arg(what,
-                 QString::number(breach.part.at(0).unicode(), 16).rightJustified(4, u'0').toUpper());
+            .arg(
+                what,
+                QString::number(breach.part.at(0).unicode(), 16).rightJustified(4, u'0').toUpper());
     case Rule::ForbiddenCharacter:
         return QStringLiteral("%1 cannot contain \"%2\": Windows allows none of %3 in a name")
             .arg(what, breach.part, listed(forbiddenCharacters()));
@@ -97,7 +98,8 @@ QString WindowsNames::message(const QString& what, const QString& name, const Br
                                                    : QStringLiteral("a space"),
                  name);
     case Rule::TooLong:
-        return QStringLiteral("%1 is too long: a name can have at most %2 characters, \"%3\" has %4")
+        return QStringLiteral(
+                   "%1 is too long: a name can have at most %2 characters, \"%3\" has %4")
             .arg(what)
             .arg(maxLength)
             .arg(name, breach.part);

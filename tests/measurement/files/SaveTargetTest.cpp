@@ -68,7 +68,8 @@ TEST_F(SaveTargetTest, RefusesWhatCannotTakeTheFiles) {
                         "device, with any extension")},
         {dir.path(), QString(240, QLatin1Char('n')),
          QStringLiteral("File name is too long: a name can have at most 255 characters, \"") +
-             QString(240, QLatin1Char('n')) + QStringLiteral(" Current-voltage-sweep.csv\" has 266")},
+             QString(240, QLatin1Char('n')) +
+             QStringLiteral(" Current-voltage-sweep.csv\" has 266")},
         {in(QStringLiteral("with file")), QStringLiteral("S"),
          QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
              .arg(in(QStringLiteral("with file/I-V")))},
@@ -108,8 +109,8 @@ TEST_F(SaveTargetTest, LongestPathOfTheSaveIsWithinTheLimit) {
     const QString name(30, QLatin1Char('s'));
     EXPECT_EQ(SaveTarget::problem(folder, name), std::nullopt);
     // A taken name moves the save to " (2)", four characters longer.
-    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/") + name + QStringLiteral(" Sheet-resistance.csv"),
-                           "x"));
+    ASSERT_TRUE(writeBytes(
+        folder + QStringLiteral("/") + name + QStringLiteral(" Sheet-resistance.csv"), "x"));
     const QString problem = SaveTarget::problem(folder, name).value_or(QString());
     EXPECT_TRUE(problem.startsWith(
         QStringLiteral("Save path too long: the files would have paths of up to %1 ")

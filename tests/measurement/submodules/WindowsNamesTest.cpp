@@ -110,21 +110,24 @@ TEST(WindowsNamesMessage, NamesWhatBreaksTheRule) {
         {QStringLiteral("a\x1b"), QStringLiteral("Sample name cannot contain the control character "
                                                  "U+001B")},
         {QStringLiteral("x?y"),
-         QStringLiteral("Sample name cannot contain \"?\": Windows allows none of \\ / : * ? \" < > "
-                        "| in a name")},
+         QStringLiteral(
+             "Sample name cannot contain \"?\": Windows allows none of \\ / : * ? \" < > "
+             "| in a name")},
         {QStringLiteral("com2.csv"),
          QStringLiteral("Sample name cannot be \"com2.csv\": Windows keeps the name COM2 for a "
                         "device, with any extension")},
         {QStringLiteral("data."),
          QStringLiteral("Sample name cannot end with a dot: Windows would drop it from \"data.\"")},
         {QStringLiteral("data "),
-         QStringLiteral("Sample name cannot end with a space: Windows would drop it from \"data \"")},
+         QStringLiteral(
+             "Sample name cannot end with a space: Windows would drop it from \"data \"")},
         {QString(300, QLatin1Char('n')),
          QStringLiteral("Sample name is too long: a name can have at most 255 characters, \"") +
              QString(300, QLatin1Char('n')) + QStringLiteral("\" has 300")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WindowsNames::problem(what, c.name).value_or(QStringLiteral("(none)")), c.message);
+        EXPECT_EQ(WindowsNames::problem(what, c.name).value_or(QStringLiteral("(none)")),
+                  c.message);
     EXPECT_EQ(WindowsNames::problem(what, QStringLiteral("fine")), std::nullopt);
 }
 
