@@ -5,6 +5,11 @@
 #                       (against the simulated instrument when none is configured)
 #   ./setup.sh --test   install, build (plain, with sanitizers, with clang) and run the tests
 #   ./setup.sh --build  install and build only
+#   ./setup.sh --windows       also cross-build for Windows and make the installer
+#                              dist/fpp-VERSION-win64-setup.exe
+#   ./setup.sh --test-windows  that, and the Windows build's tests under Wine
+# --test runs the Linux tests, then the Windows tests. The Windows libraries are
+# built once into FPP_WIN_CACHE (default ~/.cache/fpp-win64), outside the clone.
 # Warnings are errors here (FPP_WERROR=OFF in the environment turns that off);
 # a plain cmake build, as a packager runs it, only reports them.
 set -Eeuo pipefail
@@ -14,9 +19,11 @@ MODE=run
 case "${1:-}" in
   --test) MODE=test ;;
   --build) MODE=build ;;
+  --windows) MODE=windows ;;
+  --test-windows) MODE=test-windows ;;
   --run|"") MODE=run ;;
-  -h|--help) sed -n '3,7p' "$0"; exit 0 ;;
-  *) echo "usage: $0 [--run|--test|--build]" >&2; exit 2 ;;
+  -h|--help) sed -n '3,12p' "$0"; exit 0 ;;
+  *) echo "usage: $0 [--run|--test|--build|--windows|--test-windows]" >&2; exit 2 ;;
 esac
 
 JOBS=$(nproc)
@@ -37,6 +44,14 @@ DEBS=(
 )
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.
 command -v npm >/dev/null 2>&1 || DEBS+=(npm)
+# The Windows build: the cross compiler, Wine to run its tests, NSIS for the
+# installer, and what building Debian's sources of its libraries takes.
+WIN_DEBS=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine64 nsis dpkg-dev tcl perl
+)
+WIN_CACHE=${FPP_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fpp-win64}
+case $MODE in test|windows|test-windows) DEBS+=("${WIN_DEBS[@]}") ;; esac
 
 # Every step names itself; when one fails the script says which and why, and
 # exits with the failing command's status.
@@ -96,6 +111,42 @@ build() { # build DIR [cmake args...]
   cmake --build "$dir" -j "$JOBS"
 }
 
+# apt-get source needs deb-src entries: made from the machine's own deb
+# entries, so the sources come from wherever its packages come from.
+enable_sources() {
+  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    step "adding source entries beside the machine's package entries"
+    local f out=/etc/apt/sources.list.d/fpp-deb-src
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && sed -n '/^Types:.*\bdeb\b/,/^$/p' "$f" | sed 's/^Types:.*/Types: deb-src/'
+    done | $SUDO tee "$out.sources" >/dev/null
+    if [ -f /etc/apt/sources.list ]; then
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee "$out.list" >/dev/null
+    fi
+    $SUDO apt-get update -qq
+  fi
+}
+
+windows_build() {
+  enable_sources
+  step "Windows libraries (built once into $WIN_CACHE)"
+  "$ROOT/packaging/windows/build-deps.sh" "$WIN_CACHE"
+  build "$ROOT/build-win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/MinGW-w64.cmake" \
+    -DFPP_WIN_PREFIX="$WIN_CACHE/prefix" -DFPP_HOST_ARTGEN="$ROOT/build/gui/util/fpp_artgen" \
+    -DFPP_BUILD_BENCH=OFF
+  step "Windows installer"
+  cmake --build "$ROOT/build-win" --target windows_installer
+}
+
+windows_tests() {
+  step "Windows tests under Wine"
+  "$ROOT/tests/windows/run-tests.sh" "$ROOT/build-win" "$ROOT/build" "$WIN_CACHE/prefix"
+  step "the Windows installer under Wine"
+  "$ROOT/packaging/windows/check-installer.sh" "$ROOT/dist/fpp-$(version)-win64-setup.exe" "$ROOT/build"
+}
+
+version() { sed -n 's/^project(fpp VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"; }
+
 install_debs
 install_fonts
 build "$ROOT/build"
@@ -120,7 +171,11 @@ case $MODE in
     (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" --timeout 600)
     step "library tests of the clang build"
     (cd "$ROOT/build-clang" && ctest --output-on-failure -j "$JOBS" --timeout 300 -L quick)
+    windows_build
+    windows_tests
     ;;
+  windows) windows_build ;;
+  test-windows) windows_build; windows_tests ;;
   run)
     exec "$ROOT/app/run-demo.sh" "$ROOT/build"
     ;;

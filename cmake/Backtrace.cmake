@@ -4,6 +4,9 @@
 # include folder, which g++ searches and clang does not: for other compilers
 # that folder is searched after all others, so their own headers still win.
 add_library(fpp_backtrace INTERFACE)
+if(WIN32)
+  return()
+endif()
 target_link_libraries(fpp_backtrace INTERFACE backtrace)
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   find_program(FPP_GCC NAMES gcc REQUIRED)

@@ -5,8 +5,9 @@
 # where localedef or the locale source is missing (the tests then switch only
 # Qt's default locale). Call before fpp_add_test, which needs the environment.
 function(fpp_german_locale test out_env)
+  # Windows takes its locales from the system; the C library's LOCPATH is glibc's.
   find_program(FPP_LOCALEDEF localedef)
-  if(NOT FPP_LOCALEDEF OR NOT EXISTS /usr/share/i18n/locales/de_DE)
+  if(WIN32 OR NOT FPP_LOCALEDEF OR NOT EXISTS /usr/share/i18n/locales/de_DE)
     set(${out_env} "" PARENT_SCOPE)
     return()
   endif()

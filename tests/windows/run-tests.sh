@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the Windows build's tests under Wine:
+#   tests/windows/run-tests.sh BUILD-WIN BUILD-LINUX PREFIX [ctest args...]
+# Headless (offscreen platform), in a Wine prefix of the build's own, against
+# malvorin-sim.exe over TCP (the tests start it) and, for the serial cases,
+# the Linux simulator's pseudo-terminal that Wine presents as COM9. The tests
+# that cannot run under Wine are in tests/windows/excluded.txt, each with
+# its reason.
+set -Eeuo pipefail
+BUILD=$(cd "${1:?usage: run-tests.sh BUILD-WIN BUILD-LINUX PREFIX}" && pwd)
+LINUX_BUILD=$(cd "${2:?}" && pwd)
+PREFIX=$(cd "${3:?}" && pwd)
+shift 3
+HERE=$(cd "$(dirname "$0")" && pwd)
+TRIPLE=x86_64-w64-mingw32
+
+export WINEPREFIX=$BUILD/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko prompts
+# winepath turns a Unix path into the Z: drive's Windows path.
+winpath() { echo "Z:${1//\//\\}"; }
+runtime=""
+for d in /usr/lib/gcc/$TRIPLE/*-posix /usr/$TRIPLE/lib; do
+  [ -d "$d" ] && runtime="$runtime;$(winpath "$d")"
+done
+export WINEPATH="$(winpath "$PREFIX/bin")$runtime"
+export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins")
+export QT_QPA_PLATFORM=offscreen
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "==> making the Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+fi
+# One Wine server for the whole run: each test process then starts in a
+# fraction of a second.
+wineserver -p
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/com9"
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The serial instrument: the Linux simulator's pseudo-terminal as COM9.
+"$LINUX_BUILD/tools/malvorin-sim/malvorin-sim" --listen 127.0.0.1 --tcp-port 0 --udp-port 0 \
+  --link "$work/ttySIM" >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+for _ in $(seq 200); do grep -q '^ready' "$work/sim.out" 2>/dev/null && break; sleep 0.05; done
+grep -q '^ready' "$work/sim.out" || { echo "run-tests.sh: the simulator did not start:" >&2; cat "$work/sim.err" >&2; exit 1; }
+ln -sfn "$(readlink -f "$work/ttySIM")" "$WINEPREFIX/dosdevices/com9"
+export FPP_TEST_SERIAL_PORT=COM9
+export FPP_TEST_SERIAL_CONTROL=$(sed -n 's/^tcp //p' "$work/sim.out")
+
+# The exclusions: one ctest regular expression per line, then "#" and why.
+exclude=$(sed -e 's/[[:space:]]*#.*$//' -e '/^$/d' "$HERE/excluded.txt" | paste -sd'|')
+echo "==> Windows tests under Wine ($(wine --version)); not run here: $(grep -c '^[^#[:space:]]' "$HERE/excluded.txt") entries of tests/windows/excluded.txt"
+cd "$BUILD"
+# Serial cases share the one COM port: they run one at a time after the rest.
+ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@"
+ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@"
