@@ -48,12 +48,13 @@ TEST_F(SaveTargetTest, RefusesWhatCannotTakeTheFiles) {
         {dir.path(), QStringLiteral(".."),
          QStringLiteral("Sample name cannot be \"..\": it names a folder")},
         {QStringLiteral("relative/folder"), QStringLiteral("S"),
-         QStringLiteral("Save directory must be an absolute path: \"relative/folder\"")},
+         QStringLiteral("Save directory must be an absolute path: \"%1\"")
+             .arg(QDir::toNativeSeparators(QStringLiteral("relative/folder")))},
         {in(QStringLiteral("missing")), QStringLiteral("S"),
          QStringLiteral("Directory does not exist")},
         {in(QStringLiteral("plain file")), QStringLiteral("S"),
          QStringLiteral("Save directory is not a folder: \"%1\"")
-             .arg(in(QStringLiteral("plain file")))},
+             .arg(QDir::toNativeSeparators(in(QStringLiteral("plain file"))))},
         {dir.path(), QStringLiteral("bad:name"),
          QStringLiteral("Specified file name not valid, cannot contain \\ / : * ? \" < > |")},
         // The Windows name rules hold for the sample name on every system.
@@ -72,7 +73,7 @@ TEST_F(SaveTargetTest, RefusesWhatCannotTakeTheFiles) {
              QStringLiteral(" Current-voltage-sweep.csv\" has 266")},
         {in(QStringLiteral("with file")), QStringLiteral("S"),
          QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
-             .arg(in(QStringLiteral("with file/I-V")))},
+             .arg(QDir::toNativeSeparators(in(QStringLiteral("with file/I-V"))))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SaveTarget::problem(c.directory, c.name).value_or(QStringLiteral("(none)")),

@@ -333,10 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What is not a small regular file is refused unread: a device without end
 // (/dev/zero ended in an out-of-memory abort), a pipe (would wait for ever),
-// a folder, and a file past the size limit, however valid it begins.
+// a folder, and a file past the size limit, however valid it begins. (No
+// named pipe or endless device in a Windows folder.)
 TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
+#ifndef Q_OS_WIN
     const QString fifo = path("pipe.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
     // A valid profile whose directory makes it exactly as large as allowed.
     const QByteArray head = defaultRows + "Directory,/home/";
     const QByteArray atLimit =
@@ -352,8 +355,10 @@ TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
         QString file;
         const char* warning;
     } cases[] = {
+#ifndef Q_OS_WIN
         {QStringLiteral("/dev/zero"), notRegular},
         {fifo, notRegular},
+#endif
         {dir.path(), notRegular},
         {bigFile, "Settings file is too large (over 1 MiB)"},
     };
@@ -419,7 +424,7 @@ TEST_F(ProfileFiles, ProfileFolderWithoutTheVariableIsTheAccountsLocalData) {
     const QString known = QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     const QByteArray previous = qgetenv("LOCALAPPDATA");
-    for (const QByteArray value : {QByteArray(), QByteArray("relative\\folder")}) {
+    for (const QByteArray& value : {QByteArray(), QByteArray("relative\\folder")}) {
         qputenv("LOCALAPPDATA", value);
         EXPECT_EQ(SettingsProfile::profileFolder(),
                   known + QStringLiteral("\\Teskor\\Teskor Roror Uzezazezud"));

@@ -39,25 +39,27 @@ TEST_P(ValidSaveCheck, GivesTheFirstFailingTestsMessage) {
     EXPECT_EQ(result.first, QString::fromUtf8(c.message).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ValidSaveCheck,
-    ::testing::Values(
-        CheckCase{"Data/Sample 1 Sheet-resistance.csv", ""},
-        CheckCase{"Missing/Sample 1 Sheet-resistance.csv",
-                  "Specified save directory does not exist"},
-        CheckCase{"Data/", "No file name specified"},
-        // The directory is tested before the file name.
-        CheckCase{"Missing/", "Specified save directory does not exist"},
-        CheckCase{"Missing/a?b.csv", "Specified save directory does not exist"},
-        CheckCase{"Data/a:b.csv",
-                  "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
-        CheckCase{"Data/a?b.csv",
-                  "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
-        CheckCase{"Data/a\\b.csv",
-                  "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
-        CheckCase{"Data/a|b\"<>*.csv",
-                  "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
-        CheckCase{"Data//Sample.csv", ""}));
+const CheckCase checkCases[] = {
+    CheckCase{"Data/Sample 1 Sheet-resistance.csv", ""},
+    CheckCase{"Missing/Sample 1 Sheet-resistance.csv", "Specified save directory does not exist"},
+    CheckCase{"Data/", "No file name specified"},
+    // The directory is tested before the file name.
+    CheckCase{"Missing/", "Specified save directory does not exist"},
+    CheckCase{"Missing/a?b.csv", "Specified save directory does not exist"},
+    CheckCase{"Data/a:b.csv", "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
+    CheckCase{"Data/a?b.csv", "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
+#ifdef Q_OS_WIN
+    // A separator here: the folder "a" is not there.
+    CheckCase{"Data/a\\b.csv", "Specified save directory does not exist"},
+#else
+    CheckCase{"Data/a\\b.csv", "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
+#endif
+    CheckCase{"Data/a|b\"<>*.csv",
+              "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
+    CheckCase{"Data//Sample.csv", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ValidSaveCheck, ::testing::ValuesIn(checkCases));
 
 TEST_F(ValidPathTest, BareFileNameHasNoDirectory) {
     EXPECT_EQ(ValidPath::validSaveCheck(QStringLiteral("Sample.csv")).second,
@@ -96,10 +98,15 @@ TEST_F(ValidPathTest, NameTooLongForTheFileSystemIsRefused) {
                              "\"%1\" has 256")
                   .arg(longName));
     EXPECT_FALSE(ValidPath::pathnameValid(path(longName + QStringLiteral("/x.csv"))));
-    // The longest name allowed passes.
+    // The longest name allowed passes, unless (on Windows) the whole path
+    // is then over the path limit.
     const QString fine = longName.mid(1);
     EXPECT_TRUE(ValidPath::pathnameValid(path(fine)));
-    EXPECT_TRUE(ValidPath::validSaveCheck(path(fine)).first);
+    const auto check = ValidPath::validSaveCheck(path(fine));
+    if (ValidPath::pathLength(path(fine)) <= ValidPath::maxPathLength)
+        EXPECT_TRUE(check.first) << check.second.toStdString();
+    else
+        EXPECT_TRUE(check.second.startsWith(QStringLiteral("Save path too long")));
 }
 
 // A new file's name keeps the Windows name rules on every system, so the
