@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/files/SaveTarget.h"
 
+#include "measurement/files/DataFileSaver.h"
 #include "measurement/submodules/ValidPath.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,5 +138,28 @@ TEST_F(SaveTargetTest, TemporaryBesideTheFileCountsTowardsTheLimit) {
                     .value_or(QString())
                     .startsWith(QStringLiteral("Save path too long")));
 }
+
+#ifdef Q_OS_WIN
+// "\data" is the folder on the working directory's drive, as Explorer and cmd
+// take it: checked, and the files saved there, whatever the separators.
+TEST_F(SaveTargetTest, RootedFolderWithoutDriveIsOnTheCurrentDrive) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString rooted = QDir(dir.path()).absolutePath().mid(2); // no "C:"
+    const QString native = QDir::toNativeSeparators(rooted);
+    EXPECT_EQ(SaveTarget::problem(rooted, QStringLiteral("S")), std::nullopt);
+    EXPECT_EQ(SaveTarget::problem(native, QStringLiteral("S")), std::nullopt);
+    const Table rows{Row{Cell(QStringLiteral("a")), Cell(1LL)}};
+    const SaveOutcome saved = DataFileSaver::save(native, QStringLiteral("S"), rows, rows, rows);
+    EXPECT_TRUE(saved.saved) << saved.warning.toStdString();
+    EXPECT_TRUE(QFileInfo(in(QStringLiteral("S Sheet-resistance.csv"))).isFile());
+    EXPECT_TRUE(QFileInfo(in(QStringLiteral("I-V/S Current-voltage-sweep.csv"))).isFile());
+    // A trailing dot would put the files into the folder without it.
+    EXPECT_EQ(SaveTarget::problem(native + QStringLiteral("\\Data."), QStringLiteral("S")),
+              QStringLiteral("Save directory name cannot end with a dot: Windows would drop it "
+                             "from \"Data.\""));
+    QDir::setCurrent(previous);
+}
+#endif
 
 } // namespace
