@@ -22,7 +22,8 @@ const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
 const QString nameLabel = QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
 
 // Why the profile file, NAME.csv, cannot carry the name, if it cannot: by
-// the Windows name rules on every system, so profiles copy to any machine.
+// the Windows name rules on every system, so profiles copy to any machine
+// (the rules added to the two characters' ones spare an existing profile).
 std::optional<QString> nameProblem(const QString& name) {
     const QString file = name + QStringLiteral(".csv");
     const auto breach = WindowsNames::breach(file);
@@ -34,6 +35,9 @@ std::optional<QString> nameProblem(const QString& name) {
     case WindowsNames::Rule::ForbiddenCharacter:
         return QStringLiteral("A settings name cannot contain \"%1\".").arg(breach->part);
     default:
+        // A profile saved under the name before keeps it.
+        if (QFile::exists(SettingsProfile::profilePath(name)))
+            return std::nullopt;
         return WindowsNames::message(QStringLiteral("A settings name"), file, *breach) +
                QLatin1Char('.');
     }

@@ -113,6 +113,18 @@ TEST_F(ProfilesTest, NameAWindowsFileCannotCarryIsAskedAgain) {
     EXPECT_EQ(dialogs.asked, expected);
     EXPECT_EQ(QDir(profileFolder()).entryList(QDir::Files),
               QStringList{QStringLiteral("Last Used.csv")});
+#ifndef Q_OS_WIN
+    // A profile of such a name made before is saved over as ever.
+    writeProfile(QStringLiteral("aux"), "older\r\n");
+    dialogs.asked.clear();
+    dialogs.texts = {QStringLiteral("aux")};
+    dialogs.yesNo = {true};
+    QTest::mouseClick(gui().setbtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.asked.size(), 2) << dialogs.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Overwrite Settings?|")));
+    EXPECT_TRUE(readFile(profilePath(QStringLiteral("aux"))).startsWith("Connection Type,USB\r\n"));
+    EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("aux"));
+#endif
 }
 
 TEST_F(ProfilesTest, SaveWithoutANameWarnsAndCancelWritesNothing) {
