@@ -23,7 +23,7 @@ const QString nameLabel = QStringLiteral("Settings Name (cannot contain \\ / : *
 
 // Why the profile file, NAME.csv, cannot carry the name, if it cannot: by
 // the Windows name rules on every system, so profiles copy to any machine
-// (the rules added to the two characters' ones spare an existing profile).
+// (beyond the character rules, an existing profile keeps its name).
 std::optional<QString> nameProblem(const QString& name) {
     const QString file = name + QStringLiteral(".csv");
     const auto breach = WindowsNames::breach(file);
