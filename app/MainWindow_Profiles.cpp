@@ -7,6 +7,7 @@
 #include "measurement/ProfileLimits.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
+#include "measurement/submodules/WindowsNames.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -20,13 +21,26 @@ namespace {
 const QString lastUsed = QString::fromLatin1(SettingsProfile::lastUsedName);
 const QString nameLabel = QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
 
-// The first character of `name` a file name cannot hold, if any.
-std::optional<QChar> forbiddenCharacter(const QString& name) {
-    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    for (const QChar c : name)
-        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
-            return c;
-    return std::nullopt;
+// Why the profile file, NAME.csv, cannot carry the name, if it cannot: by
+// the Windows name rules on every system, so profiles copy to any machine
+// (beyond the character rules, an existing profile keeps its name).
+std::optional<QString> nameProblem(const QString& name) {
+    const QString file = name + QStringLiteral(".csv");
+    const auto breach = WindowsNames::breach(file);
+    if (!breach)
+        return std::nullopt;
+    switch (breach->rule) {
+    case WindowsNames::Rule::ControlCharacter:
+        return QStringLiteral("A settings name cannot contain a control character.");
+    case WindowsNames::Rule::ForbiddenCharacter:
+        return QStringLiteral("A settings name cannot contain \"%1\".").arg(breach->part);
+    default:
+        // A profile saved under the name before keeps it.
+        if (QFile::exists(SettingsProfile::profilePath(name)))
+            return std::nullopt;
+        return WindowsNames::message(QStringLiteral("A settings name"), file, *breach) +
+               QLatin1Char('.');
+    }
 }
 
 // "Last Used" first, the others in the order a person sorts names.
@@ -158,15 +172,11 @@ void MainWindow::get_settings_filename() {
     auto name = dialogs_->askText(this, QStringLiteral("Set Filename"), nameLabel);
     // A name a file cannot carry is asked again, the typed name kept.
     while (name) {
-        const auto bad = forbiddenCharacter(*name);
-        if (!bad)
+        const auto problem = nameProblem(*name);
+        if (!problem)
             break;
-        const QString shown = bad->category() == QChar::Other_Control
-                                  ? QStringLiteral("a control character")
-                                  : QStringLiteral("\"%1\"").arg(*bad);
-        name = dialogs_->askText(
-            this, QStringLiteral("Set Filename"),
-            QStringLiteral("A settings name cannot contain %1.\n").arg(shown) + nameLabel, *name);
+        name = dialogs_->askText(this, QStringLiteral("Set Filename"),
+                                 *problem + QLatin1Char('\n') + nameLabel, *name);
     }
     if (!name)
         return;

@@ -4,9 +4,11 @@
 #include "measurement/files/DataFileSaver.h"
 #include "measurement/files/StagedFile.h"
 #include "measurement/submodules/ValidPath.h"
+#include "measurement/submodules/WindowsNames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +29,8 @@ std::optional<QString> folderProblem(const QString& directory) {
     if (QDir::isRelativePath(directory))
         return QStringLiteral("Save directory must be an absolute path: \"%1\"")
             .arg(native(directory));
+    if (auto problem = ValidPath::folderNamesProblem(directory))
+        return problem;
     const QFileInfo info(directory);
     if (!info.exists())
         return QString::fromLatin1(DataFileSaver::noSuchDirectoryWarning);
@@ -43,6 +47,48 @@ std::optional<QString> unwritable(const QString& folder) {
         return std::nullopt;
     return QStringLiteral("Cannot write to the save directory \"%1\": %2")
         .arg(native(folder), probe.error());
+}
+
+// The files of a save, each in its folder under D ("" = D itself), as
+// DataFileSaver places them; the document (" Run.json") goes into D.
+struct Placed {
+    const char* folder;
+    const char* kind; // nullptr: the document
+};
+const Placed placed[] = {{"I-V", "Current-voltage-sweep"},
+                         {"", "Sheet-resistance"},
+                         {"Settings", "Settings"},
+                         {"", nullptr}};
+
+// Every file is first written to a temporary beside its name, moved to the
+// name afterwards: ".fpp-save-PID-SEQUENCE-XXXXXXXX.tmp" (StagedFile), at most
+// this long with a ten-digit process id and a seven-digit sequence.
+constexpr int temporaryNameLength = 41;
+
+// The names with the counter the save would take now, and the temporaries
+// beside them: each name within a name's limit, the longest path within the
+// path's.
+std::optional<QString> lengthProblem(const QString& directory, const QString& baseName) {
+    const int counter = DataFileSaver::chooseCounter(directory, baseName);
+    QString longestPath;
+    int longest = 0;
+    for (const Placed& file : placed) {
+        const QString folder =
+            *file.folder ? directory + QLatin1Char('/') + QLatin1String(file.folder) : directory;
+        const QString name =
+            file.kind ? DataFileSaver::fileName(baseName, QLatin1String(file.kind), counter)
+                      : DataFileSaver::documentName(baseName, counter);
+        if (name.size() > WindowsNames::maxLength)
+            return WindowsNames::problem(QStringLiteral("File name"), name);
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        const int length = ValidPath::pathLength(path);
+        const int temporary =
+            ValidPath::pathLength(folder + QLatin1Char('/') + QString(temporaryNameLength, u'x'));
+        if (length > longest || longestPath.isEmpty())
+            longestPath = path;
+        longest = std::max({longest, length, temporary});
+    }
+    return ValidPath::lengthProblem(longestPath, longest);
 }
 
 std::optional<QString> subfolderProblem(const QString& directory) {
@@ -73,6 +119,11 @@ std::optional<QString> SaveTarget::nameProblem(const QString& baseName) {
     }
     if (baseName == QLatin1String(".") || baseName == QLatin1String(".."))
         return QStringLiteral("Sample name cannot be \"%1\": it names a folder").arg(baseName);
+    // The name starts the file names; the nine characters are refused with
+    // those, as they always were.
+    const auto breach = WindowsNames::breach(baseName, WindowsNames::Position::Start);
+    if (breach && breach->rule != WindowsNames::Rule::ForbiddenCharacter)
+        return WindowsNames::message(QStringLiteral("Sample name"), baseName, *breach);
     return std::nullopt;
 }
 
@@ -84,6 +135,8 @@ std::optional<QString> SaveTarget::problem(const QString& directory, const QStri
     if (auto problem = folderProblem(directory))
         return problem;
     if (auto problem = unwritable(directory))
+        return problem;
+    if (auto problem = lengthProblem(directory, baseName))
         return problem;
     for (const char* kind : kinds) {
         const QString path = directory + QLatin1Char('/') +

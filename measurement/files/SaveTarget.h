@@ -12,11 +12,18 @@ public:
     // The warning that stops saving under baseName into directory, or nullopt
     // when the files can be written there. Checks, in order: a folder and a
     // name are given; the name stays inside the folder (no path separator, not
-    // "." or ".."); the folder is absolute, exists and is a folder; the file
-    // names pass the path checks (characters, length); the folder and its
-    // "I-V" and "Settings" folders, where they exist, are folders a file can
-    // be created in (tried by creating and removing one, so root, ACLs and
-    // read-only file systems are judged as the save will be).
+    // "." or ".."); the name keeps the Windows name rules on every system (no
+    // control character, device name or over-long name; it starts the file
+    // names, so a trailing dot or space stays;
+    // the nine forbidden characters are refused with the file names below);
+    // the folder is absolute (on Windows "\data" is, on the current drive), its
+    // names keep the rules (on Windows), it exists and is a folder; the file
+    // names, with the counter the save would take, fit a name and their paths
+    // (and the temporaries beside them) the path limit; the file names pass the
+    // path checks; the folder and its "I-V" and "Settings" folders, where they
+    // exist, are folders a file can be created in (tried by creating and
+    // removing one, so root, ACLs and read-only file systems are judged as
+    // the save will be).
     static std::optional<QString> problem(const QString& directory, const QString& baseName);
 
     // The sample-name part of problem(): nullopt when the name is usable.

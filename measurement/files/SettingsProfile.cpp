@@ -6,9 +6,11 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/ValidPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
 #include <optional>
@@ -332,8 +334,12 @@ ProfileLoad readProfile(const QString& path) {
 
 QString profileFolder() {
 #ifdef Q_OS_WIN
-    return qEnvironmentVariable("LOCALAPPDATA") +
-           QStringLiteral("\\Teskor\\Teskor Roror Uzezazezud");
+    // The known folder would ignore the variable, which is what a test sets.
+    QString base = qEnvironmentVariable("LOCALAPPDATA");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::toNativeSeparators(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return base + QStringLiteral("\\Teskor\\Teskor Roror Uzezazezud");
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
@@ -371,6 +377,13 @@ std::pair<bool, QString> writeProfile(const QString& name, const ProfileSettings
     return {true, QString()};
 }
 
+void useSettingsFolder(const QString& folder) {
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       folder + QStringLiteral("/system"));
+}
+
 bool quarantineBrokenLastUsed() {
     QDir().mkpath(profileFolder());
     const QString broken = profilePath(QStringLiteral("Last Used.broken"));
@@ -382,3 +395,17 @@ bool quarantineBrokenLastUsed() {
 }
 
 } // namespace SettingsProfile
+
+namespace {
+
+// Before any window or command reads a setting: every program that keeps
+// settings links this file (its profiles are here).
+void settingsFolderFromEnvironment() {
+    const QString folder = qEnvironmentVariable(SettingsProfile::settingsFolderVariable);
+    if (!folder.isEmpty())
+        SettingsProfile::useSettingsFolder(folder);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(settingsFolderFromEnvironment)

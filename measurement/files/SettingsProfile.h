@@ -36,9 +36,24 @@ ProfileSettings defaultLastUsed(const QString& homeDir);
 // (one row more than a profile: all values but the directory). Never throws.
 ProfileLoad readProfile(const QString& path);
 
-// Windows: %LOCALAPPDATA%\Teskor\Teskor Roror Uzezazezud; elsewhere the generic
-// data location (XDG_DATA_HOME) + "/Teskor/Teskor Roror Uzezazezud".
+// Windows: %LOCALAPPDATA%\Teskor\Teskor Roror Uzezazezud (the variable, so a
+// test's environment moves it; the account's local application-data folder
+// when it is unset or not absolute); elsewhere the generic data location
+// (XDG_DATA_HOME) + "/Teskor/Teskor Roror Uzezazezud".
 QString profileFolder();
+
+// The variable that moves the program's settings out of the registry
+// (Windows) or the user's configuration folder: when it names a folder, the
+// settings are INI files there. Tests set it, so that no program they start
+// reads or writes the user's own settings.
+inline constexpr char settingsFolderVariable[] = "FPP_SETTINGS_FOLDER";
+
+// Every QSettings made afterwards with the default constructor keeps its
+// user and system settings as INI files in folder ("system" beneath it for
+// the system's). Applied when a program's application object is made and
+// settingsFolderVariable is set; a QSettings with an explicit format is
+// not moved.
+void useSettingsFolder(const QString& folder);
 // Folder + separator + name + ".csv".
 QString profilePath(const QString& name);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/submodules/ValidPath.h"
 
+#include "measurement/submodules/WindowsNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,10 +25,6 @@ static constexpr unsigned long invalidNameCode = ValidPath::ERROR_INVALID_NAME;
 
 namespace ValidPath {
 namespace {
-
-// The nine characters a file name may not hold, in the order the message
-// lists them.
-const QString forbiddenCharacters = QStringLiteral("\\/:*?\"<>|");
 
 bool isSeparator(QChar c) {
 #ifdef Q_OS_WIN
@@ -92,6 +90,12 @@ DriveSplit splitDrive(const QString& path) {
     return {QString(), path};
 }
 
+// "\data" and "/data" start at the root of the working directory's drive.
+bool rootedWithoutDrive(const QString& path) {
+    return !path.isEmpty() && isSeparator(path.at(0)) &&
+           !(path.size() > 1 && isSeparator(path.at(1)));
+}
+
 QString rootOf(const QString& drive) {
     QString root = drive;
     while (!root.isEmpty() && isSeparator(root.back()))
@@ -150,19 +154,73 @@ const QString invalidPathMessage = QStringLiteral("Save directory or file name n
 
 QString forbiddenMessage() {
     QString message = QStringLiteral("Specified file name not valid, cannot contain");
-    for (QChar c : forbiddenCharacters)
+    for (QChar c : WindowsNames::forbiddenCharacters())
         message += QLatin1Char(' ') + c;
     return message;
 }
 
+#ifdef Q_OS_WIN
+// Characters, as the system counts a path's length.
+int systemLength(const QString& absolute) {
+    return QDir::toNativeSeparators(absolute).size();
+}
+#else
+int systemLength(const QString& absolute) {
+    return QFile::encodeName(absolute).size();
+}
+#endif
+
+constexpr const char* lengthUnit =
+#ifdef Q_OS_WIN
+    "characters";
+#else
+    "bytes";
+#endif
+
 } // namespace
 
-bool pathnameValid(const QString& pathname) {
-    if (pathname.isEmpty())
+QString anchored(const QString& path) {
+#ifdef Q_OS_WIN
+    if (rootedWithoutDrive(path))
+        return splitDrive(QDir::toNativeSeparators(QDir::currentPath())).drive + path;
+#endif
+    return path;
+}
+
+int pathLength(const QString& path) {
+    return systemLength(QDir::cleanPath(QDir::current().absoluteFilePath(anchored(path))));
+}
+
+std::optional<QString> lengthProblem(const QString& path, int length) {
+    if (length <= maxPathLength)
+        return std::nullopt;
+    return QStringLiteral("Save path too long: the files would have paths of up to %1 %2, over "
+                          "the limit of %3, as \"%4\"")
+        .arg(length)
+        .arg(QLatin1String(lengthUnit))
+        .arg(maxPathLength)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+std::optional<QString> folderNamesProblem(const QString& directory) {
+#ifdef Q_OS_WIN
+    for (const QString& name : piecesOf(splitDrive(anchored(directory)).rest)) {
+        if (auto problem = WindowsNames::problem(QStringLiteral("Save directory name"), name))
+            return problem;
+    }
+#else
+    Q_UNUSED(directory)
+#endif
+    return std::nullopt;
+}
+
+bool pathnameValid(const QString& given) {
+    if (given.isEmpty())
         return false;
     // A NUL cannot reach the file system; no name holds one.
-    if (pathname.contains(QChar(u'\0')))
+    if (given.contains(QChar(u'\0')))
         return false;
+    const QString pathname = anchored(given);
     const DriveSplit split = splitDrive(pathname);
     if (split.drive.isEmpty() || !QFileInfo(split.drive).isDir())
         throw DriveError("the drive of the path names no existing directory");
@@ -170,7 +228,8 @@ bool pathnameValid(const QString& pathname) {
     // name itself is acceptable, so pieces need not exist.
     const QString root = rootOf(split.drive);
     for (const QString& piece : piecesOf(split.rest)) {
-        if (pieceRefused(root + piece))
+        // Windows' own query may not see a name over the limit as invalid.
+        if (piece.size() > WindowsNames::maxLength || pieceRefused(root + piece))
             return false;
     }
     return true;
@@ -206,10 +265,21 @@ std::pair<bool, QString> validSaveCheck(const QString& full_path) {
     const QString name = fileNamePart(full_path);
     if (name.isEmpty())
         return {false, QStringLiteral("No file name specified")};
-    for (QChar c : forbiddenCharacters) {
+    for (QChar c : WindowsNames::forbiddenCharacters()) {
         if (name.contains(c))
             return {false, forbiddenMessage()};
     }
+    // A NUL cannot reach the file system: the path is not valid, as ever.
+    if (name.contains(QChar(u'\0')))
+        return {false, invalidPathMessage};
+    // A file already there keeps its name; a new one gets a name every
+    // system stores.
+    if (!QFileInfo::exists(full_path)) {
+        if (const auto problem = WindowsNames::problem(QStringLiteral("File name"), name))
+            return {false, *problem};
+    }
+    if (const auto problem = lengthProblem(full_path, pathLength(full_path)))
+        return {false, *problem};
     try {
         if (!pathExistsOrCreatable(full_path))
             return {false, invalidPathMessage};

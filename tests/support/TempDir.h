@@ -23,6 +23,10 @@ public:
     QString filePath(const QString& name) const;
     // Writes contents to filePath(name), creating sub-folders, and returns the path.
     QString writeFile(const QString& name, const QByteArray& contents) const;
+    // Makes nested folders of ASCII names under path() until the innermost's
+    // absolute path, in native separators, has `length` characters (bytes),
+    // and returns it; throws when path() is longer already.
+    QString folderOfLength(int length) const;
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;

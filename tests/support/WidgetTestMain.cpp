@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Entry of every widget test program: one QApplication for the whole run,
 // carrying the program's identity, its compiled resources and its style
-// sheet as at start-up; settings go to a throw-away folder and network
-// requests go straight to their loopback peers.
+// sheet as at start-up; settings and the user's folders are the run's own
+// (RunFolders, before main) and network requests go straight to their
+// loopback peers.
 #include "app/_version.h"
 #include "gui/util/TeskorRC.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QNetworkProxy>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -22,8 +21,6 @@ int main(int argc, char** argv) {
     // Discovery and hand runs start the binary outside ctest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     TeskorRC::qInitResources();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));

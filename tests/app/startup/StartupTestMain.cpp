@@ -11,10 +11,11 @@
 #include <memory>
 
 // The tests run behind the program's own guard, with its resources, and keep
-// everything the program writes in one throw-away folder: the log (through
-// the temporary directory), the settings profiles and the window state. The
-// programs these tests start inherit the same folders, and so does this
-// program when a death test runs it again.
+// everything the program writes in throw-away folders: the settings profiles
+// and the window state in the run's user folders (RunFolders, before main),
+// the log in a temporary directory of this root. The programs these tests
+// start inherit the same folders, and so does this program when a death test
+// runs it again.
 int main(int argc, char** argv) {
     std::unique_ptr<QTemporaryDir> root;
     QByteArray base = qgetenv("STARTUP_TEST_ROOT");
@@ -25,17 +26,19 @@ int main(int argc, char** argv) {
         base = QDir(root->path()).absolutePath().toLocal8Bit();
         qputenv("STARTUP_TEST_ROOT", base);
     }
-    for (const char* folder : {"/tmp", "/data", "/config", "/runtime"})
+    for (const char* folder : {"/tmp", "/runtime"})
         QDir().mkpath(QString::fromLocal8Bit(base + folder));
     QFile::setPermissions(QString::fromLocal8Bit(base + "/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+    const QByteArray temporary =
+        QDir::toNativeSeparators(QString::fromLocal8Bit(base + "/tmp")).toLocal8Bit();
+    qputenv("TMP", temporary);
+    qputenv("TEMP", temporary);
+#else
     qputenv("TMPDIR", base + "/tmp");
-    // Windows takes its temporary folder from TMP (or TEMP).
-    qputenv("TMP", base + "/tmp");
-    qputenv("TEMP", base + "/tmp");
-    qputenv("XDG_DATA_HOME", base + "/data");
-    qputenv("XDG_CONFIG_HOME", base + "/config");
     qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+#endif
     // No extra ports (a simulator's) from the calling environment.
     qputenv("MALVORIN_EXTRA_PORTS", QByteArray());
     // Test discovery runs the program without the test environment.

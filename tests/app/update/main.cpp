@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
 #include <QNetworkProxy>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The update check needs an event loop; the tests reach only 127.0.0.1, never
-// through a proxy that the environment may name. Settings go to a throw-away folder.
+// through a proxy that the environment may name. Settings are the run's own
+// (RunFolders, before main).
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Teskor"));
     QCoreApplication::setApplicationName(QStringLiteral("Roror Uzezazezud"));

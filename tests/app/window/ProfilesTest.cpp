@@ -89,6 +89,44 @@ TEST_F(ProfilesTest, SaveUnderANameAsksBeforeOverwriting) {
     EXPECT_TRUE(rows[9].startsWith("Diameter (mm),"));
 }
 
+// A name the profile file cannot carry on Windows is asked again, on every
+// system, with the typed name kept and the reason first; nothing is written.
+TEST_F(ProfilesTest, NameAWindowsFileCannotCarryIsAskedAgain) {
+    openWindow();
+    const QString label = QStringLiteral("Settings Name (cannot contain \\ / : * ? \" < > |):");
+    dialogs.texts = {QStringLiteral("a:b"), QStringLiteral("nul"), QStringLiteral("x\ty"),
+                     QStringLiteral("Com1.old"), std::nullopt};
+    QTest::mouseClick(gui().setbtn, Qt::LeftButton);
+    const QStringList expected = {
+        QStringLiteral("Set Filename|") + label,
+        QStringLiteral("Set Filename|A settings name cannot contain \":\".\n") + label +
+            QStringLiteral("|a:b"),
+        QStringLiteral("Set Filename|A settings name cannot be \"nul.csv\": Windows keeps the "
+                       "name NUL for a device, with any extension.\n") +
+            label + QStringLiteral("|nul"),
+        QStringLiteral("Set Filename|A settings name cannot contain a control character.\n") +
+            label + QStringLiteral("|x\ty"),
+        QStringLiteral("Set Filename|A settings name cannot be \"Com1.old.csv\": Windows keeps "
+                       "the name COM1 for a device, with any extension.\n") +
+            label + QStringLiteral("|Com1.old"),
+    };
+    EXPECT_EQ(dialogs.asked, expected);
+    EXPECT_EQ(QDir(profileFolder()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Last Used.csv")});
+#ifndef Q_OS_WIN
+    // A profile of such a name made before is saved over as ever.
+    writeProfile(QStringLiteral("aux"), "older\r\n");
+    dialogs.asked.clear();
+    dialogs.texts = {QStringLiteral("aux")};
+    dialogs.yesNo = {true};
+    QTest::mouseClick(gui().setbtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.asked.size(), 2) << dialogs.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Overwrite Settings?|")));
+    EXPECT_TRUE(readFile(profilePath(QStringLiteral("aux"))).startsWith("Connection Type,USB\r\n"));
+    EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("aux"));
+#endif
+}
+
 TEST_F(ProfilesTest, SaveWithoutANameWarnsAndCancelWritesNothing) {
     openWindow();
     dialogs.texts = {QString(), std::nullopt};

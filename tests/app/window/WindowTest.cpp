@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
@@ -43,13 +42,10 @@ void WindowTest::SetUp() {
         ADD_FAILURE() << "unexpected error: " << qPrintable(dialog.text());
     });
     home = std::make_unique<TempDir>();
-    data = std::make_unique<TempDir>();
-    config = std::make_unique<TempDir>();
+    user = std::make_unique<TempDir>();
+    folders = std::make_unique<fpp::test::UserFolders>(user->path());
     saveDir = std::make_unique<TempDir>();
     setEnv("HOME", QFile::encodeName(home->path()));
-    setEnv("XDG_DATA_HOME", QFile::encodeName(data->path()));
-    setEnv("XDG_CONFIG_HOME", QFile::encodeName(config->path()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config->path());
     setEnv("MALVORIN_EXTRA_PORTS", QByteArray());
     // Nothing leaves loopback: no broadcast, no update host.
     setEnv("FPP_BROADCAST_ADDRESS", "127.0.0.1");
@@ -61,6 +57,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     destroyWindow();
+    folders.reset();
     for (auto it = savedEnv_.cbegin(); it != savedEnv_.cend(); ++it) {
         if (it.value())
             qputenv(it.key().constData(), *it.value());
@@ -127,7 +124,7 @@ bool WindowTest::measureAndWait(int timeoutMs) {
 }
 
 QString WindowTest::profileFolder() const {
-    return data->path() + QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
+    return folders->dataFolder() + QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
 }
 
 QString WindowTest::profilePath(const QString& name) const {

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UserFolders.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -15,8 +16,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Base of the window tests: a home folder, a data folder (the profile folder
-// lives under it) and a settings folder of their own, an environment that
+// Base of the window tests: a home folder, the user's folders (the profile
+// folder and the settings among them) of their own, an environment that
 // keeps every search and update check on loopback, and the window built with
 // scripted dialogs.
 class WindowTest : public ::testing::Test {
@@ -54,8 +55,8 @@ protected:
     QString writeProfile(const QString& name, const QByteArray& contents) const;
 
     std::unique_ptr<fpp::test::TempDir> home;
-    std::unique_ptr<fpp::test::TempDir> data;
-    std::unique_ptr<fpp::test::TempDir> config;
+    std::unique_ptr<fpp::test::TempDir> user;
+    std::unique_ptr<fpp::test::UserFolders> folders;
     std::unique_ptr<fpp::test::TempDir> saveDir;
     ScriptedDialogs::Script dialogs;
     std::unique_ptr<MainWindow> window;

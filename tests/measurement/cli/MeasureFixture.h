@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// fpp-measure run as a program under a HOME and XDG_DATA_HOME of its own, so
-// its profile folder and default catalogue are the test's.
+// fpp-measure run as a program under a HOME and user folders of its own
+// (UserFolders), so its profile folder and default catalogue are the test's.
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/UserFolders.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,8 +28,8 @@ protected:
     void SetUp() override {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.remove("FPP_CATALOGUE"); // the default catalogue unless a test names one
+        // The default catalogue unless a test names one.
+        UserFolders::applyTo(env, home.path());
         process.setProcessEnvironment(env);
     }
 

@@ -19,6 +19,7 @@ using fpp::test::Outcome;
 using fpp::test::PostgresServer;
 using fpp::test::SchemaValidator;
 using fpp::test::SimulatorProcess;
+using fpp::test::UserFolders;
 
 namespace {
 
@@ -31,7 +32,8 @@ class MeasureRecords : public fpp::test::MeasureFixture {
 protected:
     // The default catalogue: catalogue.sqlite in the profile folder.
     QString defaultCatalogue() const {
-        return home.filePath("data/Teskor/Teskor Roror Uzezazezud/catalogue.sqlite");
+        return UserFolders::dataFolderOf(home.path()) +
+               QStringLiteral("/Teskor/Teskor Roror Uzezazezud/catalogue.sqlite");
     }
 
     // A new database on the test's server; skips the test without a server.

@@ -19,6 +19,7 @@
 #include <latch>
 #include <map>
 #include <set>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -196,7 +197,7 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
     const struct {
         QString directory;
         QString base;
-        const char* warning;
+        std::string warning;
     } cases[] = {
         {QString(), QString(), "No directory specified"},
         {dir.path(), QString(), "No file name specified"},
@@ -204,7 +205,9 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         // The sample name is checked by the path check before anything is written.
         {dir.path(), QStringLiteral("bad:name"),
          "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},
-        {dir.path(), QString(300, QLatin1Char('n')), "Save directory or file name not valid"},
+        {dir.path(), QString(300, QLatin1Char('n')),
+         "Sample name is too long: a name can have at most 255 characters, \"" +
+             std::string(300, 'n') + "\" has 300"},
         {dir.path(), QStringLiteral("../escaped"),
          "Sample name cannot contain \"/\": the files would leave the save directory"},
         {dir.path(), QStringLiteral(".."), "Sample name cannot be \"..\": it names a folder"},
@@ -213,7 +216,7 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
         const SaveOutcome outcome =
             DataFileSaver::save(c.directory, c.base, sweep, results, settings);
         EXPECT_FALSE(outcome.saved);
-        EXPECT_EQ(outcome.warning, QString::fromUtf8(c.warning));
+        EXPECT_EQ(outcome.warning, QString::fromStdString(c.warning));
         EXPECT_TRUE(outcome.files.isEmpty());
     }
     EXPECT_TRUE(everyFile().isEmpty());

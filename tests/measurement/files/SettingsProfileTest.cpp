@@ -3,14 +3,20 @@
 
 #include "measurement/files/CsvFile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/UserFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 
@@ -55,10 +61,9 @@ class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+        folders = std::make_unique<fpp::test::UserFolders>(dir.path());
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", previousDataHome); }
+    void TearDown() override { folders.reset(); }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     ProfileLoad load(const QByteArray& bytes) {
@@ -68,7 +73,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray previousDataHome;
+    std::unique_ptr<fpp::test::UserFolders> folders;
 };
 
 TEST_F(ProfileFiles, DefaultLastUsedIsWrittenByteForByte) {
@@ -328,10 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What is not a small regular file is refused unread: a device without end
 // (/dev/zero ended in an out-of-memory abort), a pipe (would wait for ever),
-// a folder, and a file past the size limit, however valid it begins.
+// a folder, and a file past the size limit, however valid it begins. (No
+// named pipe or endless device in a Windows folder.)
 TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
+#ifndef Q_OS_WIN
     const QString fifo = path("pipe.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
     // A valid profile whose directory makes it exactly as large as allowed.
     const QByteArray head = defaultRows + "Directory,/home/";
     const QByteArray atLimit =
@@ -347,8 +355,10 @@ TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
         QString file;
         const char* warning;
     } cases[] = {
+#ifndef Q_OS_WIN
         {QStringLiteral("/dev/zero"), notRegular},
         {fifo, notRegular},
+#endif
         {dir.path(), notRegular},
         {bigFile, "Settings file is too large (over 1 MiB)"},
     };
@@ -398,11 +408,54 @@ TEST_F(ProfileFiles, MissingFileAndFolderAreReportedNotThrown) {
     EXPECT_TRUE(folder.order.empty());
 }
 
+// Under the data folder a test's environment names: XDG_DATA_HOME, and on
+// Windows LOCALAPPDATA, which Qt's known folder would not follow.
 TEST_F(ProfileFiles, ProfileFolderFollowsTheDataLocation) {
-    EXPECT_EQ(SettingsProfile::profileFolder(),
-              dir.path() + QStringLiteral("/Teskor/Teskor Roror Uzezazezud"));
+    const QString expected =
+        folders->dataFolder() + QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
+    EXPECT_EQ(SettingsProfile::profileFolder(), QDir::toNativeSeparators(expected));
     EXPECT_EQ(SettingsProfile::profilePath(QStringLiteral("A")),
-              dir.path() + QStringLiteral("/Teskor/Teskor Roror Uzezazezud/A.csv"));
+              QDir::toNativeSeparators(expected + QStringLiteral("/A.csv")));
+}
+
+#ifdef Q_OS_WIN
+// Without the variable (or with a relative one) the account's own folder.
+TEST_F(ProfileFiles, ProfileFolderWithoutTheVariableIsTheAccountsLocalData) {
+    const QString known = QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QByteArray previous = qgetenv("LOCALAPPDATA");
+    for (const QByteArray& value : {QByteArray(), QByteArray("relative\\folder")}) {
+        qputenv("LOCALAPPDATA", value);
+        EXPECT_EQ(SettingsProfile::profileFolder(),
+                  known + QStringLiteral("\\Teskor\\Teskor Roror Uzezazezud"));
+    }
+    qputenv("LOCALAPPDATA", previous);
+}
+#endif
+
+// The variable tests set moves the settings of a program into INI files of
+// that folder when the program makes its application object.
+TEST_F(ProfileFiles, SettingsFolderVariableMovesTheSettings) {
+    const QString folder = dir.filePath(QStringLiteral("moved"));
+    const QByteArray previous = qgetenv(SettingsProfile::settingsFolderVariable);
+    qputenv(SettingsProfile::settingsFolderVariable, QFile::encodeName(folder));
+    {
+        int argc = 1;
+        char name[] = "files_tests";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Teskor"));
+        QCoreApplication::setApplicationName(QStringLiteral("SettingsTest"));
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/auto_save"), 1);
+        settings.sync();
+        EXPECT_EQ(settings.status(), QSettings::NoError);
+        EXPECT_EQ(QDir::cleanPath(settings.fileName()),
+                  QDir::cleanPath(folder + QStringLiteral("/Teskor/SettingsTest.ini")));
+    }
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Teskor/SettingsTest.ini")).isFile());
+    qputenv(SettingsProfile::settingsFolderVariable, previous);
+    fpp::test::UserFolders::useSettingsFolder(QString::fromLocal8Bit(previous));
 }
 
 TEST_F(ProfileFiles, FirstListingCreatesFolderAndDefaultLastUsed) {
