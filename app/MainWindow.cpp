@@ -374,6 +374,9 @@ void MainWindow::readWindowConfig() {
     (autoSave ? gui->autoyes : gui->autono)->setChecked(true);
     if (settings.value(QStringLiteral("maximised"), QStringLiteral("true")).toString() ==
         QLatin1String("true")) {
+        // Centred first: the size it returns to when the user restores it,
+        // and where it stays where the desktop cannot maximise it.
+        centre();
         showMaximized();
     } else {
         centre();
