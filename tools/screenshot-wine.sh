@@ -56,14 +56,8 @@ for _ in \$(seq 1200); do
   sleep 0.1
 done
 [ -n "\$win" ] || { echo "the window did not appear" >&2; cat "$scratch/main.log" >&2; exit 1; }
-# The first search has ended when the log names what it found.
-log=\$(find "$user_dir" -name 'Teskor Roror Uzezazezud.log' | head -1)
-for _ in \$(seq 300); do
-  [ -n "\$log" ] && grep -q "Settings successfully loaded" "\$log" && break
-  sleep 0.1
-  log=\$(find "$user_dir" -name 'Teskor Roror Uzezazezud.log' | head -1)
-done
-sleep 1
+# The first search (a greeting on each COM port) ends well within this.
+sleep ${FPP_SCREENSHOT_SETTLE:-5}
 xdotool windowactivate --sync "\$win" 2>/dev/null || xdotool windowfocus --sync "\$win" || true
 xdotool key --window "\$win" ctrl+Return
 for _ in \$(seq 600); do
@@ -76,7 +70,6 @@ for _ in \$(seq 1200); do
 done
 sleep 1
 import -window root "$OUT"
-[ -n "\$log" ] && cp "\$log" "$OUT.log" || true
 INNER
 chmod +x "$scratch/inner.sh"
 xvfb-run -a -s "-screen 0 ${SIZE}x24 -dpi 96" "$scratch/inner.sh"

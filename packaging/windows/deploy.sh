@@ -18,15 +18,15 @@ for d in /usr/lib/gcc/$TRIPLE/*-posix /usr/$TRIPLE/lib; do
   [ -d "$d" ] && SEARCH+=("$d")
 done
 
-# Plugins, by the folder Qt looks in beside the program:
-# the Windows platform (and offscreen, for headless checks and the tests),
-# the native style, SQLite and PostgreSQL drivers, SVG and ICO images.
+# Plugins, by the folder Qt looks in beside the program: the Windows
+# platform, the native style, the SQLite and PostgreSQL drivers, and ICO
+# images (the window icon). SVG artwork is drawn by Qt Svg itself (the About
+# window) or rendered at build time, so no SVG plugin is needed.
 PLUGINS=(
-  platforms/qwindows.dll platforms/qoffscreen.dll
+  platforms/qwindows.dll
   styles/qwindowsvistastyle.dll
   sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll
-  imageformats/qsvg.dll imageformats/qico.dll
-  iconengines/qsvgicon.dll
+  imageformats/qico.dll
 )
 for p in "${PLUGINS[@]}"; do
   src=$PREFIX/plugins/$p
