@@ -35,7 +35,9 @@ export PATH=$TOOLS:$PATH
 CROSS=$TOOLS/$TRIPLE-
 
 done_() { [ -f "$STAMPS/$1" ]; }
-mark() { touch "$STAMPS/$1"; }
+# A finished part keeps only its installed files: its build folder goes
+# (Qt's alone is 2 GB).
+mark() { touch "$STAMPS/$1"; rm -rf "$SRC/$1-build" "$SRC/$1-cmake.log" "$SRC/$1-build.log"; }
 log() { echo "  -- $*" >&2; }
 
 # fetch PKG: unpack the newest version of Debian source package PKG that the
@@ -191,7 +193,7 @@ build_spdlog() {
 
 build_gtest() {
   done_ gtest && return 0
-  cmake_dep googletest "$(fetch googletest)" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+  cmake_dep gtest "$(fetch googletest)" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
   mark gtest
 }
 
