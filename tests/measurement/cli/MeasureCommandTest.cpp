@@ -275,6 +275,7 @@ TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
     EXPECT_EQ(o.out.value(found + 1), sim.ptyPath());
 }
 
+#ifndef _WIN32 // POSIX signals and a shell pipe (StopSignalsTest has the console events)
 // Ctrl-C, SIGTERM (timeout, a service manager, a logout) and SIGHUP (a closed
 // terminal) stop the run at its next stop point; the end sequence leaves the
 // instrument idle (output 54 low) before the program exits.
@@ -311,6 +312,7 @@ TEST_F(MeasureCommand, AClosedOutputStopsTheRunAndLeavesTheInstrumentIdle) {
     EXPECT_TRUE(sim.commands().contains("smu1 oneshot 0"));
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
 }
+#endif
 
 // The window's network variables point the search and the link.
 TEST_F(MeasureCommand, EnvironmentGivesTheNetworkDefaults) {
