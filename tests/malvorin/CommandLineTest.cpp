@@ -168,9 +168,9 @@ TEST(CommandLineWithSimulator, SerialAndDiscover) {
 
 TEST(CommandLineWithSimulator, PortsListsTheInstrumentsPseudoTerminal) {
     SimulatorProcess sim;
-    ::setenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8().constData(), 1);
+    qputenv("MALVORIN_EXTRA_PORTS", sim.ptyPath().toUtf8());
     const auto o = run({"ports"});
-    ::unsetenv("MALVORIN_EXTRA_PORTS");
+    qunsetenv("MALVORIN_EXTRA_PORTS");
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find(sim.ptyPath().toStdString() + "\n"), std::string::npos) << o.out;
 }
