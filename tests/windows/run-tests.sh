@@ -35,8 +35,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 # One Wine server for the whole run: each test process then starts in a
-# fraction of a second.
-wineserver -p
+# fraction of a second. (One that runs already, wineboot's, is kept: -p then
+# fails.) The prefix's services start here, once, and not inside the first
+# test listing, whose output ctest would then wait on past its time-out.
+wineserver -p 2>/dev/null || true
+wine cmd.exe /c exit >/dev/null 2>&1 || true
 work=$(mktemp -d)
 cleanup() {
   [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null || true
@@ -99,5 +102,8 @@ exclude=$(sed -e 's/[[:space:]]*#.*$//' -e '/^$/d' "$HERE/excluded.txt" | paste 
 echo "==> Windows tests under Wine ($(wine --version)); not run here: $(grep -c '^[^#[:space:]]' "$HERE/excluded.txt") entries of tests/windows/excluded.txt"
 cd "$BUILD"
 # Serial cases share the one COM port: they run one at a time after the rest.
-ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@"
-ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@"
+# Both parts run whatever the first gives; the status is the first failure's.
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@" || status=$?
+ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@" || { [ "$status" = 0 ] && status=$?; }
+exit "$status"
