@@ -117,8 +117,10 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
         {{"--frequency", "5"}, "unknown option --frequency"},
         {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
+#ifndef _WIN32 // a device as a path
         {{"--settings", "/dev/zero"},
          "cannot use /dev/zero: Not a settings file: not a regular file"},
+#endif
         // Not numbers, though the C library reads them as such.
         {{"--spacing", "nan"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
         {{"--vmax=inf"}, "--vmax must be a number from -10.0 to 10.0 (V)"},
