@@ -2,7 +2,9 @@
 #include "malvorin/Device.h"
 
 #include "LogCapture.h"
+#ifndef _WIN32
 #include "PtyPair.h"
+#endif
 #include "RecordingConnection.h"
 #include "TcpPeer.h"
 #include "malvorin/Errors.h"
@@ -92,6 +94,7 @@ TEST(DeviceCommands, TimeoutNamesTheCommandThatWasSent) {
     }
 }
 
+#ifndef _WIN32 // the test's own pseudo-terminal
 // The device's cancel flag reaches its connection: a raised flag ends the
 // wait for a reply instead of the reply bound.
 TEST(DeviceCommands, CancelFlagEndsTheWaitForAReply) {
@@ -104,6 +107,7 @@ TEST(DeviceCommands, CancelFlagEndsTheWaitForAReply) {
     EXPECT_THROW(dev["smu1"]["measure"](), malvorin::CancelledError);
     malvorin::setReplyTimeout(saved);
 }
+#endif
 
 TEST(DeviceWithoutConnection, LogsEachCommandAndYieldsAbsent) {
     malvorin::test::LogCapture log(malvorin::logging::libraryLogger());
@@ -240,8 +244,7 @@ TEST(DeviceSerialNumber, MissingWeekAndYearAreToday) {
         packed |= value << (8 * i);
     }
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = *std::localtime(&now); // no other thread reads the clock here
     char week[4];
     std::strftime(week, sizeof week, "%W", &local);
     const auto s = malvorin::SerialNumber::decode(packed);
@@ -379,6 +382,7 @@ TEST(DeviceCommands, ALateReplyIsNotTakenForTheNextCommandsReply) {
 
 } // namespace
 
+#ifndef _WIN32 // the test's own pseudo-terminal
 namespace {
 
 // The same on a serial line: the late reply waits in the port's input and is
@@ -401,3 +405,4 @@ TEST(DeviceCommands, ALateSerialReplyIsDroppedBeforeTheNextCommand) {
 }
 
 } // namespace
+#endif

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "ListeningPort.h"
 
-#include "BoundSocket.h"
-
-#include <sys/socket.h>
-#include <unistd.h>
+#include <stdexcept>
 
 namespace malvorin::test {
 
 ListeningPort::ListeningPort(const std::string& address) {
-    socket_ = boundSocket(SOCK_STREAM, address, 0, port_);
-    ::listen(socket_, 16);
+    socket_ = socket::bound(socket::Type::Stream, address, 0, port_);
+    if (!socket::listen(socket_, 16)) {
+        socket::close(socket_);
+        throw std::runtime_error("cannot listen on " + address);
+    }
 }
 
 ListeningPort::~ListeningPort() {
-    ::close(socket_);
+    socket::close(socket_);
 }
 
 } // namespace malvorin::test

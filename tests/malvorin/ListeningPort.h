@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PeerSocket.h"
+
 #include <string>
 
 namespace malvorin::test {
@@ -16,7 +18,7 @@ public:
     int port() const { return port_; }
 
 private:
-    int socket_ = -1;
+    socket::Handle socket_ = socket::invalid;
     int port_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <sstream>
 #include <string>
@@ -15,7 +16,9 @@ public:
     explicit LogCapture(std::shared_ptr<spdlog::logger> logger)
         : logger_(std::move(logger)),
           sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)) {
-        sink_->set_pattern("%n - %l - %v");
+        // Lines end in "\n" on every system (spdlog's own default is "\r\n" on Windows).
+        sink_->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+            "%n - %l - %v", spdlog::pattern_time_type::local, "\n"));
         logger_->sinks().push_back(sink_);
     }
     ~LogCapture() {

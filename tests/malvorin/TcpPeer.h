@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PeerSocket.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -40,8 +42,8 @@ private:
     bool receiveUntil(std::size_t count, int timeoutMs);
 
     std::vector<Step> steps_;
-    int listener_ = -1;
-    int connection_ = -1;
+    socket::Handle listener_ = socket::invalid;
+    socket::Handle connection_ = socket::invalid;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> stepsDone_{0};

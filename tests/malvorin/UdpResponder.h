@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PeerSocket.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -33,7 +35,7 @@ private:
     void run();
 
     Options options_;
-    int socket_ = -1;
+    socket::Handle socket_ = socket::invalid;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;

@@ -5,20 +5,41 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 namespace fpp::test {
 namespace {
+
+#ifdef _WIN32
+const QString noMounts = QStringLiteral("Windows mounts no file system on a folder");
+#else
 
 QString reason(const char* what) {
     return QStringLiteral("%1 refused: %2")
         .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+#endif
+
 } // namespace
 
 MountedFolder::MountedFolder() : mountPoint_(std::make_unique<QTemporaryDir>()) {}
 
+#ifdef _WIN32
+MountedFolder::~MountedFolder() = default;
+
+std::unique_ptr<MountedFolder> MountedFolder::tmpfs(long long, QString& whyNot) {
+    whyNot = noMounts;
+    return nullptr;
+}
+
+std::unique_ptr<MountedFolder> MountedFolder::readOnlyView(const QString&, QString& whyNot) {
+    whyNot = noMounts;
+    return nullptr;
+}
+#else
 MountedFolder::~MountedFolder() {
     ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
 }
@@ -50,6 +71,7 @@ std::unique_ptr<MountedFolder> MountedFolder::readOnlyView(const QString& source
     }
     return folder;
 }
+#endif
 
 QString MountedFolder::path() const {
     return mountPoint_ ? mountPoint_->path() : QString();

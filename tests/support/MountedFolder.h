@@ -10,7 +10,8 @@ namespace fpp::test {
 
 // A file system mounted on a fresh folder for the lifetime of the object,
 // unmounted when it goes. Mounting needs the right to mount (root in most
-// set-ups); where it is refused, the factories return null and say why.
+// set-ups; never on Windows); where it is refused, the factories return null
+// and say why.
 class MountedFolder {
 public:
     // A tmpfs of `bytes` bytes (rounded up to whole pages by the kernel).

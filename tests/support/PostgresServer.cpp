@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/PostgresServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -11,14 +12,18 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QVersionNumber>
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace fpp::test {
 namespace {
 
 const QString superuser = QStringLiteral("fpp");
 const QByteArray password = "catalogue-test-secret";
+
+#ifndef _WIN32
 
 // The newest server under /usr/lib/postgresql/VERSION/bin, else one on PATH.
 QString findBinDir() {
@@ -47,20 +52,54 @@ bool giveTo(const QString& path, const passwd* user) {
     return ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) == 0;
 }
 
+#endif
+
 } // namespace
 
 PostgresServer::PostgresServer() : dir_(std::make_unique<QTemporaryDir>()) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        problem_ = QStringLiteral("the Qt SQL driver QPSQL is not installed");
+        return;
+    }
+    qputenv("PGPASSWORD", password);
+    launch();
+}
+
+PostgresServer::~PostgresServer() {
+    if (running_)
+        stop();
+}
+
+#ifdef _WIN32
+// Wine neither waits for a Linux program nor reads its exit code, so initdb
+// and pg_ctl cannot be run from here: the test runner starts the server
+// (tests/windows/run-tests.sh) and names its port. Several test programs
+// share it, so each database name carries the process id.
+void PostgresServer::launch() {
+    bool ok = false;
+    port_ = qEnvironmentVariableIntValue("FPP_TEST_POSTGRES_PORT", &ok);
+    if (!ok || port_ <= 0 || port_ > 65535) {
+        port_ = 0;
+        problem_ = QStringLiteral("no PostgreSQL server: on Windows the test runner starts one and "
+                                  "names its port in FPP_TEST_POSTGRES_PORT");
+    }
+}
+
+bool PostgresServer::start() {
+    return false;
+}
+
+bool PostgresServer::stop() {
+    return false;
+}
+#else
+void PostgresServer::launch() {
     bin_ = findBinDir();
     if (bin_.isEmpty()) {
         problem_ =
             QStringLiteral("no PostgreSQL server installed (no /usr/lib/postgresql/*/bin/initdb)");
         return;
     }
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-        problem_ = QStringLiteral("the Qt SQL driver QPSQL is not installed");
-        return;
-    }
-    qputenv("PGPASSWORD", password);
     port_ = freePort();
     if (!dir_->isValid() || port_ == 0) {
         problem_ = QStringLiteral("no temporary folder or no free port");
@@ -70,11 +109,6 @@ PostgresServer::PostgresServer() : dir_(std::make_unique<QTemporaryDir>()) {
         return;
     if (problem_.isEmpty())
         problem_ = QStringLiteral("the server did not start:\n") + log();
-}
-
-PostgresServer::~PostgresServer() {
-    if (running_)
-        stop();
 }
 
 QString PostgresServer::binary(const QString& tool) const {
@@ -161,6 +195,7 @@ bool PostgresServer::stop() {
         running_ = false;
     return stopped;
 }
+#endif
 
 QString PostgresServer::log() const {
     QFile file(dataDir_ + QStringLiteral("/server.log"));
@@ -168,7 +203,8 @@ QString PostgresServer::log() const {
 }
 
 QString PostgresServer::createDatabase() {
-    const QString name = QStringLiteral("catalogue_%1").arg(++databases_);
+    const QString name =
+        QStringLiteral("catalogue_%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
     const QString connection = QStringLiteral("fpp_test_admin_%1").arg(databases_);
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);

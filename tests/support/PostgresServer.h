@@ -14,6 +14,10 @@ namespace fpp::test {
 // handed to the client library through PGPASSWORD. Run as root, the server
 // runs as the unprivileged user "nobody" (initdb refuses root). Stopped and
 // removed when the object goes.
+//
+// On Windows the server is the one the test runner started, on the port
+// FPP_TEST_POSTGRES_PORT names (same superuser and password), shared by every
+// test program: stop() and start() are not available there.
 class PostgresServer {
 public:
     PostgresServer();
@@ -24,18 +28,20 @@ public:
     // Empty when the server runs; else why not (server not installed, ...).
     QString problem() const { return problem_; }
 
-    // pg_ctl stop / start of the same cluster on the same port.
+    // pg_ctl stop / start of the same cluster on the same port (false on
+    // Windows, where the server is not the test's own).
     bool stop();
     bool start();
 
-    // A new empty database and its catalogue address
-    // "postgresql://fpp@127.0.0.1:PORT/NAME".
+    // A new empty database, named after the process and a counter, and its
+    // catalogue address "postgresql://fpp@127.0.0.1:PORT/NAME".
     QString createDatabase();
 
     int port() const { return port_; }
     QString log() const;
 
 private:
+    void launch();
     bool initCluster();
     bool runTool(const QString& tool, const QStringList& arguments, QString* output);
     QString binary(const QString& tool) const;

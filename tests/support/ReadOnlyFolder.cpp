@@ -2,10 +2,20 @@
 #include "tests/support/ReadOnlyFolder.h"
 
 #include <QFile>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace fpp::test {
 
+#ifdef _WIN32
+std::unique_ptr<ReadOnlyFolder> ReadOnlyFolder::of(const QString&, QString& whyNot) {
+    // The read-only attribute of a folder does not stop files being made in
+    // it, and a denying access list is not enforced under Wine.
+    whyNot = QStringLiteral("Windows has no read-only folder for the test to make");
+    return nullptr;
+}
+#else
 std::unique_ptr<ReadOnlyFolder> ReadOnlyFolder::of(const QString& source, QString& whyNot) {
     std::unique_ptr<ReadOnlyFolder> folder(new ReadOnlyFolder);
     if (::geteuid() != 0) {
@@ -21,6 +31,7 @@ std::unique_ptr<ReadOnlyFolder> ReadOnlyFolder::of(const QString& source, QStrin
         return nullptr;
     return folder;
 }
+#endif
 
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (!source_.isEmpty())

@@ -14,8 +14,8 @@ namespace fpp::test {
 // bind mount). Everything is restored when the object goes.
 class ReadOnlyFolder {
 public:
-    // Null when neither works here (root without the right to mount); whyNot
-    // then says why.
+    // Null when neither works here (root without the right to mount, and
+    // Windows); whyNot then says why.
     static std::unique_ptr<ReadOnlyFolder> of(const QString& source, QString& whyNot);
     ~ReadOnlyFolder();
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;

@@ -30,8 +30,13 @@ bool hasJsonschema(const QString& python) {
 
 SchemaValidator::SchemaValidator() {
     // The Python on PATH first, then the system's (where Debian's package lives).
-    for (const QString& candidate : {QStandardPaths::findExecutable(QStringLiteral("python3")),
-                                     QStringLiteral("/usr/bin/python3")}) {
+    // On Windows only a Windows Python: under Wine /usr/bin/python3 names the
+    // Linux program, which Wine neither waits for nor reads the exit code of.
+    QStringList candidates{QStandardPaths::findExecutable(QStringLiteral("python3"))};
+#ifndef _WIN32
+    candidates << QStringLiteral("/usr/bin/python3");
+#endif
+    for (const QString& candidate : candidates) {
         if (!candidate.isEmpty() && hasJsonschema(candidate)) {
             python_ = candidate;
             return;

@@ -6,7 +6,9 @@
 # malvorin-sim.exe over TCP (the tests start it) and, for the serial cases,
 # the Linux simulator's pseudo-terminal that Wine presents as COM9. The tests
 # that cannot run under Wine are in tests/windows/excluded.txt, each with
-# its reason.
+# its reason. The lab catalogue's tests reach a PostgreSQL server that this
+# script starts on loopback (FPP_TEST_POSTGRES_PORT), where PostgreSQL is
+# installed.
 set -Eeuo pipefail
 BUILD=$(cd "${1:?usage: run-tests.sh BUILD-WIN BUILD-LINUX PREFIX}" && pwd)
 LINUX_BUILD=$(cd "${2:?}" && pwd)
@@ -37,9 +39,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "==> making the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
 fi
+# The prefix's services start here, once, and not inside the first test
+# listing, whose output ctest would then wait on past its time-out.
+wine cmd.exe /c exit >/dev/null 2>&1 || true
 work=$(mktemp -d)
 cleanup() {
   [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "${pg_data:-}" ] && as_server "$pg_bin/pg_ctl" stop -m fast -D "$pg_data" >/dev/null 2>&1 || true
   rm -f "$WINEPREFIX/dosdevices/com9"
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
@@ -56,10 +62,53 @@ ln -sfn "$(readlink -f "$work/ttySIM")" "$WINEPREFIX/dosdevices/com9"
 export FPP_TEST_SERIAL_PORT=COM9
 export FPP_TEST_SERIAL_CONTROL=$(sed -n 's/^tcp //p' "$work/sim.out")
 
+# The lab catalogue: a PostgreSQL server of this run on loopback, made as
+# tests/support/PostgresServer.cpp makes one on Linux (superuser "fpp", the
+# same password). Wine cannot wait for a Linux program or read its exit code,
+# so the Windows tests cannot run initdb and pg_ctl themselves.
+as_server() {
+  if [ "$(id -u)" = 0 ]; then # initdb refuses root
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -n "$pg_bin" ] && [ -x "$pg_bin/initdb" ]; then
+  mkdir -p "$work/postgres/data"
+  printf '%s\n' catalogue-test-secret >"$work/postgres/pwfile"
+  if [ "$(id -u)" = 0 ]; then
+    chmod 711 "$work"
+    chown -R nobody:nogroup "$work/postgres"
+  fi
+  pg_port=$(free_port)
+  as_server "$pg_bin/initdb" -D "$work/postgres/data" -U fpp --pwfile="$work/postgres/pwfile" \
+    --auth=scram-sha-256 -E UTF8 --locale=C --no-sync >"$work/postgres/initdb.log" 2>&1 ||
+    { echo "run-tests.sh: initdb failed:" >&2; cat "$work/postgres/initdb.log" >&2; exit 1; }
+  # Every test program of the parallel run may hold connections.
+  printf "port = %s\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = ''\nfsync = off\nmax_connections = 300\n" \
+    "$pg_port" >>"$work/postgres/data/postgresql.conf"
+  pg_data=$work/postgres/data
+  as_server "$pg_bin/pg_ctl" start -w -t 60 -D "$pg_data" -l "$pg_data/server.log" >/dev/null ||
+    { echo "run-tests.sh: the PostgreSQL server did not start:" >&2; cat "$pg_data/server.log" >&2; exit 1; }
+  export FPP_TEST_POSTGRES_PORT=$pg_port PGPASSWORD=catalogue-test-secret
+else
+  echo "==> no PostgreSQL server installed: the lab catalogue's tests are skipped"
+fi
+
 # The exclusions: one ctest regular expression per line, then "#" and why.
 exclude=$(sed -e 's/[[:space:]]*#.*$//' -e '/^$/d' "$HERE/excluded.txt" | paste -sd'|')
 echo "==> Windows tests under Wine ($(wine --version)); not run here: $(grep -c '^[^#[:space:]]' "$HERE/excluded.txt") entries of tests/windows/excluded.txt"
 cd "$BUILD"
 # Serial cases share the one COM port: they run one at a time after the rest.
-ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@"
-ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@"
+# Both parts run whatever the first gives; the status is the first failure's.
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@" || status=$?
+ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@" || {
+  s=$?
+  [ "$status" = 0 ] && status=$s
+}
+exit "$status"

@@ -11,10 +11,12 @@
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
-#include <fcntl.h>
 #include <functional>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -46,6 +48,7 @@ QStringList serialOnly() {
 
 const QString searchingUsb = QStringLiteral("Searching USB ports for connected systems...");
 
+#ifndef _WIN32 // the test's own pseudo-terminals
 // A pseudo-terminal whose far side is held open, so that the search's opens
 // and closes of it see no hang-up; nothing answers on it.
 class HeldTerminal {
@@ -117,6 +120,7 @@ private:
     // Declared last: it goes before the terminal it watches.
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+#endif
 
 TEST_F(SearchTest, TwoInstrumentsOnTwoPortsAreListedInPortOrder) {
     FPP_SKIP_WITHOUT_OWN_PTY();
@@ -162,6 +166,7 @@ TEST_F(SearchTest, AnInstrumentThatVanishedLeavesAnEmptyBox) {
     EXPECT_FALSE(gui().gobtn->isEnabled());
 }
 
+#ifndef _WIN32 // the test's own pseudo-terminal
 // The refresh button's search greets the terminal, and the reply that this
 // thread sends while the search waits is received in time: the window was
 // responsive throughout. Asking again meanwhile starts no second search.
@@ -186,6 +191,7 @@ TEST_F(SearchTest, TheWindowServesEventsWhileAPortIsGreetedAndIgnoresASecondSear
               (QStringList{QStringLiteral("Systems found at the following USB ports:"),
                            terminal.path()}));
 }
+#endif
 
 // The first search, begun before the window exists, is the one the window
 // shows, with the messages of a search run in place: the port it found is
@@ -218,6 +224,7 @@ TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
     EXPECT_EQ(gui().addrbox->count(), 0);
 }
 
+#ifndef _WIN32 // the test's own pseudo-terminal
 // The window is built without waiting for the search it begins: it comes
 // back with the search still under way and Measure off, and the search's
 // lines then come in the order of a search run in place, the profile's
@@ -245,6 +252,7 @@ TEST_F(SearchTest, TheWindowIsBuiltWhileItsFirstSearchGoesOn) {
     EXPECT_EQ(log().count(searchingUsb), 1);
     EXPECT_EQ(gui().warningbox->text(), nothingOnUsb);
 }
+#endif
 
 // Begun for USB while the window's first search is over Ethernet, it is
 // not used, and the window searches the network itself.

@@ -121,8 +121,10 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--geometry", "Square"}, "--geometry must be Rectangular or Circular"},
         {{"--frequency", "5"}, "unknown option --frequency"},
         {{"--settings", "/no/such/file.csv"}, "File not found, please choose a different file"},
+#ifndef _WIN32 // a device as a path
         {{"--settings", "/dev/zero"},
          "cannot use /dev/zero: Not a settings file: not a regular file"},
+#endif
         // Not numbers, though the C library reads them as such.
         {{"--spacing", "nan"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
         {{"--vmax=inf"}, "--vmax must be a number from -10.0 to 10.0 (V)"},
@@ -286,6 +288,7 @@ TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
     EXPECT_EQ(o.out.value(found + 1), sim.ptyPath());
 }
 
+#ifndef _WIN32 // POSIX signals and a shell pipe (StopSignalsTest has the console events)
 // Ctrl-C, SIGTERM (timeout, a service manager, a logout) and SIGHUP (a closed
 // terminal) stop the run at its next stop point; the end sequence leaves the
 // instrument idle (output 54 low) before the program exits.
@@ -324,6 +327,7 @@ TEST_F(MeasureCommand, AClosedOutputStopsTheRunAndLeavesTheInstrumentIdle) {
     EXPECT_TRUE(sim.commands().contains("smu1 oneshot 0"));
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
 }
+#endif
 
 // The window's network variables point the search and the link.
 TEST_F(MeasureCommand, EnvironmentGivesTheNetworkDefaults) {

@@ -240,6 +240,7 @@ TEST_F(MeasureRecords, JsonPrintsTheRunDocumentAloneOnStandardOutput) {
     EXPECT_FALSE(QFile::exists(home.filePath("refused Run.json")));
 }
 
+#ifndef _WIN32 // stopped by SIGINT
 // A run the user stops and a ramp the instrument refuses are records too:
 // in the catalogue with their outcome and message, and no files.
 TEST_F(MeasureRecords, StoppedAndRefusedRunsLandInTheCatalogueWithTheirOutcomes) {
@@ -270,6 +271,7 @@ TEST_F(MeasureRecords, StoppedAndRefusedRunsLandInTheCatalogueWithTheirOutcomes)
         EXPECT_TRUE(run.toObject().value("files").toArray().isEmpty());
     EXPECT_TRUE(QDir(home.path()).entryList({"*Run*.json"}, QDir::Files).isEmpty());
 }
+#endif
 
 // A save the system refuses (a file-size limit of 0 fails every write) writes
 // no Run.json either; the run, completed, still goes to the catalogue (the

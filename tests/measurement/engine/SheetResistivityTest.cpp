@@ -358,6 +358,14 @@ TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     EXPECT_FALSE(run.sr.running);
 }
 
+// The system's reason for a serial port that does not exist: "The system
+// cannot find the file (or path) specified." on Windows.
+#ifdef _WIN32
+const char* const missingPortReason = "The system cannot find the";
+#else
+const char* const missingPortReason = "No such file or directory";
+#endif
+
 TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -379,7 +387,7 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
         EXPECT_TRUE(e[2].startsWith("warn Could not connect to the system, check the connection "
                                     "and try again ("))
             << e[2].toStdString();
-        EXPECT_TRUE(e[2].contains(type == "USB" ? "No such file or directory" : "refused"))
+        EXPECT_TRUE(e[2].contains(type == "USB" ? missingPortReason : "refused"))
             << e[2].toStdString();
         EXPECT_EQ(e.mid(3), (QStringList{"disable true", "finished Failed"}));
     }

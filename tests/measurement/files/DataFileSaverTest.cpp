@@ -20,11 +20,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -322,6 +324,7 @@ TEST(DataFileSaverFullDisk, FullFileSystemFailsTheSaveAndKeepsTheEarlierFiles) {
                                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
 }
 
+#ifndef _WIN32 // a file-size limit (RLIMIT_FSIZE)
 // The same fault on any machine: a file-size limit makes the system refuse
 // writes past its size ("File too large"), here only for the largest of the
 // three files, the last one written, so the first two were already written
@@ -378,6 +381,9 @@ TEST_F(DataFileSaverTest, WriteErrorOnTheDocumentWritesNoneOfTheFour) {
                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
 
+#endif
+
+#ifndef _WIN32 // fork()
 // Each concurrent saver marks its three tables with its number, so a set
 // whose files came from different saves, or a file replaced by another
 // save, shows.
@@ -470,6 +476,7 @@ TEST_F(DataFileSaverTest, ConcurrentSavesOfOneNameAllLandAsCompleteSets) {
     EXPECT_EQ(int(savers.size()), saves);
     EXPECT_EQ(documents, saves / 2);
 }
+#endif
 
 TEST(DataFileNames, CounterFormsOfTheThreeKinds) {
     EXPECT_EQ(DataFileSaver::fileName(QStringLiteral("B"), QStringLiteral("Sheet-resistance"), 0),

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#include <vector>
 
 namespace {
 
@@ -333,13 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What is not a small regular file is refused unread: a device without end
 // (/dev/zero ended in an out-of-memory abort), a pipe (would wait for ever),
-// a folder, and a file past the size limit, however valid it begins. (No
-// named pipe or endless device in a Windows folder.)
+// a folder, and a file past the size limit, however valid it begins. (Windows
+// has neither the device nor the pipe as a path in a folder.)
 TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
-#ifndef Q_OS_WIN
-    const QString fifo = path("pipe.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-#endif
     // A valid profile whose directory makes it exactly as large as allowed.
     const QByteArray head = defaultRows + "Directory,/home/";
     const QByteArray atLimit =
@@ -351,17 +350,20 @@ TEST_F(ProfileFiles, OnlySmallRegularFilesAreRead) {
     ASSERT_TRUE(writeBytes(bigFile, head + 'x' + atLimit.mid(head.size())));
 
     const char* const notRegular = "Not a settings file: not a regular file";
-    const struct {
+    struct Case {
         QString file;
         const char* warning;
-    } cases[] = {
-#ifndef Q_OS_WIN
-        {QStringLiteral("/dev/zero"), notRegular},
-        {fifo, notRegular},
-#endif
+    };
+    std::vector<Case> cases = {
         {dir.path(), notRegular},
         {bigFile, "Settings file is too large (over 1 MiB)"},
     };
+#ifndef _WIN32
+    const QString fifo = path("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.push_back({QStringLiteral("/dev/zero"), notRegular});
+    cases.push_back({fifo, notRegular});
+#endif
     for (const auto& c : cases) {
         const ProfileLoad got = SettingsProfile::readProfile(c.file);
         EXPECT_EQ(got.status, ProfileLoadStatus::ErrorLoading) << c.file.toStdString();

@@ -3,6 +3,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <gtest/gtest.h>
@@ -110,10 +111,16 @@ TEST(MapRunTest, AFailedSiteIsRecordedAndTheMapGoesOn) {
 TEST(MapRunTest, TheStageCommandGetsEachSiteInMillimetres) {
     TempDir dir;
     const QString log = dir.filePath("stage.log");
+#ifdef _WIN32
+    // A batch file, the redirection first: "0>>" would redirect stream 0.
+    const QString script = dir.writeFile(
+        "stage.cmd", "@>>\"" + QDir::toNativeSeparators(log).toUtf8() + "\" echo %1 %2 %3\r\n");
+#else
     const QString script = dir.writeFile(
         "stage.sh", QByteArray("#!/bin/sh\necho \"$1 $2 $3\" >> '") + log.toUtf8() + "'\n");
     QFile::setPermissions(script,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
     MapSession map = fivePoint();
     Lines lines;
     MapRun run(map, QString(), lines.say(), lines.warn());
@@ -123,7 +130,9 @@ TEST(MapRunTest, TheStageCommandGetsEachSiteInMillimetres) {
                         }));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("--fast 0 0\n--fast 40 0\n--fast 0 40\n--fast -40 0\n"
+    // (A batch file's echo ends its lines in CRLF.)
+    EXPECT_EQ(f.readAll().replace("\r\n", "\n"),
+              QByteArray("--fast 0 0\n--fast 40 0\n--fast 0 40\n--fast -40 0\n"
                                       "--fast 0 -40\n"));
     EXPECT_TRUE(lines.warned.isEmpty());
 }
