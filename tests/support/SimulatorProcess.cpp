@@ -15,7 +15,13 @@ namespace fpp::test {
 
 namespace {
 
+// Under Wine a parallel run's first programs wait on the server's start of
+// the prefix's services: several seconds each.
+#ifdef _WIN32
+constexpr int kReadyTimeoutMs = 30000;
+#else
 constexpr int kReadyTimeoutMs = 10000;
+#endif
 constexpr int kStopTimeoutMs = 5000;
 
 QByteArray readWhole(const QString& path) {
@@ -126,7 +132,8 @@ void SimulatorProcess::waitForReady() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    throw std::runtime_error("malvorin-sim was not ready within 10 s: " +
+    throw std::runtime_error("malvorin-sim was not ready within " +
+                             std::to_string(kReadyTimeoutMs / 1000) + " s: " +
                              standardError().toStdString());
 }
 
