@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ThrowTrace.h"
 
+#include "app/ThrowRing.h"
+
 #include <array>
 #include <backtrace.h>
 #include <boost/stacktrace.hpp>
@@ -16,43 +18,8 @@
 
 namespace {
 
-struct Recorded {
-    const void* object = nullptr;
-    boost::stacktrace::stacktrace trace;
-};
-
-// A small ring of the latest throws of all threads: a handler looks its
-// exception up by the address of the thrown object.
-class Ring {
-public:
-    void add(const void* object, boost::stacktrace::stacktrace trace) {
-        std::lock_guard lock(mutex_);
-        slots_[next_ % slots_.size()] = Recorded{object, std::move(trace)};
-        ++next_;
-    }
-    bool find(const void* object, boost::stacktrace::stacktrace& out) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const auto& slot = slots_[(next_ + slots_.size() - 1 - i) % slots_.size()];
-            if (slot.object == object) {
-                out = slot.trace;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::array<Recorded, 32> slots_{};
-    std::size_t next_ = 0;
-};
-
-// Never destroyed: a throw during the program's exit (a static's destructor,
-// a thread still running) must not find the ring gone.
-Ring& ring() {
-    static Ring* const r = new Ring;
-    return *r;
+ThrowRing<boost::stacktrace::stacktrace>& ring() {
+    return ThrowRing<boost::stacktrace::stacktrace>::instance();
 }
 
 thread_local bool recording = false;

@@ -6,6 +6,8 @@
 // and offset, and by function (and line) where DbgHelp has symbols for it.
 #include "ThrowTrace.h"
 
+#include "app/ThrowRing.h"
+
 // clang-format off: windows.h first, DbgHelp needs its types.
 #include <windows.h>
 #include <dbghelp.h>
@@ -38,42 +40,8 @@ struct Trace {
     std::size_t size = 0;
 };
 
-struct Recorded {
-    const void* object = nullptr;
-    Trace trace;
-};
-
-// A small ring of the latest throws of all threads: a handler looks its
-// exception up by the address of the thrown object.
-class Ring {
-public:
-    void add(const void* object, const Trace& trace) {
-        std::lock_guard lock(mutex_);
-        slots_[next_ % slots_.size()] = Recorded{object, trace};
-        ++next_;
-    }
-    bool find(const void* object, Trace& out) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const auto& slot = slots_[(next_ + slots_.size() - 1 - i) % slots_.size()];
-            if (slot.object == object) {
-                out = slot.trace;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::array<Recorded, 32> slots_{};
-    std::size_t next_ = 0;
-};
-
-// Never destroyed: a throw during the program's exit must not find it gone.
-Ring& ring() {
-    static Ring* const r = new Ring;
-    return *r;
+ThrowRing<Trace>& ring() {
+    return ThrowRing<Trace>::instance();
 }
 
 thread_local bool recording = false;
