@@ -99,8 +99,13 @@ TEST_F(DataFileSaverTest, FirstSaveCreatesFoldersAndTheThreeFiles) {
 
 TEST_F(DataFileSaverTest, FurtherSavesTakeTheNextCounter) {
     ASSERT_TRUE(save().saved);
-    const SaveOutcome second = save();
+    // The folder as a user types it (native separators on Windows): the
+    // paths come back in the one form all the same.
+    const SaveOutcome second = DataFileSaver::save(QDir::toNativeSeparators(dir.path()),
+                                                   QStringLiteral("Sample 1"), sweep, results,
+                                                   settings);
     ASSERT_TRUE(second.saved);
+    EXPECT_EQ(second.savedDirectory, dir.path());
     EXPECT_EQ(second.files,
               (QStringList{in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep (2).csv")),
                            in(QStringLiteral("Sample 1 Sheet-resistance (2).csv")),
