@@ -250,7 +250,7 @@ TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.warning,
               QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
-                  .arg(in(QStringLiteral("Settings"))));
+                  .arg(QDir::toNativeSeparators(in(QStringLiteral("Settings")))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("I-V"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
 }
@@ -278,7 +278,8 @@ TEST_F(DataFileSaverTest, ReadOnlyDirectoryRefusesWithoutWriting) {
         DataFileSaver::save(readOnly->path(), QStringLiteral("Sample 1"), sweep, results, settings);
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.warning.startsWith(QStringLiteral("Cannot write to the save directory \"") +
-                                           readOnly->path() + QStringLiteral("\": ")))
+                                           QDir::toNativeSeparators(readOnly->path()) +
+                                           QStringLiteral("\": ")))
         << outcome.warning.toStdString();
     EXPECT_TRUE(everyFile().isEmpty());
 }
@@ -304,7 +305,8 @@ void expectFailedSaveChangedNothing(const QString& root,
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(
-        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") + root))
+        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") +
+                                   QDir::toNativeSeparators(root)))
         << outcome.warning.toStdString();
     EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
     EXPECT_EQ(contentsOf(root), before);
