@@ -20,16 +20,15 @@ const QString settingsKind = QStringLiteral("Settings");
 const QString sweepFolder = QStringLiteral("I-V");
 const QString settingsFolder = QStringLiteral("Settings");
 
-#ifdef Q_OS_WIN
-const QChar separator = QLatin1Char('\\');
-#else
-const QChar separator = QLatin1Char('/');
-#endif
-
+// The paths the saver returns, and the run document lists, have '/' on every
+// system, the form Qt reads everywhere; a directory typed with the native
+// separator is brought to that form first, so that no path mixes the two.
+// Messages show the paths native.
 QString join(const QString& directory, const QString& name) {
-    if (directory.endsWith(separator) || directory.endsWith(QLatin1Char('/')))
-        return directory + name;
-    return directory + separator + name;
+    const QString folder = QDir::fromNativeSeparators(directory);
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 SaveOutcome refused(const QString& warning, const QString& report = QString()) {
@@ -193,6 +192,6 @@ SaveOutcome DataFileSaver::save(const QString& directory, const QString& baseNam
 
     SaveOutcome outcome = writeAll(directory, baseName, {&iv, &results, &settings}, document);
     if (outcome.saved)
-        outcome.savedDirectory = directory;
+        outcome.savedDirectory = QDir::fromNativeSeparators(directory);
     return outcome;
 }

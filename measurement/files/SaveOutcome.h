@@ -9,9 +9,9 @@ struct SaveOutcome {
     bool saved = false;
     QString warning;        // the warning to show when not saved
     QString errorReport;    // details for the standard error stream, if any
-    QString savedDirectory; // the directory D when saved
-    // The paths written: sweep, sheet resistance, settings, and the run
-    // document when there was one.
+    QString savedDirectory; // the directory D when saved, with '/'
+    // The paths written, with '/' on every system: sweep, sheet resistance,
+    // settings, and the run document when there was one.
     QStringList files;
 
     // "Saved to: " and each written file, one line each, in native form.

@@ -149,8 +149,11 @@ TEST_F(CrashReportTest, ButtonHandlerErrorShowsOneDialogAndOneRecordAndTheLoopGo
 
     ASSERT_EQ(shown.size(), 1u);
     const ShownDialog& dialog = shown.front();
-    const QString logPath = QDir(QString::fromLocal8Bit(qgetenv("TMPDIR")))
-                                .filePath(QStringLiteral("Teskor Roror Uzezazezud.log"));
+    // The temporary folder the test program's main() gave the run, by
+    // whichever variable the system reads it from.
+    const QString logPath =
+        QDir(QString::fromLocal8Bit(qgetenv("STARTUP_TEST_ROOT") + "/tmp"))
+            .filePath(QStringLiteral("Teskor Roror Uzezazezud.log"));
     EXPECT_EQ(CrashReporter::logPath(), logPath);
     EXPECT_EQ(dialog.title, QStringLiteral("Teskor Roror Uzezazezud Error"));
     EXPECT_EQ(dialog.text, QStringLiteral("Teskor Roror Uzezazezud has encountered an unexpected "
@@ -179,7 +182,7 @@ TEST_F(CrashReportTest, ButtonHandlerErrorShowsOneDialogAndOneRecordAndTheLoopGo
     EXPECT_EQ(records[0].logger, QStringLiteral("root"));
     EXPECT_EQ(records[0].level, QStringLiteral("ERROR"));
     EXPECT_EQ(records[0].message, dialog.detailedText.chopped(1));
-    EXPECT_TRUE(err.text().contains(dialog.detailedText.toLocal8Bit()));
+    EXPECT_TRUE(err.text().contains(dialog.detailedText.toUtf8())); // Console writes UTF-8
 
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });

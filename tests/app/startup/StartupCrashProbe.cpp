@@ -6,11 +6,11 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "gui/TeskorWidgets/ErrorDialog.h"
+#include "malvorin/Console.h"
 
 #include <QAbstractButton>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -25,22 +25,27 @@ int standardButtonCount(const QMessageBox& box) {
 
 void describe(const ErrorDialog& dialog) {
     const QString text = QString(dialog.text()).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    std::printf("title: %s\n", qPrintable(dialog.windowTitle()));
-    std::printf("text: %s\n", qPrintable(text));
-    std::printf("icon: %s\n", dialog.icon() == QMessageBox::Critical ? "critical" : "other");
-    std::printf("buttons: %d\n", standardButtonCount(dialog));
-    std::fflush(stdout);
+    Console::out(QStringLiteral("title: ") + dialog.windowTitle() + QLatin1Char('\n'));
+    Console::out(QStringLiteral("text: ") + text + QLatin1Char('\n'));
+    Console::out(QStringLiteral("icon: ") +
+                 (dialog.icon() == QMessageBox::Critical ? QStringLiteral("critical")
+                                                         : QStringLiteral("other")) +
+                 QLatin1Char('\n'));
+    Console::out(QStringLiteral("buttons: %1\n").arg(standardButtonCount(dialog)));
 }
 
 } // namespace
 
+// The streams as the program's own main() sets them: UTF-8, byte for byte.
 int main(int argc, char** argv) {
+    Console::prepare();
     CrashReporter::setPresenter([](ErrorDialog& dialog) {
         describe(dialog);
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.button(QMessageBox::Ok)->click(); });
         const int result = dialog.exec();
-        std::printf("dismissed: %s\n", result == QMessageBox::Ok ? "ok" : "other");
-        std::fflush(stdout);
+        Console::out(QStringLiteral("dismissed: ") +
+                     (result == QMessageBox::Ok ? QStringLiteral("ok") : QStringLiteral("other")) +
+                     QLatin1Char('\n'));
     });
     return Startup::programMain(argc, argv, [] { return std::make_unique<MainWindow>(); });
 }

@@ -55,16 +55,17 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
         readFile(saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance.csv"))),
         QByteArray("Applied outer current (A),Measured inner voltage (V),Sheet resistance (Ohms "
                    "per square)\r\n0.005,0.0367,33.3\r\n"));
-    // The last save's three files by name, then "Data saved".
+    // The last save's three files by name, as the system writes paths, then
+    // "Data saved".
+    const auto savedTo = [this](const char* file) {
+        return QStringLiteral("Saved to: ") +
+               QDir::toNativeSeparators(saveDir->filePath(QString::fromUtf8(file)));
+    };
     EXPECT_EQ(log().lines().mid(log().size() - 4),
-              (QStringList{
-                  QStringLiteral("Saved to: ") + saveDir->filePath(QStringLiteral(
-                                                     "I-V/Sample 1 Current-voltage-sweep (3).csv")),
-                  QStringLiteral("Saved to: ") +
-                      saveDir->filePath(QStringLiteral("Sample 1 Sheet-resistance (3).csv")),
-                  QStringLiteral("Saved to: ") +
-                      saveDir->filePath(QStringLiteral("Settings/Sample 1 Settings (3).csv")),
-                  QStringLiteral("Data saved")}));
+              (QStringList{savedTo("I-V/Sample 1 Current-voltage-sweep (3).csv"),
+                           savedTo("Sample 1 Sheet-resistance (3).csv"),
+                           savedTo("Settings/Sample 1 Settings (3).csv"),
+                           QStringLiteral("Data saved")}));
     EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("g"));
     EXPECT_EQ(log().count(QStringLiteral("Data saved")), 3);
     EXPECT_EQ(log().count(QStringLiteral("Saving...")), 3);
@@ -151,7 +152,8 @@ TEST_F(DataFilesTest, ChoosingTheDirectoryAndCancelling) {
     gui().directline->open->trigger();
     EXPECT_EQ(gui().directline->text(), saveDir->path());
     EXPECT_EQ(log().lines().last(), QStringLiteral("Save directory set to: ") + saveDir->path());
-    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("Select Directory|") + home->path());
+    EXPECT_EQ(dialogs.asked.last(),
+              QStringLiteral("Select Directory|") + QDir::toNativeSeparators(userHome()));
 
     gui().directline->open->trigger();
     EXPECT_EQ(gui().directline->text(), saveDir->path());

@@ -39,8 +39,11 @@ int rowsOf(const QByteArray& csv) {
 void expectClosingLinesInOrder(const WindowLog& log, const QString& saveDir,
                                const QString& sample = QStringLiteral("Sample 1")) {
     const int saving = log.indexOf(QStringLiteral("Saving..."));
-    const int saved = log.indexOf(QStringLiteral("Saved to: ") + saveDir + QLatin1Char('/') +
-                                  sample + QStringLiteral(" Sheet-resistance.csv"));
+    // The window shows the path as the system writes it.
+    const int saved = log.indexOf(
+        QStringLiteral("Saved to: ") +
+        QDir::toNativeSeparators(saveDir + QLatin1Char('/') + sample +
+                                 QStringLiteral(" Sheet-resistance.csv")));
     const int dataSaved = log.indexOf(QStringLiteral("Data saved"));
     const int disconnected = log.indexOf(QStringLiteral("Disconnected"));
     const int complete = log.indexOf(QStringLiteral("Measurement complete"));

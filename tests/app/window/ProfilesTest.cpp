@@ -41,14 +41,14 @@ TEST_F(ProfilesTest, FirstRunCreatesTheFolderAndTheDefaultLastUsed) {
     ASSERT_FALSE(QFileInfo::exists(profileFolder()));
     openWindow();
 
-    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(home->path()));
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(QDir::toNativeSeparators(userHome())));
     EXPECT_EQ(entries(gui().setbox), QStringList{QStringLiteral("Last Used")});
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("Last Used"));
     // The defaults are in the controls, and the load ended in a search.
     EXPECT_EQ(gui().connbox->currentText(), QStringLiteral("USB"));
     EXPECT_EQ(gui().ratebox->currentIndex(), 4);
     EXPECT_DOUBLE_EQ(gui().itargetspin->value(), 100);
-    EXPECT_EQ(gui().directline->text(), home->path());
+    EXPECT_EQ(gui().directline->text(), QDir::toNativeSeparators(userHome()));
     EXPECT_TRUE(log().contains(QStringLiteral("Searching USB ports for connected systems...")));
     EXPECT_EQ(log().colourOf(QStringLiteral("Settings successfully loaded")), QStringLiteral("g"));
 }
@@ -64,7 +64,8 @@ TEST_F(ProfilesTest, SaveUnderANameAsksBeforeOverwriting) {
     EXPECT_EQ(first.count("\r\n"), 13);
     EXPECT_TRUE(first.contains("Target Current (A),0.01234\r\n"));
     EXPECT_TRUE(first.contains("Thickness (m),1.5e-06\r\n"));
-    EXPECT_TRUE(first.endsWith("Directory," + QFile::encodeName(home->path()) + "\r\n"));
+    EXPECT_TRUE(first.endsWith(
+        "Directory," + QFile::encodeName(QDir::toNativeSeparators(userHome())) + "\r\n"));
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("A"));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0],
@@ -193,7 +194,7 @@ TEST_F(ProfilesTest, LoadThroughTheDialogAndCancel) {
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
     expectCircularProfile(gui());
     ASSERT_FALSE(dialogs.asked.isEmpty());
-    EXPECT_EQ(dialogs.asked[0], QStringLiteral("Select settings file|") + home->path() +
+    EXPECT_EQ(dialogs.asked[0], QStringLiteral("Select settings file|") + userHome() +
                                     QStringLiteral("|csv Files (*.csv)"));
     EXPECT_TRUE(log().contains(QStringLiteral("Select settings file")));
 
@@ -430,7 +431,7 @@ TEST_F(ProfilesTest, BrokenLastUsedAtStartIsKeptAsideAndTheDefaultsWritten) {
 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used.broken"))), broken);
-    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(home->path()));
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(QDir::toNativeSeparators(userHome())));
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("Last Used"));
     EXPECT_EQ(gui().ratebox->currentIndex(), 4);
     EXPECT_EQ(log().lines().last(), QStringLiteral("Settings successfully loaded"));

@@ -75,6 +75,14 @@ MainWindow& WindowTest::openWindow() {
     return *window;
 }
 
+QString WindowTest::userHome() const {
+#ifdef Q_OS_WIN
+    return QDir::homePath();
+#else
+    return home->path();
+#endif
+}
+
 void WindowTest::destroyWindow() {
     window.reset();
 }

@@ -49,6 +49,11 @@ protected:
     bool measureAndWait(int timeoutMs = 30000);
     bool waitForRunEnd(int timeoutMs = 30000);
 
+    // The folder the program takes as the user's home, the default save
+    // folder and where its file dialogs open: home's on Linux, where HOME
+    // moves it; on Windows the account's own profile, which Qt finds from the
+    // process token whatever the variables say. Read, never written to.
+    QString userHome() const;
     QString profileFolder() const;
     QString profilePath(const QString& name) const;
     QByteArray readFile(const QString& path) const;

@@ -71,15 +71,17 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
     EXPECT_TRUE(o.out.contains("Correction factor: 0.9517"));
+    // The paths as the system writes them.
+    const auto savedTo = [this](const char* file) {
+        return "Saved to: " + QDir::toNativeSeparators(home.filePath(file));
+    };
     const int saving = int(o.out.indexOf("Saving..."));
     ASSERT_GE(saving, 0);
     EXPECT_EQ(o.out.mid(saving, 8),
-              (QStringList{"Saving...",
-                           "Saved to: " + home.filePath("I-V/Film A Current-voltage-sweep.csv"),
-                           "Saved to: " + home.filePath("Film A Sheet-resistance.csv"),
-                           "Saved to: " + home.filePath("Settings/Film A Settings.csv"),
-                           "Saved to: " + home.filePath("Film A Run.json"), "Data saved",
-                           "Disconnected", "Measurement complete"}));
+              (QStringList{"Saving...", savedTo("I-V/Film A Current-voltage-sweep.csv"),
+                           savedTo("Film A Sheet-resistance.csv"),
+                           savedTo("Settings/Film A Settings.csv"), savedTo("Film A Run.json"),
+                           "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
     EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))

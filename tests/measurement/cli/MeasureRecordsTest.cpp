@@ -126,7 +126,7 @@ TEST_F(MeasureRecords, TwoRunsAreListedFromTheDefaultCatalogueWithTheirDocuments
             home.filePath("Settings/Check 1 Settings" + counter + ".csv"), path};
         QStringList savedTo;
         for (const QString& file : files)
-            savedTo << "Saved to: " + file;
+            savedTo << "Saved to: " + QDir::toNativeSeparators(file); // shown native
         EXPECT_EQ(outcome->out.filter("Saved to: "), savedTo);
 
         QFile file(path);

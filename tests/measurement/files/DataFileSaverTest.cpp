@@ -99,8 +99,13 @@ TEST_F(DataFileSaverTest, FirstSaveCreatesFoldersAndTheThreeFiles) {
 
 TEST_F(DataFileSaverTest, FurtherSavesTakeTheNextCounter) {
     ASSERT_TRUE(save().saved);
-    const SaveOutcome second = save();
+    // The folder as a user types it (native separators on Windows): the
+    // paths come back in the one form all the same.
+    const SaveOutcome second = DataFileSaver::save(QDir::toNativeSeparators(dir.path()),
+                                                   QStringLiteral("Sample 1"), sweep, results,
+                                                   settings);
     ASSERT_TRUE(second.saved);
+    EXPECT_EQ(second.savedDirectory, dir.path());
     EXPECT_EQ(second.files,
               (QStringList{in(QStringLiteral("I-V/Sample 1 Current-voltage-sweep (2).csv")),
                            in(QStringLiteral("Sample 1 Sheet-resistance (2).csv")),
@@ -245,7 +250,7 @@ TEST_F(DataFileSaverTest, FolderThatCannotBeCreatedCancelsWithAReport) {
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.warning,
               QStringLiteral("Cannot create the folder \"%1\": a file of that name exists")
-                  .arg(in(QStringLiteral("Settings"))));
+                  .arg(QDir::toNativeSeparators(in(QStringLiteral("Settings")))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("I-V"))));
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("Sample 1 Sheet-resistance.csv"))));
 }
@@ -273,7 +278,8 @@ TEST_F(DataFileSaverTest, ReadOnlyDirectoryRefusesWithoutWriting) {
         DataFileSaver::save(readOnly->path(), QStringLiteral("Sample 1"), sweep, results, settings);
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.warning.startsWith(QStringLiteral("Cannot write to the save directory \"") +
-                                           readOnly->path() + QStringLiteral("\": ")))
+                                           QDir::toNativeSeparators(readOnly->path()) +
+                                           QStringLiteral("\": ")))
         << outcome.warning.toStdString();
     EXPECT_TRUE(everyFile().isEmpty());
 }
@@ -299,7 +305,8 @@ void expectFailedSaveChangedNothing(const QString& root,
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(
-        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") + root))
+        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") +
+                                   QDir::toNativeSeparators(root)))
         << outcome.warning.toStdString();
     EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
     EXPECT_EQ(contentsOf(root), before);
