@@ -45,10 +45,11 @@ DEBS=(
 # npm fetches the icon fonts; a machine may have Node.js from elsewhere.
 command -v npm >/dev/null 2>&1 || DEBS+=(npm)
 # The Windows build: the cross compiler, Wine to run its tests, NSIS for the
-# installer, and what building Debian's sources of its libraries takes.
+# installer, what building Debian's sources of its libraries takes, and the
+# font the Wine test run gives Qt's offscreen platform (Linux's sans-serif).
 WIN_DEBS=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 nsis dpkg-dev tcl perl
+  wine wine64 nsis dpkg-dev tcl perl fonts-dejavu-core
 )
 WIN_CACHE=${FPP_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fpp-win64}
 case $MODE in test|windows|test-windows) DEBS+=("${WIN_DEBS[@]}") ;; esac

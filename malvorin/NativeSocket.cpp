@@ -2,6 +2,7 @@
 #include "NativeSocket.h"
 
 #include "Errors.h"
+#include "SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -202,19 +203,7 @@ int NativeSocket::lastError() {
 }
 
 std::string NativeSocket::errorText(int code) {
-#ifdef _WIN32
-    char* text = nullptr;
-    FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string out = text ? text : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-#else
-    return std::strerror(code);
-#endif
+    return SystemErrorText::of(code);
 }
 
 bool NativeSocket::wouldBlock(int code) {

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "NumberText.h"
+#include "SystemErrorText.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -53,11 +54,7 @@ double drainBound(std::size_t bytes, double writeTimeout) {
 }
 
 std::string systemError() {
-#ifdef _WIN32
-    return "system error " + std::to_string(GetLastError());
-#else
-    return std::strerror(errno);
-#endif
+    return SystemErrorText::last();
 }
 
 } // namespace

@@ -126,6 +126,13 @@ int countNearWhite(const QImage& image) {
     return count;
 }
 
+// The face's colour above the text, clear of it and of the rounded corners:
+// the label nearly fills a button's 75 px, and a face of another font's
+// hinting starts its first letter a pixel earlier.
+QColor faceColour(const QImage& image) {
+    return image.pixelColor(image.width() / 2, 2);
+}
+
 int countPixels(const QImage& image, const QColor& colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -157,12 +164,12 @@ TEST(ResolvedLook, DeleteButtonIsASquareRedFace) {
 TEST(ResolvedLook, EnabledMeasureIsWhiteOnGreenAndDisabledIsGreyOnLightGrey) {
     GreenButton button(QStringLiteral("Measure"));
     const QImage enabled = rendered(button);
-    EXPECT_EQ(enabled.pixelColor(4, enabled.height() / 2), QColor(0x009639));
+    EXPECT_EQ(faceColour(enabled), QColor(0x009639));
     EXPECT_GT(countPixels(enabled, Qt::white), 20);
 
     button.setEnabled(false);
     const QImage disabled = rendered(button);
-    EXPECT_EQ(disabled.pixelColor(4, disabled.height() / 2), QColor(0xCCCCCC));
+    EXPECT_EQ(faceColour(disabled), QColor(0xCCCCCC));
     EXPECT_GT(countPixels(disabled, QColor(0x808080)), 20) << "grey text";
     EXPECT_EQ(countPixels(disabled, Qt::white), 0);
     EXPECT_EQ(countPixels(disabled, QColor(0x009639)), 0);
@@ -175,7 +182,7 @@ TEST(ResolvedLook, MeasureUnderTheMouseIsTheLighterGreen) {
     QApplication::processEvents();
     ASSERT_TRUE(button.underMouse());
     const QImage hovered = button.grab().toImage();
-    EXPECT_EQ(hovered.pixelColor(4, hovered.height() / 2), QColor(0x13B44F));
+    EXPECT_EQ(faceColour(hovered), QColor(0x13B44F));
 }
 
 TEST(ResolvedLook, RegularButtonsKeepWithinTheirWidthLimits) {

@@ -27,8 +27,11 @@ for d in /usr/lib/gcc/$TRIPLE/*-posix /usr/$TRIPLE/lib; do
   [ -d "$d" ] && runtime="$runtime;$(winpath "$d")"
 done
 export WINEPATH="$(winpath "$PREFIX/bin")$runtime"
-export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins")
-export QT_QPA_PLATFORM=offscreen
+# Wine keeps the Unix QT_* variables from Windows programs (they would point
+# them at the Linux Qt); WINEQT_X reaches them as QT_X.
+qtenv() { export "WINE$1=$2"; }
+qtenv QT_PLUGIN_PATH "$(winpath "$PREFIX/plugins")"
+qtenv QT_QPA_PLATFORM offscreen
 
 # One Wine server for the whole run: each test process then starts in a
 # fraction of a second.
@@ -51,6 +54,20 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The text: on Windows the offscreen platform reads font files from one
+# folder only (QT_QPA_FONTDIR, else Qt's lib/fonts, which a Qt build does not
+# have) and without any draws no text at all and measures it oddly. It gets
+# DejaVu Sans alone, the face fontconfig gives the Linux run for the default
+# sans-serif, so every family asked for (the platform's default is
+# "Helvetica") falls back to it and text measures as on Linux.
+dejavu=/usr/share/fonts/truetype/dejavu
+mkdir -p "$work/fonts"
+for face in DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique; do
+  [ -f "$dejavu/$face.ttf" ] || { echo "run-tests.sh: $dejavu/$face.ttf is missing (fonts-dejavu-core)" >&2; exit 1; }
+  cp "$dejavu/$face.ttf" "$work/fonts/"
+done
+qtenv QT_QPA_FONTDIR "$(winpath "$work/fonts")"
 
 # The serial instrument: the Linux simulator's pseudo-terminal as COM9.
 "$LINUX_BUILD/tools/malvorin-sim/malvorin-sim" --listen 127.0.0.1 --tcp-port 0 --udp-port 0 \

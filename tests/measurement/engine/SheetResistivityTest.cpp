@@ -358,13 +358,17 @@ TEST(SheetResistivity, EmptyAddressWarnsAndSendsNothing) {
     EXPECT_FALSE(run.sr.running);
 }
 
-// The system's reason for a serial port that does not exist: "The system
-// cannot find the file (or path) specified." on Windows.
+// Whether the warning gives the system's reason for a serial port that does
+// not exist: "The system cannot find the file (or path) specified." on
+// Windows, "Path not found." where the tests run under Wine.
+bool givesMissingPortReason(const QString& warning) {
 #ifdef _WIN32
-const char* const missingPortReason = "The system cannot find the";
+    return warning.contains(QLatin1String("The system cannot find the")) ||
+           warning.contains(QLatin1String(" not found."));
 #else
-const char* const missingPortReason = "No such file or directory";
+    return warning.contains(QLatin1String("No such file or directory"));
 #endif
+}
 
 TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning) {
     QTcpServer closed;
@@ -387,7 +391,7 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
         EXPECT_TRUE(e[2].startsWith("warn Could not connect to the system, check the connection "
                                     "and try again ("))
             << e[2].toStdString();
-        EXPECT_TRUE(e[2].contains(type == "USB" ? missingPortReason : "refused"))
+        EXPECT_TRUE(type == "USB" ? givesMissingPortReason(e[2]) : e[2].contains("refused"))
             << e[2].toStdString();
         EXPECT_EQ(e.mid(3), (QStringList{"disable true", "finished Failed"}));
     }
