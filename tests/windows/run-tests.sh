@@ -123,8 +123,15 @@ cd "$BUILD"
 # Serial cases share the one COM port: they run one at a time after the rest.
 # Both parts run whatever the first gives; the status is the first failure's.
 status=0
-ctest --output-on-failure -j "$(nproc)" --timeout 300 ${exclude:+-E "$exclude"} -LE serial "$@" || status=$?
-ctest --output-on-failure -j 1 --timeout 300 ${exclude:+-E "$exclude"} -L serial "$@" || {
+# Under Wine a test program now and then fails to start at all while the run
+# starts dozens at once (no output, 0.01 s): such a case gets one more try,
+# and the run stays at eight programs at a time.
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+retry=(--repeat until-pass:2)
+ctest --output-on-failure -j "$jobs" --timeout 300 "${retry[@]}" ${exclude:+-E "$exclude"} -LE serial "$@" ||
+  status=$?
+ctest --output-on-failure -j 1 --timeout 300 "${retry[@]}" ${exclude:+-E "$exclude"} -L serial "$@" || {
   s=$?
   [ "$status" = 0 ] && status=$s
 }
