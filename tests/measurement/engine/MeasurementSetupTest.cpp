@@ -4,6 +4,7 @@
 #include "measurement/MeasurementSetup.h"
 
 #include "QuickRamp.h"
+#include "tests/measurement/engine/SimulatorLink.h"
 #include "tests/support/SimulatorProcess.h"
 
 #include <QProcess>
@@ -95,11 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The refusals through a front end against the simulated instrument: a
 // warning, exit status 3, and not one command on the line.
 TEST(InputRefusals, ReachNoInstrument) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     QTemporaryDir home;
-    const QStringList base{"--address", sim.ptyPath(), "--connection", "USB",
-                           "--vinc",    "0.1",         "--save-dir",   home.path()};
+    const fpp::test::Link link = fpp::test::runLink();
+    const QStringList base{"--address",    fpp::test::linkAddress(sim, link),
+                           "--connection", fpp::test::connectionType(link),
+                           "--vinc",       "0.1",
+                           "--save-dir",   home.path()};
     const std::pair<QStringList, QString> cases[] = {
         {{"--target", "0"}, QStringLiteral("Target current must not be zero")},
         {{"--target", "5", "--length", "3", "--width", "3"}, QString::fromUtf8(shortSample)},

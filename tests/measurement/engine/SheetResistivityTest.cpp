@@ -9,6 +9,7 @@
 #include "measurement/MeasurementSetup.h"
 #include "measurement/submodules/Correction.h"
 #include "tests/measurement/engine/SignalRecorder.h"
+#include "tests/measurement/engine/SimulatorLink.h"
 #include "tests/support/ReplyBound.h"
 #include "tests/support/SimulatorProcess.h"
 #include "tests/support/WaitFor.h"
@@ -20,11 +21,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using fpp::test::Link;
 using fpp::test::SimulatorProcess;
 
 namespace {
-
-enum class Link { Tcp, Serial };
 
 QString num(double v) {
     return QString::fromStdString(malvorin::numberText(v));
@@ -36,11 +36,11 @@ class Measurement {
 public:
     Measurement(SimulatorProcess& sim, Link link, ProfileSettings s = quickRamp(),
                 bool save = false)
-        : recorder(sr) {
-        s.connectionType = link == Link::Tcp ? QStringLiteral("Ethernet") : QStringLiteral("USB");
-        const QString address = link == Link::Tcp ? sim.tcpAddress() : sim.ptyPath();
+        : address(fpp::test::linkAddress(sim, link)), recorder(sr) {
+        s.connectionType = fpp::test::connectionType(link);
         MeasurementSetup::handOver(sr, s, address, save);
     }
+    QString address;
     SheetResistivity sr;
     SignalRecorder recorder;
 };
@@ -127,7 +127,10 @@ TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, CommandSequence,
+                         // The newer model over TCP too: that run takes place also
+                         // where the simulator has no serial line of its own.
                          ::testing::Values(SequenceCase{"R740", Link::Tcp},
+                                           SequenceCase{"R-860", Link::Tcp},
                                            SequenceCase{"R-860", Link::Serial}),
                          [](const auto& param_info) {
                              return std::string(param_info.param.link == Link::Tcp ? "Tcp"
@@ -136,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Models, CommandSequence,
                          });
 
 TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     ProfileSettings s = quickRamp();
     s.thicknessUm = 1000; // one probe spacing thick: a real thickness correction
     s.probeSpacing = 1;
@@ -145,7 +147,7 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
     const double tf = Correction::thickFactor(1, 1000 * 1e-06);
     SimulatorProcess sim({"--sheet-resistance", "123.4", "--geometry-factor",
                           QString::fromStdString(malvorin::numberText(cf * tf))});
-    Measurement run(sim, Link::Serial, s);
+    Measurement run(sim, fpp::test::runLink(), s);
     run.sr.run();
 
     ASSERT_EQ(run.recorder.results.size(), 3);
@@ -159,7 +161,6 @@ TEST(SheetResistivity, MeasuresTheSamplesTrueSheetResistance) {
 // drive the ramp and the measurement voltage negative on the instrument; the
 // sheet resistance is the sample's all the same.
 TEST(SheetResistivity, NegativeTargetsRampInTheNegativeDirection) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     const std::pair<double, double> cases[] = {{-5, 10}, {5, -10}}; // target mA, maximum V
     for (const auto& [target, vmax] : cases) {
         ProfileSettings s = quickRamp();
@@ -168,7 +169,7 @@ TEST(SheetResistivity, NegativeTargetsRampInTheNegativeDirection) {
         SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor",
                               num(Correction::factor(s.probeSpacing, s.geometry, s.diameter,
                                                      s.longSide, s.shortSide))});
-        Measurement run(sim, Link::Serial, s);
+        Measurement run(sim, fpp::test::runLink(), s);
         run.sr.run();
 
         double v = 0;
@@ -195,12 +196,11 @@ struct RefusedRamp {
 class RefusedRamps : public ::testing::TestWithParam<RefusedRamp> {};
 
 TEST_P(RefusedRamps, WarnReturnTheInstrumentToIdleAndReleaseTheControls) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     const auto& c = GetParam();
     SimulatorProcess sim(c.simArgs);
     ProfileSettings s = quickRamp();
     c.settings(s);
-    Measurement run(sim, Link::Serial, s);
+    Measurement run(sim, fpp::test::runLink(), s);
     run.sr.run();
 
     const QStringList& e = run.recorder.events;
@@ -316,7 +316,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A factor that is not a positive number would scale every reading into a
 // plausible-looking wrong result: the run refuses before the ramp.
 TEST(SheetResistivity, AnUnusableCorrectionFactorRefusesTheRunBeforeTheRamp) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     const struct {
         std::function<void(SheetResistivity&)> change;
         QString line;
@@ -333,7 +332,7 @@ TEST(SheetResistivity, AnUnusableCorrectionFactorRefusesTheRunBeforeTheRamp) {
     };
     for (const auto& c : cases) {
         SimulatorProcess sim;
-        Measurement run(sim, Link::Serial);
+        Measurement run(sim, fpp::test::runLink());
         c.change(run.sr);
         run.sr.run();
         EXPECT_TRUE(run.recorder.has(c.line)) << run.recorder.events.join('\n').toStdString();
@@ -398,9 +397,8 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
 }
 
 TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
-    Measurement run(sim, Link::Serial);
+    Measurement run(sim, fpp::test::runLink());
     QObject::connect(&run.sr, &SheetResistivity::plotdata,
                      [&](const QVector<double>& x, const QVector<double>&, int index) {
                          if (index == 1 && x.size() == 2)
@@ -417,9 +415,8 @@ TEST(SheetResistivity, StopDuringTheRampReturnsTheInstrumentToIdle) {
 }
 
 TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
-    Measurement run(sim, Link::Serial);
+    Measurement run(sim, fpp::test::runLink());
     run.sr.set_stop();
     run.sr.run();
     EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
@@ -567,9 +564,8 @@ TEST(SheetResistivity, StopEndsAWaitForAReplyThatNeverComes) {
 }
 
 TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--garbage", "smu1 measure"});
-    Measurement run(sim, Link::Serial);
+    Measurement run(sim, fpp::test::runLink());
     run.sr.run();
     EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
     EXPECT_TRUE(run.recorder.has("text Disconnected b"));
@@ -579,12 +575,11 @@ TEST(SheetResistivity, ReplyOfTheWrongShapeStillReturnsTheInstrumentToIdle) {
 // the count (else the run never ends), and a run without one valid reading
 // is a warning, not "Measurement complete".
 TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     ProfileSettings s = quickRamp();
     s.repeats = 3;
     const QString measurement = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
     SimulatorProcess sim({"--garbage", measurement});
-    Measurement run(sim, Link::Serial, s, /*save=*/true);
+    Measurement run(sim, fpp::test::runLink(), s, /*save=*/true);
     run.sr.start();
     const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 20000);
     if (!ended) {
@@ -608,15 +603,14 @@ TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) 
 }
 
 TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     QStringList direct;
     {
-        Measurement run(sim, Link::Serial);
+        Measurement run(sim, fpp::test::runLink());
         run.sr.run();
         direct = run.recorder.events;
     }
-    Measurement run(sim, Link::Serial);
+    Measurement run(sim, fpp::test::runLink());
     QEventLoop loop;
     QObject::connect(&run.sr, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
@@ -628,9 +622,8 @@ TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
 }
 
 TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
-    Measurement run(sim, Link::Serial);
+    Measurement run(sim, fpp::test::runLink());
     run.sr.run();
     const RunResult first = run.sr.lastResult();
     run.sr.run(); // no new hand-over: the same settings again
@@ -641,9 +634,8 @@ TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet
 }
 
 TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--serial", "B9004687002A", "--model", "R-860"});
-    Measurement run(sim, Link::Serial, quickRamp(), /*save=*/true);
+    Measurement run(sim, fpp::test::runLink(), quickRamp(), /*save=*/true);
     run.sr.run();
     ASSERT_EQ(run.recorder.finishedCount, 1);
     const RunResult& r = run.recorder.result;
@@ -656,7 +648,7 @@ TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
     EXPECT_EQ(r.sheetResistances.size(), 2);
     EXPECT_EQ(r.validRepeats, 2);
     EXPECT_LE(r.started, r.ended);
-    EXPECT_EQ(r.settings.R740addr, sim.ptyPath());
+    EXPECT_EQ(r.settings.R740addr, run.address);
 
     // The records saved at the end of the run and those Save Results builds
     // afterwards are one and the same.
