@@ -26,7 +26,6 @@ using fpp::test::Outcome;
 // program's own numbers); the program must give the true sheet resistance
 // back, and say so in a note where its factor comes from beyond the tables.
 TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     const struct {
         QStringList sample;
         double physics; // geometric x thickness factor of the sample
@@ -64,7 +63,6 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
 }
 
 TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFiles) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--sheet-resistance", "250"});
     const Outcome o = run(quick(sim) << "--name"
                                      << "Film A");
@@ -95,7 +93,6 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
 }
 
 TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const Outcome o = run(quick(sim) << "--thickness"
                                      << "1.5"
@@ -104,7 +101,11 @@ TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
     ASSERT_GE(o.out.size(), 3);
     EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Resistivity: "));
     EXPECT_TRUE(o.out.last().startsWith("Conductivity: "));
-    EXPECT_FALSE(QFile::exists(home.filePath("Settings")));
+    // Nothing saved (on Windows the test's settings folder, "settings", is
+    // also "Settings": names there differ in case only).
+    EXPECT_FALSE(QFile::exists(home.filePath("I-V")));
+    EXPECT_TRUE(QDir(home.filePath("Settings")).entryList({"*.csv"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList({"*.csv", "*.json"}, QDir::Files).isEmpty());
 }
 
 struct BadOption {
@@ -160,7 +161,6 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
 }
 
 TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const Outcome o = run(quick(sim, {"--vmax", "1", "--vinc", "2"}));
     EXPECT_EQ(o.exit, 3);
@@ -169,11 +169,11 @@ TEST_F(MeasureCommand, AFailedInputCheckIsAWarning) {
     EXPECT_TRUE(sim.commands().isEmpty());
 }
 
+#ifndef _WIN32 // a file-size limit set by a POSIX shell
 // A save the system refuses (here: a file-size limit of 0, which fails every
 // write to a file, with SIGXFSZ ignored as a shell's trap leaves it) ends
 // with a warning naming the folder and the reason, and exit status 3.
 TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     process.start(
         "/bin/sh",
@@ -190,11 +190,11 @@ TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
     EXPECT_TRUE(
         QDir(home.filePath("I-V")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
+#endif
 
 // A save folder or sample name that cannot take the files ends the run
 // before the instrument is touched, with a warning and exit status 3.
 TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     const struct {
         QStringList args;
@@ -218,7 +218,6 @@ TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
 
 // A relative save folder is taken from the working directory.
 TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
     ASSERT_TRUE(QDir(home.path()).mkdir("runs"));
     process.setWorkingDirectory(home.path());
@@ -232,9 +231,9 @@ TEST_F(MeasureCommand, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
 // window holds them, each with a warning line (the run itself completes, so
 // its status stays 0); a non-number is a load error.
 TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRefused) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;
-    const QByteArray head = "Connection Type,USB\r\nRange,1\r\nSample per Point,2048\r\n"
+    const QByteArray head = "Connection Type," + linkConnection().toLatin1() +
+                            "\r\nRange,1\r\nSample per Point,2048\r\n"
                             "Probe Spacing (mm),";
     const QByteArray tail = "\r\nTarget Current (A),0.005\r\nMaximum Voltage (V),10\r\n"
                             "Voltage Increment (V),0.1\r\nRepeats,2\r\nGeometry,Rectangular\r\n"
@@ -244,7 +243,7 @@ TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRe
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(head + "9" + tail);
     out.close();
-    Outcome o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    Outcome o = run({"--settings", file, "--address", linkAddress(sim), "--no-save"});
     EXPECT_EQ(o.exit, 0); // the run went on with the limit
     EXPECT_EQ(o.out.first(),
               "warning: Settings file: Probe spacing 9 mm is beyond the limit 5 mm; 5 mm is used");
@@ -253,7 +252,7 @@ TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRe
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(head + "nan" + tail);
     out.close();
-    o = run({"--settings", file, "--address", sim.ptyPath(), "--no-save"});
+    o = run({"--settings", file, "--address", linkAddress(sim), "--no-save"});
     EXPECT_EQ(o.exit, 2);
     EXPECT_TRUE(o.err.contains("cannot use " + file + ": Error loading file"))
         << o.err.toStdString();
@@ -261,7 +260,6 @@ TEST_F(MeasureCommand, SettingsFileValuesBeyondTheLimitsAreWarnedAndNonNumbersRe
 }
 
 TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim({"--sheet-resistance", "0"});
     const Outcome o = run(quick(sim));
     EXPECT_EQ(o.exit, 3);
@@ -270,6 +268,8 @@ TEST_F(MeasureCommand, ARefusedRampIsAWarning) {
     EXPECT_EQ(o.out.last(), "Disconnected");
 }
 
+// The point is the serial link itself: the simulator's own serial line must
+// be among the ports found.
 TEST_F(MeasureCommand, SearchesTheSerialPortsWhenNoAddressIsGiven) {
     FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim;

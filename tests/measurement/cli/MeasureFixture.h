@@ -49,13 +49,25 @@ protected:
         return finish();
     }
 
-    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) on the pseudo-terminal;
-    // an option in `changes` replaces the one of the quick ramp (an option
+    // The link to the simulator: its own serial line where it has one (a
+    // pseudo-terminal), else its TCP port (Windows). The cases that use it
+    // are about the run, not the link, so either carries them.
+    static QString linkAddress(const SimulatorProcess& sim) {
+        return SimulatorProcess::hasOwnPty() ? sim.ptyPath() : sim.tcpAddress();
+    }
+    static QString linkConnection() {
+        return SimulatorProcess::hasOwnPty() ? QStringLiteral("USB") : QStringLiteral("Ethernet");
+    }
+
+    // A quick ramp (0.1 V steps to 5 mA over 60 ohm) over linkAddress(); an
+    // option in `changes` replaces the one of the quick ramp (an option
     // given twice is a usage error).
     QStringList quick(const SimulatorProcess& sim, const QStringList& changes = {}) {
-        const QStringList defaults{"--address", sim.ptyPath(), "--connection", "USB",
-                                   "--target",  "5",           "--vinc",       "0.1",
-                                   "--repeats", "2",           "--save-dir",   home.path()};
+        const QString address = linkAddress(sim);
+        const QString connection = linkConnection();
+        const QStringList defaults{"--address", address, "--connection", connection,
+                                   "--target",  "5",     "--vinc",       "0.1",
+                                   "--repeats", "2",     "--save-dir",   home.path()};
         QStringList args;
         for (int i = 0; i + 1 < defaults.size(); i += 2)
             if (!changes.contains(defaults[i]))

@@ -7,6 +7,7 @@
 #include "tests/support/SchemaValidator.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,20 +40,31 @@ protected:
     }
 
     // A stage that moves the probe by writing the simulator's position file;
-    // it refuses to move to the site numbered `failAt` (0: never).
+    // it refuses to move to the site numbered `failAt` (0: never). A shell
+    // script, on Windows a batch file.
     QString stage(int failAt = 0) {
+#ifdef _WIN32
+        const QString path =
+            QDir::toNativeSeparators(home.filePath(QStringLiteral("stage-%1.cmd").arg(failAt)));
+        const QString script = QStringLiteral("@echo off\r\n"
+                                              "set n=0\r\n"
+                                              "if exist \"%1.count\" set /p n=<\"%1.count\"\r\n"
+                                              "set /a n=n+1\r\n"
+                                              ">\"%1.count\" echo %n%\r\n"
+                                              "if %n%==%2 exit /b 7\r\n"
+                                              ">\"%3\" echo %~1 %~2\r\n");
+#else
         const QString path = home.filePath(QStringLiteral("stage-%1.sh").arg(failAt));
+        const QString script =
+            QStringLiteral("#!/bin/sh\n"
+                           "n=$(cat '%1.count' 2>/dev/null || echo 0); n=$((n+1)); "
+                           "echo $n > '%1.count'\n"
+                           "[ $n -eq %2 ] && exit 7\n"
+                           "echo \"$1 $2\" > '%3'\n");
+#endif
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\n"
-                               "n=$(cat '%1.count' 2>/dev/null || echo 0); n=$((n+1)); "
-                               "echo $n > '%1.count'\n"
-                               "[ $n -eq %2 ] && exit 7\n"
-                               "echo \"$1 $2\" > '%3'\n")
-                    .arg(path)
-                    .arg(failAt)
-                    .arg(position())
-                    .toUtf8());
+        f.write(script.arg(path).arg(failAt).arg(QDir::toNativeSeparators(position())).toUtf8());
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
@@ -66,7 +78,6 @@ protected:
 };
 
 TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const Outcome o = run(wafer(sim, {"--plan", "9", "--site-command", stage(), "--json"}));
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
@@ -129,7 +140,6 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
 }
 
 TEST_F(MeasureMap, AStageThatFailsStopsTheMapAndTheNextRunResumesIt) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const Outcome first = run(wafer(sim, {"--plan", "5", "--site-command", stage(4)}));
     EXPECT_EQ(first.exit, 3);
@@ -150,7 +160,6 @@ TEST_F(MeasureMap, AStageThatFailsStopsTheMapAndTheNextRunResumesIt) {
 // By hand: each prompt is answered with Enter once the test has moved the
 // "probe"; the end of the input stops the map with the rest still pending.
 TEST_F(MeasureMap, ByHandEachSiteWaitsForEnter) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     start(wafer(sim, {"--plan", "5"}));
     const double sites[][2] = {{0, 0}, {45, 0}};
@@ -191,7 +200,6 @@ TEST_F(MeasureMap, ByHandEachSiteWaitsForEnter) {
 }
 
 TEST_F(MeasureMap, PlansThatCannotBeMeasuredAreRefusedBeforeTheInstrument) {
-    FPP_SKIP_WITHOUT_OWN_PTY();
     SimulatorProcess sim = mappedWafer();
     const struct {
         QStringList args;
