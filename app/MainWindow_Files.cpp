@@ -6,8 +6,8 @@
 #include "malvorin/Console.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/RunDocumentBuilder.h"
-#include "presenters/MapPresenter.h"
 #include "measurement/files/DataFileSaver.h"
+#include "presenters/MapPresenter.h"
 
 void MainWindow::choose_directory() {
     print_message(QStringLiteral("Select save directory"));

@@ -10,8 +10,7 @@
 // its throw point: a handler looks its exception up by the address of the
 // thrown object. Trace is the platform's stack (ThrowTrace.cpp,
 // ThrowTrace_win.cpp).
-template <typename Trace>
-class ThrowRing {
+template <typename Trace> class ThrowRing {
 public:
     void add(const void* object, Trace trace) {
         std::lock_guard lock(mutex_);

@@ -5,12 +5,11 @@
 // stack from the context of the throw. Each address is named by its module
 // and offset, and by function (and line) where DbgHelp has symbols for it.
 #include "ThrowTrace.h"
-
 #include "app/ThrowRing.h"
 
 // clang-format off: windows.h first, DbgHelp needs its types.
-#include <windows.h>
 #include <dbghelp.h>
+#include <windows.h>
 // clang-format on
 
 #include <array>
@@ -136,7 +135,8 @@ LONG CALLBACK onFirstChance(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
     if (record->ExceptionCode != gccThrow || record->NumberParameters < 1 || recording)
         return EXCEPTION_CONTINUE_SEARCH;
-    const auto* header = reinterpret_cast<const _Unwind_Exception*>(record->ExceptionInformation[0]);
+    const auto* header =
+        reinterpret_cast<const _Unwind_Exception*>(record->ExceptionInformation[0]);
     if (!header || header->exception_class != primaryClass)
         return EXCEPTION_CONTINUE_SEARCH;
     // libsupc++ keeps the thrown object right behind its unwind header.
@@ -163,9 +163,9 @@ std::string utf8(const wchar_t* text, int length) {
 // and the offset into it.
 std::string moduleAndOffset(DWORD64 address) {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(address), &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(address), &module))
         return "unknown code";
     std::array<wchar_t, 1024> path{};
     const DWORD length = GetModuleFileNameW(module, path.data(), DWORD(path.size()));

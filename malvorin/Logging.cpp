@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Logging.h"
 
+#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 #include <type_traits>
-
-#include <QString>
 
 namespace malvorin::logging {
 namespace {

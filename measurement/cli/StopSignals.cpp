@@ -45,10 +45,8 @@ struct Handled {
     bool waitsForTheEnd;
 };
 constexpr Handled handled[] = {
-    {CTRL_C_EVENT, SIGINT, false},
-    {CTRL_BREAK_EVENT, SIGBREAK, false},
-    {CTRL_CLOSE_EVENT, hangUp, true},
-    {CTRL_LOGOFF_EVENT, terminated, true},
+    {CTRL_C_EVENT, SIGINT, false},           {CTRL_BREAK_EVENT, SIGBREAK, false},
+    {CTRL_CLOSE_EVENT, hangUp, true},        {CTRL_LOGOFF_EVENT, terminated, true},
     {CTRL_SHUTDOWN_EVENT, terminated, true},
 };
 

@@ -39,9 +39,7 @@ public:
 
     // "m" for -3, the micro sign U+00B5 for -6, "k" for 3; empty for 0 and
     // for -27 and 27, which have no prefix.
-    static QString symbol(int exponent) {
-        return QString::fromUtf8(symbols[index(exponent)]);
-    }
+    static QString symbol(int exponent) { return QString::fromUtf8(symbols[index(exponent)]); }
 
 private:
     static std::size_t index(int exponent) {
@@ -49,9 +47,12 @@ private:
             (std::clamp(exponent, smallestExponent, largestExponent) - smallestExponent) / 3);
     }
 
-    static constexpr std::array<double, 19> powers{
-        1e-27, 1e-24, 1e-21, 1e-18, 1e-15, 1e-12, 1e-9, 1e-6, 1e-3, 1e0,
-        1e3,   1e6,   1e9,   1e12,  1e15,  1e18,  1e21, 1e24, 1e27};
-    static constexpr std::array<const char*, 19> symbols{
-        "", "y", "z", "a", "f", "p", "n", "\u00B5", "m", "", "k", "M", "G", "T", "P", "E", "Z", "Y", ""};
+    // clang-format off: the powers of 1000 and their symbols, smallest first
+    static constexpr std::array<double, 19> powers{1e-27, 1e-24, 1e-21, 1e-18, 1e-15, 1e-12, 1e-9,
+                                                   1e-6,  1e-3,  1e0,   1e3,   1e6,   1e9,   1e12,
+                                                   1e15,  1e18,  1e21,  1e24,  1e27};
+    static constexpr std::array<const char*, 19> symbols{"",       "y", "z", "a", "f", "p", "n",
+                                                         "\u00B5", "m", "",  "k", "M", "G", "T",
+                                                         "P",      "E", "Z", "Y", ""};
+    // clang-format on
 };

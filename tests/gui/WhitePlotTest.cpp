@@ -143,7 +143,7 @@ TEST(SiAxisTicker, EachPowerOf1000OpensItsPrefix) {
             << "just below " << p.magnitude;
     }
     const char* const prefixes[] = {"y", "z", "a", "f", "p", "n", "\u00B5", "m", "",
-                                    "k", "M", "G", "T", "P", "E", "Z", "Y"};
+                                    "k", "M", "G", "T", "P", "E", "Z",      "Y"};
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(SiAxisTicker::prefixFor(-24 + 3 * i), QString::fromUtf8(prefixes[i]));
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include <fstream>
-#include <sstream>
+#include "malvorin/Logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
-
-#include "malvorin/Logging.h"
+#include <sstream>
 
 namespace {
 

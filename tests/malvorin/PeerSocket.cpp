@@ -87,8 +87,7 @@ sockaddr_in addressOf(const Sender& sender) {
 
 Handle bound(Type type, const std::string& address, int port, int& boundPort) {
     startWinsock();
-    const Handle s =
-        handle(::socket(AF_INET, type == Type::Stream ? SOCK_STREAM : SOCK_DGRAM, 0));
+    const Handle s = handle(::socket(AF_INET, type == Type::Stream ? SOCK_STREAM : SOCK_DGRAM, 0));
     const int on = 1;
     sockaddr_in a{};
     a.sin_family = AF_INET;

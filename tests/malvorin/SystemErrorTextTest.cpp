@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "malvorin/SystemErrorText.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "malvorin/SystemErrorText.h"
-
 #ifdef _WIN32
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <cerrno>
 #endif
@@ -29,8 +29,7 @@ const Case cases[] = {
 #ifdef _WIN32
     {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.", "File not found."},
     {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.", "Path not found."},
-    {WSAECONNREFUSED,
-     "No connection could be made because the target machine actively refused it.",
+    {WSAECONNREFUSED, "No connection could be made because the target machine actively refused it.",
      "Connection refused."},
 #else
     {ENOENT, "No such file or directory", "No such file or directory"},

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPlacement{"LaptopScreen", {1200, 700}, {800, 500}, QRect(0, 0, 1366, 768)},
         FirstPlacement{"TaskBarBelow", {1200, 700}, {800, 500}, QRect(0, 0, 1366, 728)},
         FirstPlacement{"TaskBarOnTheLeft", {1200, 700}, {800, 500}, QRect(62, 0, 1304, 768)},
-        FirstPlacement{"SecondScreenOnTheRight", {1200, 700}, {800, 500},
-                       QRect(1920, 40, 1366, 728)},
+        FirstPlacement{
+            "SecondScreenOnTheRight", {1200, 700}, {800, 500}, QRect(1920, 40, 1366, 728)},
         // Asks for more than the screen has: shrunk to the screen.
         FirstPlacement{"LargerThanTheScreen", {1600, 900}, {800, 500}, QRect(0, 0, 1366, 728)}),
     [](const testing::TestParamInfo<FirstPlacement>& param) {

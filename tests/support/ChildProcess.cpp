@@ -48,7 +48,8 @@ std::wstring quoted(const QString& arg) {
 
 HANDLE openForChild(const QString& path, bool output) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(ChildProcess::nativePath(path).toStdWString().c_str(), output ? GENERIC_WRITE : GENERIC_READ,
+    return CreateFileW(ChildProcess::nativePath(path).toStdWString().c_str(),
+                       output ? GENERIC_WRITE : GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                        output ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -95,11 +96,10 @@ void ChildProcess::start(const QString& program, const QStringList& args, const 
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION info{};
-    const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-                         in != INVALID_HANDLE_VALUE &&
-                         CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr,
-                                        &startup, &info);
+    const bool started =
+        out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE &&
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
     for (HANDLE h : {out, err, in}) {
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
@@ -162,8 +162,7 @@ long long ChildProcess::pid() const {
 }
 
 bool ChildProcess::exists(long long pid) {
-    const HANDLE process =
-        OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
     if (process == nullptr) {
         return false;
     }

@@ -133,8 +133,8 @@ void SimulatorProcess::waitForReady() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     throw std::runtime_error("malvorin-sim was not ready within " +
-                             std::to_string(kReadyTimeoutMs / 1000) + " s: " +
-                             standardError().toStdString());
+                             std::to_string(kReadyTimeoutMs / 1000) +
+                             " s: " + standardError().toStdString());
 }
 
 void SimulatorProcess::parseStartupLine(const QString& line) {

@@ -113,12 +113,12 @@ private:
 
 // Skips the test where the simulator has no serial line of its own
 // (Windows), with the reason.
-#define FPP_SKIP_WITHOUT_OWN_PTY()                                                       \
-    if (!::fpp::test::SimulatorProcess::hasOwnPty())                                     \
+#define FPP_SKIP_WITHOUT_OWN_PTY()                                                                 \
+    if (!::fpp::test::SimulatorProcess::hasOwnPty())                                               \
     GTEST_SKIP() << ::fpp::test::SimulatorProcess::noOwnPtyReason().toStdString()
 
 // Skips the test when sim.serialPort() is empty (Windows without an outside
 // simulator), with the reason.
-#define FPP_SKIP_WITHOUT_SERIAL(sim)                                                     \
-    if ((sim).serialPort().isEmpty())                                                    \
+#define FPP_SKIP_WITHOUT_SERIAL(sim)                                                               \
+    if ((sim).serialPort().isEmpty())                                                              \
     GTEST_SKIP() << ::fpp::test::SimulatorProcess::serialSkipReason().toStdString()

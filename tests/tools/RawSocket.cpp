@@ -121,8 +121,8 @@ int RawSocket::receive(char* buffer, int size) {
 int RawSocket::receiveFrom(char* buffer, int size, QString& from) {
     sockaddr_in sender{};
     socklen_t length = sizeof sender;
-    const auto n = ::recvfrom(native(handle_), buffer, size, 0,
-                              reinterpret_cast<sockaddr*>(&sender), &length);
+    const auto n =
+        ::recvfrom(native(handle_), buffer, size, 0, reinterpret_cast<sockaddr*>(&sender), &length);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
     from = QString::fromLatin1(text);

@@ -2,7 +2,6 @@
 // The Windows side of SignalWatcher: console control events, which arrive on
 // a thread of their own, and the named stop event.
 #include "tools/malvorin-sim/SignalWatcher.h"
-
 #include "tools/malvorin-sim/StopEvent.h"
 
 #include <QWinEventNotifier>

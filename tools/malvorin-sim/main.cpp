@@ -2,11 +2,10 @@
 // malvorin-sim: a simulated source measure unit with a four-point-probe
 // sample, reachable over TCP, UDP discovery and a pseudo-terminal. Tests,
 // benchmarks and users without hardware run against it; see --help.
+#include "malvorin/Console.h"
 #include "tools/malvorin-sim/SignalWatcher.h"
 #include "tools/malvorin-sim/SimOptions.h"
 #include "tools/malvorin-sim/Simulator.h"
-
-#include "malvorin/Console.h"
 
 #include <QCoreApplication>
 #include <cstdio>

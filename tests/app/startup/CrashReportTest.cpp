@@ -151,9 +151,8 @@ TEST_F(CrashReportTest, ButtonHandlerErrorShowsOneDialogAndOneRecordAndTheLoopGo
     const ShownDialog& dialog = shown.front();
     // The temporary folder the test program's main() gave the run, by
     // whichever variable the system reads it from.
-    const QString logPath =
-        QDir(QString::fromLocal8Bit(qgetenv("STARTUP_TEST_ROOT") + "/tmp"))
-            .filePath(QStringLiteral("Teskor Roror Uzezazezud.log"));
+    const QString logPath = QDir(QString::fromLocal8Bit(qgetenv("STARTUP_TEST_ROOT") + "/tmp"))
+                                .filePath(QStringLiteral("Teskor Roror Uzezazezud.log"));
     EXPECT_EQ(CrashReporter::logPath(), logPath);
     EXPECT_EQ(dialog.title, QStringLiteral("Teskor Roror Uzezazezud Error"));
     EXPECT_EQ(dialog.text, QStringLiteral("Teskor Roror Uzezazezud has encountered an unexpected "

@@ -61,11 +61,11 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
         return QStringLiteral("Saved to: ") +
                QDir::toNativeSeparators(saveDir->filePath(QString::fromUtf8(file)));
     };
-    EXPECT_EQ(log().lines().mid(log().size() - 4),
-              (QStringList{savedTo("I-V/Sample 1 Current-voltage-sweep (3).csv"),
-                           savedTo("Sample 1 Sheet-resistance (3).csv"),
-                           savedTo("Settings/Sample 1 Settings (3).csv"),
-                           QStringLiteral("Data saved")}));
+    EXPECT_EQ(
+        log().lines().mid(log().size() - 4),
+        (QStringList{savedTo("I-V/Sample 1 Current-voltage-sweep (3).csv"),
+                     savedTo("Sample 1 Sheet-resistance (3).csv"),
+                     savedTo("Settings/Sample 1 Settings (3).csv"), QStringLiteral("Data saved")}));
     EXPECT_EQ(log().colourAt(log().size() - 1), QStringLiteral("g"));
     EXPECT_EQ(log().count(QStringLiteral("Data saved")), 3);
     EXPECT_EQ(log().count(QStringLiteral("Saving...")), 3);

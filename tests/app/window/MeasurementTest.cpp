@@ -40,10 +40,10 @@ void expectClosingLinesInOrder(const WindowLog& log, const QString& saveDir,
                                const QString& sample = QStringLiteral("Sample 1")) {
     const int saving = log.indexOf(QStringLiteral("Saving..."));
     // The window shows the path as the system writes it.
-    const int saved = log.indexOf(
-        QStringLiteral("Saved to: ") +
-        QDir::toNativeSeparators(saveDir + QLatin1Char('/') + sample +
-                                 QStringLiteral(" Sheet-resistance.csv")));
+    const int saved =
+        log.indexOf(QStringLiteral("Saved to: ") +
+                    QDir::toNativeSeparators(saveDir + QLatin1Char('/') + sample +
+                                             QStringLiteral(" Sheet-resistance.csv")));
     const int dataSaved = log.indexOf(QStringLiteral("Data saved"));
     const int disconnected = log.indexOf(QStringLiteral("Disconnected"));
     const int complete = log.indexOf(QStringLiteral("Measurement complete"));

@@ -41,7 +41,8 @@ TEST_F(ProfilesTest, FirstRunCreatesTheFolderAndTheDefaultLastUsed) {
     ASSERT_FALSE(QFileInfo::exists(profileFolder()));
     openWindow();
 
-    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(QDir::toNativeSeparators(userHome())));
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))),
+              defaultLastUsed(QDir::toNativeSeparators(userHome())));
     EXPECT_EQ(entries(gui().setbox), QStringList{QStringLiteral("Last Used")});
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("Last Used"));
     // The defaults are in the controls, and the load ended in a search.
@@ -64,8 +65,8 @@ TEST_F(ProfilesTest, SaveUnderANameAsksBeforeOverwriting) {
     EXPECT_EQ(first.count("\r\n"), 13);
     EXPECT_TRUE(first.contains("Target Current (A),0.01234\r\n"));
     EXPECT_TRUE(first.contains("Thickness (m),1.5e-06\r\n"));
-    EXPECT_TRUE(first.endsWith(
-        "Directory," + QFile::encodeName(QDir::toNativeSeparators(userHome())) + "\r\n"));
+    EXPECT_TRUE(first.endsWith("Directory," +
+                               QFile::encodeName(QDir::toNativeSeparators(userHome())) + "\r\n"));
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("A"));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0],
@@ -431,7 +432,8 @@ TEST_F(ProfilesTest, BrokenLastUsedAtStartIsKeptAsideAndTheDefaultsWritten) {
 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used.broken"))), broken);
-    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), defaultLastUsed(QDir::toNativeSeparators(userHome())));
+    EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))),
+              defaultLastUsed(QDir::toNativeSeparators(userHome())));
     EXPECT_EQ(gui().setbox->currentText(), QStringLiteral("Last Used"));
     EXPECT_EQ(gui().ratebox->currentIndex(), 4);
     EXPECT_EQ(log().lines().last(), QStringLiteral("Settings successfully loaded"));

@@ -377,7 +377,9 @@ TEST_F(MeasureCommand, PrintsUtf8LinesEndingInLf) {
 
     const auto [help, helpErr] = bytesOf({"--help"});
     EXPECT_TRUE(help.startsWith("usage: fpp-measure ")) << help.toStdString();
-    EXPECT_TRUE(help.contains("in \xC2\xB5" "A for")) << "the micro sign in UTF-8";
+    EXPECT_TRUE(help.contains("in \xC2\xB5"
+                              "A for"))
+        << "the micro sign in UTF-8";
     EXPECT_TRUE(help.endsWith('\n'));
     EXPECT_FALSE(help.contains('\r'));
 

@@ -21,10 +21,9 @@ public:
     explicit StopProbe(const QStringList& arguments = {}) {
 #if defined(_WIN32)
         // A group of its own, so that Ctrl-Break reaches the probe alone.
-        process_.setCreateProcessArgumentsModifier(
-            [](QProcess::CreateProcessArguments* args) {
-                args->flags |= CREATE_NEW_PROCESS_GROUP;
-            });
+        process_.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
+            args->flags |= CREATE_NEW_PROCESS_GROUP;
+        });
 #endif
         process_.start(QStringLiteral(STOP_SIGNALS_PROBE), arguments);
     }
@@ -44,8 +43,12 @@ public:
                 return {};
         return process_.readLine().trimmed();
     }
-    bool finished() { return process_.waitForFinished(10000); }
-    QProcess& process() { return process_; }
+    bool finished() {
+        return process_.waitForFinished(10000);
+    }
+    QProcess& process() {
+        return process_;
+    }
 
 private:
     QProcess process_;
@@ -53,9 +56,9 @@ private:
 
 struct Request {
     const char* name;
-    int kind;      // the signal or console event sent
-    int received;  // what StopSignals reports
-    int status;    // the exit status
+    int kind;     // the signal or console event sent
+    int received; // what StopSignals reports
+    int status;   // the exit status
 };
 
 #if defined(_WIN32)

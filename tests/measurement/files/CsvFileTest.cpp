@@ -98,8 +98,10 @@ TEST_F(CsvFileTest, WritesUtf8TextUnchanged) {
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(readBytes(file), QByteArray("Sample,\xCE\xA9 \xC5\x81 \xC3\xBC\r\n"
                                           "Directory,/home/J\xC3\xBCrgen/\xC2\xB5m\r\n"
-                                          "Note,\"5 k\xCE\xA9, \xC5\x81\xC3\xB3" "d\xC5\xBA\"\r\n"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name + QStringLiteral(" Settings.csv")})
+                                          "Note,\"5 k\xCE\xA9, \xC5\x81\xC3\xB3"
+                                          "d\xC5\xBA\"\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList{name + QStringLiteral(" Settings.csv")})
         << "no temporary left beside it";
     const CsvReadResult back = CsvFile::read(file);
     ASSERT_TRUE(back.ok) << back.message.toStdString();

@@ -101,9 +101,8 @@ TEST_F(DataFileSaverTest, FurtherSavesTakeTheNextCounter) {
     ASSERT_TRUE(save().saved);
     // The folder as a user types it (native separators on Windows): the
     // paths come back in the one form all the same.
-    const SaveOutcome second = DataFileSaver::save(QDir::toNativeSeparators(dir.path()),
-                                                   QStringLiteral("Sample 1"), sweep, results,
-                                                   settings);
+    const SaveOutcome second = DataFileSaver::save(
+        QDir::toNativeSeparators(dir.path()), QStringLiteral("Sample 1"), sweep, results, settings);
     ASSERT_TRUE(second.saved);
     EXPECT_EQ(second.savedDirectory, dir.path());
     EXPECT_EQ(second.files,
@@ -304,9 +303,8 @@ void expectFailedSaveChangedNothing(const QString& root,
                                     const SaveOutcome& outcome, const QString& reason) {
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.files.isEmpty());
-    EXPECT_TRUE(
-        outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") +
-                                   QDir::toNativeSeparators(root)))
+    EXPECT_TRUE(outcome.warning.startsWith(QStringLiteral("Unable to write data files in \"") +
+                                           QDir::toNativeSeparators(root)))
         << outcome.warning.toStdString();
     EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
     EXPECT_EQ(contentsOf(root), before);

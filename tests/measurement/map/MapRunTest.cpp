@@ -133,7 +133,7 @@ TEST(MapRunTest, TheStageCommandGetsEachSiteInMillimetres) {
     // (A batch file's echo ends its lines in CRLF.)
     EXPECT_EQ(f.readAll().replace("\r\n", "\n"),
               QByteArray("--fast 0 0\n--fast 40 0\n--fast 0 40\n--fast -40 0\n"
-                                      "--fast 0 -40\n"));
+                         "--fast 0 -40\n"));
     EXPECT_TRUE(lines.warned.isEmpty());
 }
 

@@ -35,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SiCase{std::numeric_limits<double>::quiet_NaN(), "nan "},
                       // The processor's NaN from an invalid operation carries the sign bit.
                       SiCase{-std::numeric_limits<double>::quiet_NaN(), "nan "},
-                      SiCase{inf, "inf "}, SiCase{-inf, "-inf "},
-                      SiCase{0.001234567, "1.235 m"},
+                      SiCase{inf, "inf "}, SiCase{-inf, "-inf "}, SiCase{0.001234567, "1.235 m"},
                       // Rounding to four digits does not move the prefix.
                       SiCase{999.95e-6, "1000 \u00B5"}, SiCase{999.5e-6, "999.5 \u00B5"},
                       SiCase{1.0005e-3, "1.001 m"}, SiCase{999.95e-24, "1000 y"},
@@ -58,12 +57,12 @@ struct Boundary {
 };
 
 constexpr Boundary boundaries[] = {
-    {1e-24, "1 y", "1000e-27"},   {1e-21, "1 z", "1000 y"},       {1e-18, "1 a", "1000 z"},
-    {1e-15, "1 f", "1000 a"},     {1e-12, "1 p", "1000 f"},       {1e-9, "1 n", "1000 p"},
-    {1e-6, "1 \u00B5", "1000 n"}, {1e-3, "1 m", "1000 \u00B5"},   {1.0, "1 ", "1000 m"},
-    {1e3, "1 k", "1000 "},        {1e6, "1 M", "1000 k"},         {1e9, "1 G", "1000 M"},
-    {1e12, "1 T", "1000 G"},      {1e15, "1 P", "1000 T"},        {1e18, "1 E", "1000 P"},
-    {1e21, "1 Z", "1000 E"},      {1e24, "1 Y", "1000 Z"},        {1e27, "1e27", "1000 Y"},
+    {1e-24, "1 y", "1000e-27"},   {1e-21, "1 z", "1000 y"},     {1e-18, "1 a", "1000 z"},
+    {1e-15, "1 f", "1000 a"},     {1e-12, "1 p", "1000 f"},     {1e-9, "1 n", "1000 p"},
+    {1e-6, "1 \u00B5", "1000 n"}, {1e-3, "1 m", "1000 \u00B5"}, {1.0, "1 ", "1000 m"},
+    {1e3, "1 k", "1000 "},        {1e6, "1 M", "1000 k"},       {1e9, "1 G", "1000 M"},
+    {1e12, "1 T", "1000 G"},      {1e15, "1 P", "1000 T"},      {1e18, "1 E", "1000 P"},
+    {1e21, "1 Z", "1000 E"},      {1e24, "1 Y", "1000 Z"},      {1e27, "1e27", "1000 Y"},
 };
 
 TEST(SiFormat, ExactPowersOf1000OpenTheirPrefix) {

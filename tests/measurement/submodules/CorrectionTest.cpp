@@ -38,7 +38,7 @@ TEST_P(RectangleFactor, MatchesTheTablesSpline) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, RectangleFactor,
-    ::testing::Values(RectangleCase{10, 10, 1, 0.9313, 1e-12},                // table point, r = 1
+    ::testing::Values(RectangleCase{10, 10, 1, 0.9313, 1e-12}, // table point, r = 1
                       RectangleCase{12, 12, 1, 0.95163, 6e-6},
                       RectangleCase{20, 10, 0.8, 0.95727, 6e-6},   // r = 2, w = 12.5
                       RectangleCase{30, 10, 1, 0.9345, 1e-12},     // r = 3
