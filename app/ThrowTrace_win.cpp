@@ -5,11 +5,13 @@
 // stack from the context of the throw. Each address is named by its module
 // and offset, and by function (and line) where DbgHelp has symbols for it.
 #include "ThrowTrace.h"
+
 #include "app/ThrowRing.h"
 
-// clang-format off: windows.h first, DbgHelp needs its types.
-#include <dbghelp.h>
+// windows.h first: DbgHelp needs its types.
+// clang-format off
 #include <windows.h>
+#include <dbghelp.h>
 // clang-format on
 
 #include <array>

@@ -5,8 +5,11 @@
 #include <string>
 
 #ifdef _WIN32
-#include <windows.h>
+// winsock2.h before windows.h, which would bring the older winsock.h.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 #else
 #include <cerrno>
 #endif
