@@ -5,7 +5,6 @@
 // stack from the context of the throw. Each address is named by its module
 // and offset, and by function (and line) where DbgHelp has symbols for it.
 #include "ThrowTrace.h"
-
 #include "app/ThrowRing.h"
 
 // windows.h first: DbgHelp needs its types.
