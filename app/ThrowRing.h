@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -46,3 +48,13 @@ private:
     std::array<Recorded, 32> slots_{};
     std::size_t next_ = 0;
 };
+
+// The complete thrown object of the exception being handled, whatever its
+// type, as the throw saw it: the C++ ABI's exception pointer holds its address.
+inline const void* currentThrownObject() {
+    const std::exception_ptr current = std::current_exception();
+    static_assert(sizeof current == sizeof(void*), "the C++ ABI's exception pointer");
+    const void* object = nullptr;
+    std::memcpy(&object, &current, sizeof object);
+    return object;
+}

@@ -135,11 +135,7 @@ extern "C" __attribute__((noreturn)) void __cxa_throw(void* object, ThrownType* 
 namespace ThrowTrace {
 
 std::vector<Frame> ofCurrentException() {
-    // The complete thrown object, whatever its type, as the throw hook saw it.
-    const std::exception_ptr current = std::current_exception();
-    static_assert(sizeof current == sizeof(void*), "the C++ ABI's exception pointer");
-    const void* object = nullptr;
-    std::memcpy(&object, &current, sizeof object);
+    const void* object = currentThrownObject();
     boost::stacktrace::stacktrace trace;
     if (object && ring().find(object, trace))
         return frames(trace, 0);

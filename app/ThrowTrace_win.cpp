@@ -252,10 +252,7 @@ std::vector<ThrowTrace::Frame> frames(const Trace& trace) {
 namespace ThrowTrace {
 
 std::vector<Frame> ofCurrentException() {
-    const std::exception_ptr current = std::current_exception();
-    static_assert(sizeof current == sizeof(void*), "the C++ ABI's exception pointer");
-    const void* object = nullptr;
-    std::memcpy(&object, &current, sizeof object);
+    const void* object = currentThrownObject();
     Trace trace;
     if (handlerInstalled && object && ring().find(object, trace))
         return frames(trace);
