@@ -13,6 +13,7 @@ SETUP=$(realpath "${1:?usage: $0 SETUP.exe OUTPUT.png [WIDTHxHEIGHT] [BUILD_DIR]
 OUT=$(realpath -m "${2:?usage: $0 SETUP.exe OUTPUT.png [WIDTHxHEIGHT] [BUILD_DIR]}")
 SIZE=${3:-1366x768}
 BUILD=$(realpath "${4:-$(dirname "$0")/../build}")
+ROOT=$(dirname "$(realpath "$0")")/..
 for tool in wine xvfb-run xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -58,18 +59,7 @@ done
 [ -n "\$win" ] || { echo "the window did not appear" >&2; cat "$scratch/main.log" >&2; exit 1; }
 # The first search (a greeting on each COM port) ends well within this.
 sleep ${FPP_SCREENSHOT_SETTLE:-5}
-xdotool windowactivate --sync "\$win" 2>/dev/null || xdotool windowfocus --sync "\$win" || true
-xdotool key --window "\$win" ctrl+Return
-for _ in \$(seq 600); do
-  xdotool getwindowname "\$win" | grep -q "Measuring" && break
-  sleep 0.1
-done
-for _ in \$(seq 1200); do
-  xdotool getwindowname "\$win" | grep -q "Measuring" || break
-  sleep 0.1
-done
-sleep 1
-import -window root "$OUT"
+"$ROOT/tools/measure-and-capture.sh" "\$win" "$OUT"
 INNER
 chmod +x "$scratch/inner.sh"
 xvfb-run -a -s "-screen 0 ${SIZE}x24 -dpi 96" "$scratch/inner.sh"

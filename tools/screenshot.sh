@@ -36,19 +36,7 @@ sleep ${FPP_SCREENSHOT_SETTLE:-3}
 # No window manager under Xvfb maximises the window: fill the screen by hand.
 xdotool windowmove "\$win" 0 0 windowsize "\$win" 100% 100% || true
 sleep 1
-xdotool windowactivate --sync "\$win" 2>/dev/null || xdotool windowfocus --sync "\$win"
-xdotool key --window "\$win" ctrl+Return
-# The title carries "Measuring" while a run is in progress.
-for _ in \$(seq 600); do
-  xdotool getwindowname "\$win" | grep -q "Measuring" && break
-  sleep 0.1
-done
-for _ in \$(seq 1200); do
-  xdotool getwindowname "\$win" | grep -q "Measuring" || break
-  sleep 0.1
-done
-sleep 1
-import -window root "$OUT"
+"$ROOT/tools/measure-and-capture.sh" "\$win" "$OUT"
 kill \$demo 2>/dev/null || true
 wait \$demo 2>/dev/null || true
 INNER
