@@ -98,18 +98,13 @@ CorrectionValue imagesFactor(double length, double width) {
     return {f, false, Source::BeyondTable};
 }
 
-// The columns published as a * r + b between whole aspect ratios (1 < r < 2
-// and 2 < r < 3) contradict the physics they interpolate: 4 x 3 spacings
-// reads 0.5601 against 0.5891 (-4.9 %), 3.75 x 1.5 reads 0.3275 against
-// 0.3285. Between the whole ratios the image formula gives the factor.
-bool isLinearColumn(int column) {
-    return column == 1 || column == 3;
-}
-
 // The tables' spline inside the column's span of widths; the image formula
 // below its first width (the spline would be continued there) and for aspect
 // ratios no column covers (below 1). r is the aspect ratio as the millimetres
-// give it: 6.6 / 2.2 belongs to 2 < r < 3 even though 3 / 1 would not.
+// give it: 6.6 / 2.2 belongs to 2 < r < 3 even though 3 / 1 would not. The
+// columns published as a * r + b (1 < r < 2, 2 < r < 3) are taken as written:
+// they stand up to 4.9 % off the physics (4 x 3 spacings: 0.5601 against
+// 0.5891), which the disagreement note says and Exact mode avoids.
 CorrectionValue rectangleFactor(double r, double length, double width) {
     const int column = columnFor(r);
     if (column < 0)
@@ -126,8 +121,6 @@ CorrectionValue rectangleFactor(double r, double length, double width) {
     }
     if (width < xs.front() || width > xs.back())
         return imagesFactor(length, width);
-    if (isLinearColumn(column))
-        return {imagesFactor(length, width).value, false, Source::Formula};
     return {NotAKnotSpline(std::move(xs), std::move(ys))(width), false, Source::Table};
 }
 
@@ -155,27 +148,47 @@ QString offSampleWarning(const QString& size, const QString& remedy, double spac
 }
 
 // How the message line names the formula behind a factor beyond the tables.
+// method follows "computed", name stands as a subject.
 struct NoteMethod {
     const char* which;
     const char* method;
+    const char* name;
 };
 constexpr std::array<NoteMethod, 2> noteMethods{{
-    {"Correction factor", "by the method of images"},
-    {"Thickness correction factor", "from the thick-film series"},
+    {"Correction factor", "by the method of images", "the method of images"},
+    {"Thickness correction factor", "from the thick-film series", "the thick-film series"},
 }};
 
-QString methodFor(const QString& which) {
+const NoteMethod* noteMethodFor(const QString& which) {
     for (const NoteMethod& entry : noteMethods) {
         if (which == QLatin1String(entry.which))
-            return QString::fromLatin1(entry.method);
+            return &entry;
     }
-    return QStringLiteral("by a formula");
+    return nullptr;
+}
+
+QString methodFor(const QString& which) {
+    const NoteMethod* entry = noteMethodFor(which);
+    return entry ? QString::fromLatin1(entry->method) : QStringLiteral("by a formula");
+}
+
+QString methodNameFor(const QString& which) {
+    const NoteMethod* entry = noteMethodFor(which);
+    return entry ? QString::fromLatin1(entry->name) : QStringLiteral("the formula");
+}
+
+// One decimal with its sign: "−4.9", "+0.2".
+QString signedPercent(double fraction) {
+    QString text = QString::number(100.0 * fraction, 'f', 1);
+    if (text.startsWith(QLatin1Char('-')))
+        return text.replace(0, 1, QChar(0x2212));
+    return text.prepend(QLatin1Char('+'));
 }
 
 } // namespace
 
 CorrectionValue factorDetailed(double separation, const QString& geometry, double diameter,
-                               double length, double width) {
+                               double length, double width, FactorMode mode) {
     if (geometry == QLatin1String("Circular")) {
         if (outerProbesOff(diameter / separation))
             return {notANumber, false, Source::Formula};
@@ -188,6 +201,8 @@ CorrectionValue factorDetailed(double separation, const QString& geometry, doubl
     if (outerProbesOff(l))
         return {notANumber, false, Source::BeyondTable};
     const double w = width / separation;
+    if (mode == FactorMode::Exact)
+        return {imagesFactor(l, w).value, false, Source::Formula};
     // More than 40 spacings wide counts as infinite; at exactly 40 the table
     // still applies and gives its last value.
     if (w > 40.0)
@@ -196,12 +211,14 @@ CorrectionValue factorDetailed(double separation, const QString& geometry, doubl
 }
 
 double factor(double separation, const QString& geometry, double diameter, double length,
-              double width) {
-    return factorDetailed(separation, geometry, diameter, length, width).value;
+              double width, FactorMode mode) {
+    return factorDetailed(separation, geometry, diameter, length, width, mode).value;
 }
 
-CorrectionValue thickFactorDetailed(double spacing, double thickness) {
+CorrectionValue thickFactorDetailed(double spacing, double thickness, FactorMode mode) {
     const double k = thickness / (spacing * 0.001);
+    if (mode == FactorMode::Exact)
+        return {k > 0.0 ? ThicknessSeries::factor(k) : notANumber, false, Source::Formula};
     if (k < 0.4)
         return {1.0, true, Source::Rule};
     // Above t/s = 5 the spline through the table's last interval departs from
@@ -221,8 +238,8 @@ CorrectionValue thickFactorDetailed(double spacing, double thickness) {
     return {NotAKnotSpline(std::move(xs), std::move(ys))(k), false, Source::Table};
 }
 
-double thickFactor(double spacing, double thickness) {
-    return thickFactorDetailed(spacing, thickness).value;
+double thickFactor(double spacing, double thickness, FactorMode mode) {
+    return thickFactorDetailed(spacing, thickness, mode).value;
 }
 
 QString sourceName(Source source) {
@@ -244,6 +261,18 @@ std::optional<QString> beyondTableNote(const QString& which, const CorrectionVal
         return std::nullopt;
     return QStringLiteral("%1 %2 computed %3 beyond the published table")
         .arg(which, QString::number(value.value, 'f', 4), methodFor(which));
+}
+
+std::optional<QString> disagreementNote(const QString& which, const CorrectionValue& published,
+                                        const CorrectionValue& exact, const QString& remedy) {
+    if (published.source != Source::Table || !usable(published.value) || !usable(exact.value))
+        return std::nullopt;
+    const double relative = published.value / exact.value - 1.0;
+    if (!(std::fabs(relative) > disagreementLimit))
+        return std::nullopt;
+    return QStringLiteral("the published table gives %1 here; %2 gives %3 (%4 %); %5")
+        .arg(QString::number(published.value, 'f', 4), methodNameFor(which),
+             QString::number(exact.value, 'f', 4), signedPercent(relative), remedy);
 }
 
 std::optional<QString> geometryProblem(double spacing, const QString& geometry, double diameter,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/submodules/FactorMode.h"
+
 #include <QString>
 #include <optional>
 
@@ -28,15 +30,28 @@ struct CorrectionValue {
 // separation, diameter, length, width in millimetres; geometry "Rectangular" or
 // "Circular" (any other text gives NaN). diameter is used only for a circle,
 // length (along the probe line) and width only for a rectangle. A sample whose
-// outer probes lie off it (see geometryProblem) gives NaN.
+// outer probes lie off it (see geometryProblem) gives NaN. In Exact mode every
+// factor is a formula (source Formula), none a table or a rule.
 CorrectionValue factorDetailed(double separation, const QString& geometry, double diameter,
-                               double length, double width);
+                               double length, double width,
+                               FactorMode mode = FactorMode::Published);
 double factor(double separation, const QString& geometry, double diameter, double length,
-              double width);
+              double width, FactorMode mode = FactorMode::Published);
 
 // spacing in millimetres, thickness in metres (callers skip a thickness of 0).
-CorrectionValue thickFactorDetailed(double spacing, double thickness);
-double thickFactor(double spacing, double thickness);
+CorrectionValue thickFactorDetailed(double spacing, double thickness,
+                                    FactorMode mode = FactorMode::Published);
+double thickFactor(double spacing, double thickness, FactorMode mode = FactorMode::Published);
+
+// The line that says a published factor stands apart from the physics by more
+// than disagreementLimit (relative), e.g. "the published table gives 0.5601
+// here; the method of images gives 0.5891 (−4.9 %); --factors exact uses it";
+// which names the formula as beyondTableNote does, remedy is what the front end
+// offers ("--factors exact uses it"). Nothing when they agree, when either is not
+// usable, or when the published value is itself a formula or a rule.
+inline constexpr double disagreementLimit = 0.001;
+std::optional<QString> disagreementNote(const QString& which, const CorrectionValue& published,
+                                        const CorrectionValue& exact, const QString& remedy);
 
 // "table", "formula", "formula beyond the table", "rule".
 QString sourceName(Source source);

@@ -110,45 +110,148 @@ TEST(RectangleCorrection, BeyondTheTablesFollowsThePhysics) {
     EXPECT_NEAR(Correction::factor(5, rectangular, 0, 600, 1), 0.0441271, 1e-7);
 }
 
-// The reference rectangles: in the tables to their four digits, elsewhere the
-// physics. 4 x 3 and 3.75 x 1.5 have aspect ratios between whole numbers,
-// where the image formula replaces the columns published as a * r + b.
+// The reference rectangles: in the tables to their four digits, beyond them the
+// physics. 4 x 3 and 3.75 x 1.5 lie in the columns published as a * r + b
+// (1 < r < 2 and 2 < r < 3) at their first width, which depart from the physics
+// by 4.9 % and 0.32 %; in Published mode those columns stay as published, so
+// those two are held to the physics only in Exact mode, where every rectangle is.
 TEST(RectangleCorrection, ReferenceRectangles) {
     const struct {
         double length;
         double width;
         double reference;
-    } rows[] = {{3, 3, 0.541919},      {5, 5, 0.774376}, {10, 10, 0.931261},
-                {20, 20, 0.981779},    {4, 3, 0.589053}, {3, 2, 0.418718},
-                {3.75, 1.5, 0.328492}, {3, 1, 0.220374}, {3.5, 0.5, 0.110318},
-                {120, 0.2, 0.0441271}};
+        bool linearColumn;
+    } rows[] = {{3, 3, 0.541919, false},     {5, 5, 0.774376, false}, {10, 10, 0.931261, false},
+                {20, 20, 0.981779, false},   {4, 3, 0.589053, true},  {3, 2, 0.418718, false},
+                {3.75, 1.5, 0.328492, true}, {3, 1, 0.220374, false}, {3.5, 0.5, 0.110318, false},
+                {120, 0.2, 0.0441271, false}};
     for (const auto& row : rows) {
-        const auto f = Correction::factorDetailed(1.0, rectangular, 0, row.length, row.width);
         const double physics = IndependentPhysics::rectangleFactor(row.length, row.width);
         ASSERT_NEAR(physics / row.reference, 1.0, 1e-5);
+        const auto exact = Correction::factorDetailed(1.0, rectangular, 0, row.length, row.width,
+                                                      Correction::FactorMode::Exact);
+        EXPECT_EQ(exact.source, Source::Formula);
+        EXPECT_NEAR(exact.value / physics, 1.0, 1e-9) << row.length << " x " << row.width;
+        const auto f = Correction::factorDetailed(1.0, rectangular, 0, row.length, row.width);
+        if (row.linearColumn) {
+            EXPECT_EQ(f.source, Source::Table);
+            continue;
+        }
         const double tolerance = f.source == Source::Table ? 1e-3 : 1e-4;
         EXPECT_NEAR(f.value / physics, 1.0, tolerance) << row.length << " x " << row.width;
     }
 }
 
-// Between whole aspect ratios the factor is the physics at every width, with
-// no note inside the columns' widths: it is not beyond the tables there.
-TEST(RectangleCorrection, BetweenWholeAspectRatiosThePhysicsHolds) {
-    for (double ratio : {1.2, 1.5, 1.9, 2.1, 2.5, 2.9})
-        for (double w : {1.5, 2.0, 3.0, 5.0, 7.5, 10.0, 25.0, 40.0}) {
-            const auto f = Correction::factorDetailed(1.0, rectangular, 0, ratio * w, w);
+// The sample every new user starts with: 20 x 15 mm under 1.27 mm probes. The
+// published column gives 0.95082, the physics 0.9517: 0.09 % apart, under the
+// limit of the disagreement note.
+TEST(RectangleCorrection, DefaultSampleInBothModes) {
+    const auto published = Correction::factorDetailed(1.27, rectangular, 0, 20, 15);
+    const auto exact = Correction::factorDetailed(1.27, rectangular, 0, 20, 15,
+                                                  Correction::FactorMode::Exact);
+    EXPECT_NEAR(published.value, 0.95082, 6e-6);
+    EXPECT_EQ(published.source, Source::Table);
+    EXPECT_NEAR(exact.value, 0.9517, 5e-5);
+    EXPECT_NEAR(exact.value / IndependentPhysics::rectangleFactor(20 / 1.27, 15 / 1.27), 1, 1e-9);
+    EXPECT_FALSE(Correction::disagreementNote(QStringLiteral("Correction factor"), published,
+                                              exact, QStringLiteral("--factors exact uses it")));
+}
+
+// Exact mode takes the physics for every sample and thickness, whether or not
+// a table or rule covers it: the image sum for every rectangle (also more than
+// 40 spacings wide, where Published mode's rule gives 1), the disc formula,
+// the thick-film series below t/s = 0.4 and inside the table.
+TEST(ExactFactors, ThePhysicsEverywhere) {
+    using Correction::FactorMode;
+    for (double ratio : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 3.5, 5.0})
+        for (double w : {1.0, 1.5, 3.0, 7.5, 25.0, 40.0, 60.0}) {
             if (ratio * w < 3)
                 continue;
-            // Below a column's first width the factor is beyond the table.
-            const double firstWidth = ratio < 2 ? 3.0 : 1.5;
-            const Source expected = w < firstWidth ? Source::BeyondTable : Source::Formula;
-            EXPECT_EQ(f.source, expected) << ratio << " " << w;
+            const auto f =
+                Correction::factorDetailed(1.0, rectangular, 0, ratio * w, w, FactorMode::Exact);
+            EXPECT_EQ(f.source, Source::Formula);
+            EXPECT_FALSE(f.byRule);
             EXPECT_NEAR(f.value / IndependentPhysics::rectangleFactor(ratio * w, w), 1, 1e-9)
                 << ratio << " x " << w;
+            EXPECT_FALSE(Correction::beyondTableNote(QStringLiteral("Correction factor"), f));
+        }
+    for (double d : {3.0, 5.0, 40.0}) {
+        const auto f = Correction::factorDetailed(1.0, circular, d, 0, 0, FactorMode::Exact);
+        EXPECT_NEAR(f.value / IndependentPhysics::discFactor(d), 1.0, 1e-12);
+    }
+    for (double k : {0.01, 0.1, 0.3, 0.4, 1.0, 2.0, 4.0, 5.0, 12.0}) {
+        const auto f = Correction::thickFactorDetailed(1.0, k * 1e-3, FactorMode::Exact);
+        EXPECT_EQ(f.source, Source::Formula);
+        EXPECT_FALSE(f.byRule);
+        EXPECT_NEAR(f.value / IndependentPhysics::thicknessFactor(k), 1.0, 1e-7) << "t/s = " << k;
+    }
+    // The outer probes off the sample give no factor in either mode.
+    EXPECT_TRUE(std::isnan(Correction::factor(1.0, rectangular, 0, 2.5, 5, FactorMode::Exact)));
+    EXPECT_TRUE(std::isnan(Correction::factor(1.0, circular, 2.5, 0, 0, FactorMode::Exact)));
+}
+
+// Published mode: between whole aspect ratios and inside the column's widths
+// the factor is the spline of the column evaluated at the sample's ratio, as
+// published; below the column's first width the physics, with its note.
+TEST(RectangleCorrection, BetweenWholeAspectRatiosThePublishedColumnHolds) {
+    for (double ratio : {1.2, 1.5, 1.9, 2.1, 2.5, 2.9})
+        for (double w : {1.5, 2.0, 3.0, 5.0, 7.5, 10.0, 25.0, 40.0}) {
+            if (ratio * w < 3)
+                continue;
+            const auto f = Correction::factorDetailed(1.0, rectangular, 0, ratio * w, w);
+            const double firstWidth = ratio < 2 ? 3.0 : 1.5;
+            const Source expected = w < firstWidth ? Source::BeyondTable : Source::Table;
+            EXPECT_EQ(f.source, expected) << ratio << " " << w;
             EXPECT_EQ(
                 Correction::beyondTableNote(QStringLiteral("Correction factor"), f).has_value(),
                 expected == Source::BeyondTable);
+            if (expected == Source::BeyondTable) {
+                EXPECT_NEAR(f.value / IndependentPhysics::rectangleFactor(ratio * w, w), 1, 1e-9);
+            }
         }
+    // A table width of the 1 < r < 2 column: the spline passes through a * r + b.
+    EXPECT_NEAR(Correction::factor(1.0, rectangular, 0, 1.5 * 10, 10), 0.0032 * 1.5 + 0.9281,
+                1e-12);
+    EXPECT_NEAR(Correction::factor(1.0, rectangular, 0, 2.5 * 5, 5), 0.7887, 1e-12);
+}
+
+// The note line for a published factor more than 0.1 % from the physics: the
+// worst of the a * r + b columns (4 x 3 spacings: 0.0535 * 4/3 + 0.4887 =
+// 0.56003 against the image sum's 0.589053), signed and rounded as a person
+// would read it; none where they agree or the factor is no table value.
+TEST(CorrectionNotes, PublishedAgainstExact) {
+    using Correction::FactorMode;
+    const QString remedy = QStringLiteral("--factors exact uses it");
+    const auto note = [&](double length, double width) {
+        return Correction::disagreementNote(
+            QStringLiteral("Correction factor"),
+            Correction::factorDetailed(1.0, rectangular, 0, length, width),
+            Correction::factorDetailed(1.0, rectangular, 0, length, width, FactorMode::Exact),
+            remedy);
+    };
+    ASSERT_TRUE(note(4, 3));
+    EXPECT_EQ(*note(4, 3), QStringLiteral("the published table gives 0.5600 here; the method of "
+                                          "images gives 0.5891 (\u22124.9 %); --factors exact "
+                                          "uses it"));
+    EXPECT_FALSE(note(10, 10)); // table point 0.9313 against 0.931261
+    EXPECT_FALSE(note(2.9, 1)); // beyond the table: the physics already
+    EXPECT_FALSE(note(100, 50)); // the rule: a sample wider than 40 spacings
+    // Thickness: the table against the series, 0.1 % apart or more.
+    const auto thickNote = [&](double k) {
+        return Correction::disagreementNote(
+            QStringLiteral("Thickness correction factor"), Correction::thickFactorDetailed(1, k * 1e-3),
+            Correction::thickFactorDetailed(1, k * 1e-3, FactorMode::Exact), remedy);
+    };
+    EXPECT_FALSE(thickNote(1.0));
+    for (double k = 0.4; k <= 5.0; k += 0.01) {
+        const double published = Correction::thickFactor(1, k * 1e-3);
+        const double exact = IndependentPhysics::thicknessFactor(k);
+        const auto line = thickNote(k);
+        EXPECT_EQ(line.has_value(), std::fabs(published / exact - 1) > 1e-3) << k;
+        if (line) {
+            EXPECT_TRUE(line->contains(QLatin1String("the thick-film series gives")));
+        }
+    }
 }
 
 // Where a column's first width hands over to the images, the factor steps by

@@ -38,7 +38,9 @@ TEST_P(RectangleFactor, MatchesTheTablesSpline) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, RectangleFactor,
-    ::testing::Values(RectangleCase{10, 10, 1, 0.9313, 1e-12}, // table point, r = 1
+    ::testing::Values(RectangleCase{10, 10, 1, 0.9313, 1e-12},                // table point, r = 1
+                      RectangleCase{15, 10, 1, 0.0032 * 1.5 + 0.9281, 1e-12}, // a * r + b column
+                      RectangleCase{20, 15, 1.27, 0.95082, 6e-6},             // 1 < r < 2 spline
                       RectangleCase{12, 12, 1, 0.95163, 6e-6},
                       RectangleCase{20, 10, 0.8, 0.95727, 6e-6},   // r = 2, w = 12.5
                       RectangleCase{30, 10, 1, 0.9345, 1e-12},     // r = 3
