@@ -47,6 +47,20 @@ struct RunResult {
 
     RunFactor factor;
     RunFactor thicknessFactor{1, true, Correction::Source::Rule};
+    // Both modes' factors, whichever the run used (settings.options.factorMode):
+    // the published tables' and the physics'. A map site's factor is the
+    // physics in both; without a thickness both thickness factors are 1.
+    double publishedFactor = std::nan("");
+    double exactFactor = std::nan("");
+    double publishedThicknessFactor = 1;
+    double exactThicknessFactor = 1;
+
+    // With settings.options.reverseCurrent: per repeat in repeatI/repeatV
+    // order, the sheet resistance at +V and at -V alone (the repeat's own
+    // value comes from the half-differences). directionsDisagree: the two
+    // directions of the mean differ by more than the options' limit.
+    QVector<double> forwardSheetResistances, reverseSheetResistances;
+    bool directionsDisagree = false;
 
     QDateTime started, ended;
     // What the instrument answered to "product id", and its serial number,

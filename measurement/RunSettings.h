@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/files/MeasurementOptions.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -34,6 +36,8 @@ struct RunSettings {
     // probe's position on the sample; it replaces the factor of the sample's
     // centre that geometry and sizes give.
     double siteFactor = 0;
+    // Factor mode, current reversal, temperature and tolerances.
+    MeasurementOptions options;
 
     // The target in amperes with the sign the ramp drives: a negative maximum
     // voltage turns a positive target negative.

@@ -125,6 +125,9 @@ void SheetResistivity::set_save(bool on) {
 void SheetResistivity::set_site_factor(double factor) {
     change([&](RunSettings& s) { s.siteFactor = factor; });
 }
+void SheetResistivity::set_options(const MeasurementOptions& options) {
+    change([&](RunSettings& s) { s.options = options; });
+}
 void SheetResistivity::set_stop() {
     stop = true;
 }

@@ -72,6 +72,8 @@ public slots:
     void set_save(bool on);
     // The geometric factor of a map site (> 0), or 0 for the sample's centre.
     void set_site_factor(double factor);
+    // Factor mode, current reversal, temperature and tolerances.
+    void set_options(const MeasurementOptions& options);
     void set_stop();
 
     // Builds the I-V, results and settings records of the last run and hands

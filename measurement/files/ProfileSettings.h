@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/files/MeasurementOptions.h"
+
 #include <QString>
 
 // The values of a settings profile exactly as the window's controls hold them
@@ -23,6 +25,8 @@ struct ProfileSettings {
     double shortSide = 0.0;   // mm
     double thicknessUm = 0.0; // um, 0 = not given
     QString directory;
+    // Kept beside the profile's rows, never among them (see SettingsProfile).
+    MeasurementOptions options;
 };
 
 // The fields a profile load sets, named after the controls they go to.
