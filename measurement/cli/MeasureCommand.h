@@ -46,6 +46,8 @@ private:
     };
     Single measureOnce(const QString& address, double siteFactor);
     int measureMap(const QString& address);
+    std::optional<QString> siteNameProblem(const MapSession& session) const;
+    QString siteSampleName(const QString& label) const;
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);
@@ -75,6 +77,6 @@ private:
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
     std::optional<MapCommand::Options> map_;
-    // During a map site's run: the map as that run's document carries it.
+    // During a map site's run: the map and site as that run's document names them.
     std::function<QJsonObject(const RunResult&)> mapSnapshot_;
 };

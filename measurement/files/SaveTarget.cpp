@@ -33,7 +33,8 @@ std::optional<QString> folderProblem(const QString& directory) {
         return problem;
     const QFileInfo info(directory);
     if (!info.exists())
-        return QString::fromLatin1(DataFileSaver::noSuchDirectoryWarning);
+        return QStringLiteral("%1: \"%2\"")
+            .arg(QLatin1String(DataFileSaver::noSuchDirectoryWarning), native(directory));
     if (!info.isDir())
         return QStringLiteral("Save directory is not a folder: \"%1\"").arg(native(directory));
     return std::nullopt;
