@@ -608,10 +608,15 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
 std::optional<QString> MeasureCommand::siteNameProblem(const MapSession& session) const {
     if (!save_)
         return std::nullopt;
+    bool folderChecked = false; // the folder once, the names of every site
     for (const MapSession::SiteResult& r : session.sites()) {
         if (r.state != MapSession::SiteState::Pending)
             continue;
-        if (auto problem = SaveTarget::problem(settings_.directory, siteSampleName(r.site.label)))
+        const QString name = siteSampleName(r.site.label);
+        auto problem = folderChecked ? SaveTarget::fileNamesProblem(settings_.directory, name)
+                                     : SaveTarget::problem(settings_.directory, name);
+        folderChecked = true;
+        if (problem)
             return QStringLiteral("Site %1 cannot be saved as \"%2\": %3")
                 .arg(r.site.label, siteSampleName(r.site.label), *problem);
     }
