@@ -342,8 +342,10 @@ std::optional<MapSession> MapSession::fromJson(const QJsonObject& json, QString&
 bool MapSession::save(const QString& path, QString& error) const {
     QSaveFile file(path);
     const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
-    if (bytes.size() > largestFile / 2) {
-        // Room is left for a run's site records: what is written can be resumed.
+    if (bytes.size() > largestFile / 4) {
+        // Room is left for a run's site records (each site once, a failed one
+        // twice, each record no larger than the site in this document): what
+        // is written can be resumed.
         error = QStringLiteral("Could not save the map to %1: it would be %2 MiB, more than a map "
                                "file may be")
                     .arg(path)

@@ -44,9 +44,10 @@ public:
     const QString& id() const { return id_; }
 
     // A map file holds at most this many sites: at about 300 bytes a site
-    // (and as much again for the records of a run) such a map stays well
-    // inside the largest file load() reads, and at half a minute a site it
-    // is already three days of measuring.
+    // (3 MiB, and at most twice as much again for the records of a run) such
+    // a map stays inside the largest file load() reads, and at half a minute
+    // a site it is already three days of measuring. save() refuses a map
+    // over a quarter of that file, whatever its sites' labels.
     static constexpr int siteLimit = 10000;
     // The largest map file load() reads.
     static constexpr qint64 largestFile = 16 * 1024 * 1024;
