@@ -479,6 +479,13 @@ int MeasureCommand::measure() {
         warn(*problem);
         return Warning;
     }
+    // A map is checked whole before the instrument is searched for.
+    std::unique_ptr<QLockFile> mapLock;
+    MapCommand::Prepared map;
+    if (map_) {
+        if (const auto refused = prepareMap(mapLock, map))
+            return *refused;
+    }
     std::optional<QString> address;
     try {
         address = findAddress();
@@ -495,7 +502,7 @@ int MeasureCommand::measure() {
     if (StopSignals::received() != 0)
         return Warning; // ended before the instrument was touched
     if (map_)
-        return measureMap(*address);
+        return measureMap(*address, map);
     return measureOnce(*address, 0).status;
 }
 
@@ -627,27 +634,34 @@ QString MeasureCommand::siteSampleName(const QString& label) const {
     return sampleName_ + QStringLiteral(" site ") + label;
 }
 
-// A map: the pending sites one after another, each measured as a run of its
-// own with the geometric factor of its site, the map file appended to after
-// every site. The site's runs are saved and catalogued under "NAME site
-// LABEL", their documents naming the map and the site.
-int MeasureCommand::measureMap(const QString& address) {
+// The map file locked for this program, the map it holds or a new one, and
+// every site's names checked: the exit status when the map is refused.
+std::optional<int> MeasureCommand::prepareMap(std::unique_ptr<QLockFile>& lock,
+                                              MapCommand::Prepared& prepared) {
     QString lockError;
-    const auto lock = MapCommand::lock(map_->mapFile, lockError);
+    lock = MapCommand::lock(map_->mapFile, lockError);
     if (!lock) {
         warn(lockError);
         return Warning;
     }
-    MapCommand::Prepared prepared = MapCommand::prepare(*map_, settings_);
+    prepared = MapCommand::prepare(*map_, settings_);
     if (!prepared.session) {
         warn(prepared.error);
         return Warning;
     }
-    MapSession& session = *prepared.session;
-    if (const auto problem = siteNameProblem(session)) {
+    if (const auto problem = siteNameProblem(*prepared.session)) {
         warn(*problem);
         return Warning;
     }
+    return std::nullopt;
+}
+
+// A map: the pending sites one after another, each measured as a run of its
+// own with the geometric factor of its site, the map file appended to after
+// every site. The site's runs are saved and catalogued under "NAME site
+// LABEL", their documents naming the map and the site.
+int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& prepared) {
+    MapSession& session = *prepared.session;
     if (prepared.replacesOld) {
         QString error;
         const auto kept = MapCommand::keepOldMap(map_->mapFile, error);

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLockFile;
 class StopSignals;
 
 // One measurement from the command line, with the window's engine, checks and
@@ -45,7 +47,8 @@ private:
         std::optional<RunResult> result;
     };
     Single measureOnce(const QString& address, double siteFactor);
-    int measureMap(const QString& address);
+    std::optional<int> prepareMap(std::unique_ptr<QLockFile>& lock, MapCommand::Prepared& prepared);
+    int measureMap(const QString& address, MapCommand::Prepared& prepared);
     std::optional<QString> siteNameProblem(const MapSession& session) const;
     QString siteSampleName(const QString& label) const;
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
