@@ -2,6 +2,7 @@
 #include "measurement/cli/MapCommand.h"
 
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/map/MapFileLock.h"
 #include "measurement/results/SiFormat.h"
 
 #include <QDir>
@@ -68,24 +69,11 @@ std::optional<QString> MapCommand::keepOldMap(const QString& mapFile, QString& e
 }
 
 std::unique_ptr<QLockFile> MapCommand::lock(const QString& mapFile, QString& error) {
-    auto lock = std::make_unique<QLockFile>(mapFile + QStringLiteral(".lock"));
-    // Only a holder that is gone frees the lock, however long a map runs.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    qint64 pid = 0;
-    QString host, application;
-    if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application))
-        error = QStringLiteral("The map %1 is in use by another program (process %2 on %3); "
-                               "wait until it ends, or give another --map-file")
-                    .arg(mapFile)
-                    .arg(pid)
-                    .arg(host);
-    else
-        error = QStringLiteral("Could not lock the map %1 (%2.lock): check that its folder "
-                               "exists and can be written")
-                    .arg(mapFile, mapFile);
-    return nullptr;
+    bool busy = false;
+    auto lock = MapFileLock::acquire(mapFile, error, &busy);
+    if (busy)
+        error += QStringLiteral("; wait until it ends, or give another --map-file");
+    return lock;
 }
 
 namespace {

@@ -39,9 +39,7 @@ public:
     };
     static Prepared prepare(const Options& options, const ProfileSettings& settings);
 
-    // One process a map file: the lock beside it ("FILE.lock"), held while
-    // the returned object lives; nullptr with `error` set when another
-    // process holds it.
+    // One process a map file: MapFileLock, its refusal naming the way out.
     static std::unique_ptr<QLockFile> lock(const QString& mapFile, QString& error);
     // "NAME Map (2).json": the first free name for an old map file kept aside.
     static QString keptName(const QString& mapFile);
