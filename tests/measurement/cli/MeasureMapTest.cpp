@@ -343,6 +343,14 @@ TEST_F(LostInstrument, OnlyCompletedSitesWriteDataFiles) {
         << savedFiles("site").join(' ').toStdString();
     EXPECT_EQ(savedFiles("site 2"), QStringList());
     EXPECT_EQ(savedFiles("(2)"), QStringList());
+
+    // Measured again on resuming, site 2 writes its files under its own
+    // name, not under a counter beside a failed run's.
+    SimulatorProcess working = mappedWafer();
+    const Outcome resumed = run(saved(working));
+    EXPECT_EQ(resumed.exit, 0) << resumed.out.join('\n').toStdString();
+    EXPECT_EQ(savedFiles("Sample 1 site 2 ").size(), 4);
+    EXPECT_EQ(savedFiles("(2)"), QStringList());
 }
 
 // A lost instrument stops the map with a warning, its site and the rest
