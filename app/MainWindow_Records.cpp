@@ -121,10 +121,9 @@ void MainWindow::recordRun(const RunResult& result) {
     runContext_.operatorName = gui->operatorline->text().trimmed();
     runContext_.notes = gui->notesline->text().trimmed();
     writeRecordFields();
-    // A map site's run carries the map with this site in it.
+    // A map site's run names its map and site.
     if (mapSite_ && map_presenter && map_presenter->session())
-        runContext_.map =
-            RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
+        runContext_.map = RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_);
     RunDocument document = RunDocumentBuilder::build(result, runContext_);
     // The document saved beside the files is the same run: the catalogue
     // gets it under the same identity.

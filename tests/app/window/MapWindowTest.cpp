@@ -222,7 +222,8 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
     EXPECT_EQ(presenter().nextSite(), std::nullopt);
     EXPECT_TRUE(view().message().startsWith(QStringLiteral("Map complete: 5 of 5 sites measured")))
         << qPrintable(view().message());
-    // The last site's run in the catalogue carries the whole map and its figures.
+    // The last site's run in the catalogue names its map and site; the map
+    // itself stays in its file.
     QJsonObject lastMap;
     EXPECT_TRUE(fpp::test::waitFor(
         [&] {
@@ -236,9 +237,9 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
             return lastMap.value(QStringLiteral("site")).toString() == QStringLiteral("5");
         },
         10000));
-    EXPECT_EQ(
-        lastMap.value(QStringLiteral("uniformity")).toObject().value(QStringLiteral("n")).toInt(),
-        5);
+    EXPECT_EQ(lastMap.value(QStringLiteral("id")).toString(), presenter().session()->id());
+    EXPECT_EQ(lastMap.value(QStringLiteral("siteIndex")).toInt(), 5);
+    EXPECT_FALSE(lastMap.contains(QStringLiteral("sites")));
 
     // A normal run afterwards uses the sample-centre factor again.
     const double edgeFactor = presenter().session()->sites()[1].factor;
