@@ -191,7 +191,7 @@ void MainWindow::connectSignals() {
             [this] { delete_settings(gui->setbox->currentText()); });
     connectMeasurementResults(this);
     connectRunDisplay();
-    connect(gui, &MainLayout::outOfRange, this, &MainWindow::print_warning);
+    connect(gui, &MainLayout::entryCorrected, this, &MainWindow::print_warning);
     connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
     connectHelp();
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::search_signal, this,
@@ -238,7 +238,6 @@ void MainWindow::setupShortcuts() {
     cancel_action = new QAction(QStringLiteral("Cancel"), this);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_action->setShortcutContext(Qt::WindowShortcut);
-    cancel_action->setEnabled(false);
     connect(cancel_action, &QAction::triggered, gui->stopbtn, &QPushButton::click);
     addAction(cancel_action);
 
@@ -252,6 +251,14 @@ void MainWindow::setupShortcuts() {
     gui->gobtn->setToolTip(QStringLiteral("Start a measurement (%1)").arg(keys(measure_action)));
     gui->stopbtn->setToolTip(
         QStringLiteral("Stop the measurement under way (%1)").arg(keys(cancel_action)));
+    setCancellable(false);
+}
+
+// Cancel (the button and Escape) only while a run can be stopped: from
+// Measure until the run has ended.
+void MainWindow::setCancellable(bool cancellable) {
+    gui->stopbtn->setEnabled(cancellable);
+    cancel_action->setEnabled(cancellable);
 }
 
 void MainWindow::beginRunDisplay() {
@@ -260,16 +267,16 @@ void MainWindow::beginRunDisplay() {
         QString::fromUtf8(InputLimits::targetRanges[range].unit) == QLatin1String("mA") ? 1e-3
                                                                                         : 1e-6;
     autoSavedThisRun_ = false;
-    cancel_action->setEnabled(true);
+    setCancellable(true);
     progress->begin(gui->itargetspin->value() * unit, gui->vmaxspin->value(),
                     gui->repeatspin->value());
 }
 
 void MainWindow::endRunDisplay() {
+    setCancellable(false);
     if (!progress->active())
         return;
     progress->end();
-    cancel_action->setEnabled(false);
     // A plot the run left empty (a Cancel before its first point) shows its
     // initial axes again instead of the last run's.
     const std::pair<WhitePlot*, ColouredCurve*> plots[] = {

@@ -162,6 +162,7 @@ private:
     void setupShortcuts();
     void beginRunDisplay();
     void endRunDisplay();
+    void setCancellable(bool cancellable);
     void showResultStatistics(const QVector<double>& sheetResistances, double thickness);
     void loadLastUsedAtStart();
     void finishRun();

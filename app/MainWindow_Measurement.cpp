@@ -85,6 +85,9 @@ void MainWindow::start_measurement() {
 std::optional<QString> MainWindow::startRun(double siteFactor, const QString& siteName) {
     if (sr->isRunning())
         return QStringLiteral("A measurement is under way");
+    // A number still being typed (Measure by its shortcut keeps the focus in
+    // its field) is committed first: the run takes what the fields then say.
+    gui->rangeguard->commitAll();
     const ProfileSettings settings = currentSettings();
     const QString address = gui->addrbox->currentText();
     if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
@@ -106,6 +109,7 @@ std::optional<QString> MainWindow::startRun(double siteFactor, const QString& si
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->set_site_factor(siteFactor);
     sr->start();
+    setCancellable(true);
     return std::nullopt;
 }
 

@@ -169,6 +169,7 @@ void MainWindow::loadLastUsedAtStart() {
 }
 
 void MainWindow::get_settings_filename() {
+    gui->rangeguard->commitAll();
     auto name = dialogs_->askText(this, QStringLiteral("Set Filename"), nameLabel);
     // A name a file cannot carry is asked again, the typed name kept.
     while (name) {
