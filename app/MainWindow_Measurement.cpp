@@ -12,7 +12,7 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
-#include "measurement/results/SiFormat.h"
+#include "measurement/results/SpreadFormat.h"
 #include "views/MenuBar.h"
 
 #include <QAction>
@@ -69,11 +69,15 @@ QString statisticsTip(const Quantity& q) {
         return QString();
     const auto [lo, hi] = std::minmax_element(q.values.begin(), q.values.end());
     const double mean = ResultFigures::mean(q.values);
-    const double relative = 100 * ResultFigures::populationStdDev(q.values) / std::fabs(mean);
+    const double deviation = ResultFigures::populationStdDev(q.values);
+    const double relative = 100 * deviation / std::fabs(mean);
     const QString unit = QString::fromUtf8(q.unit);
+    // The minimum and maximum in one format, to two digits of the spread.
+    const SpreadFormat format = SpreadFormat::of({*lo, *hi}, {deviation});
     return QStringLiteral("n = %1\nMinimum: %2\nMaximum: %3\nRelative deviation: %4 %")
         .arg(q.values.size())
-        .arg(siFormat(*lo) + unit, siFormat(*hi) + unit, QString::number(relative, 'f', 3));
+        .arg(format.withUnit(*lo, unit), format.withUnit(*hi, unit),
+             QString::number(relative, 'f', 3));
 }
 
 } // namespace

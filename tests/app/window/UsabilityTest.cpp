@@ -214,8 +214,9 @@ TEST_F(UsabilityTest, ResultsGoToTheClipboardWithUnitsAndTheirStatisticsInTheToo
 
     const QString tip = gui().sheetresult->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("n = 3")));
-    EXPECT_TRUE(tip.contains(QStringLiteral("Minimum: 47.4")));
-    EXPECT_TRUE(tip.contains(QStringLiteral("Maximum: 47.6")));
+    // The deviation 0.0816 has its two digits in the thousandths.
+    EXPECT_TRUE(tip.contains(QStringLiteral("Minimum: 47.400 \u03A9/square"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Maximum: 47.600 \u03A9/square")));
     // 100 · 0.0816497 / 47.5
     EXPECT_TRUE(tip.contains(QStringLiteral("Relative deviation: 0.172 %"))) << tip.toStdString();
     EXPECT_TRUE(gui().sheetresult->textInteractionFlags() & Qt::TextSelectableByMouse);
