@@ -145,12 +145,10 @@ bool MainWindow::load_settings(const QString& path) {
             load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
         return false;
     }
-    const bool began = beginSearch(gui->connbox->currentText(), [this] {
+    // The "loaded" line follows the search's findings.
+    beginSearch(gui->connbox->currentText(), [this] {
         print_message(QStringLiteral("Settings successfully loaded"), QStringLiteral("g"));
     });
-    // The window shows while the search it begins as it is built goes on.
-    if (began && !building_)
-        waitForSearch();
     return true;
 }
 

@@ -214,7 +214,11 @@ TEST_F(FrameTest, UnreachableUpdateHostGivesOneErrorLineAndTheWindowStaysUsable)
     openWindow();
     const QString error = QStringLiteral("Error: Unable to check if software update is available");
 
+    QSignalSpy checked(window.get(), &MainWindow::updateCheckFinished);
     emit window->menu_bar_presenter->update_signal();
+    // The check runs from the event loop: the window is usable at once.
+    EXPECT_TRUE(window->isEnabled());
+    ASSERT_TRUE(checked.count() == 1 || checked.wait(20000));
 
     EXPECT_EQ(log().count(error), 1);
     EXPECT_EQ(log().lines().last(), error);

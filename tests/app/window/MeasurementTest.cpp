@@ -324,11 +324,17 @@ TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves)
     const int points = gui().ivcurve->data()->size();
     EXPECT_TRUE(rampUnderway(gui(), points + 2)); // the run goes on
 
+    // Yes: the run is asked to stop and the window closes once it has
+    // ended, its last messages shown; nothing waits in the meantime.
     dialogs.yesNo = {true};
-    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.asked.size(), 2);
     EXPECT_TRUE(window->sr->stop);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "closing once the run has ended";
+    EXPECT_EQ(dialogs.asked.size(), 2) << "asked once";
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 30000));
+    EXPECT_FALSE(window->sr->isRunning());
+    EXPECT_TRUE(log().contains(QStringLiteral("Measurement stopped by user")));
     EXPECT_EQ(QSettings().value(QStringLiteral("MainWindow/maximised")).toString(),
               QStringLiteral("true"));
 

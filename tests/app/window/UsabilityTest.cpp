@@ -6,6 +6,7 @@
 #include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/SheetResistivity.h"
+#include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "views/MenuBar.h"
 
@@ -105,6 +106,8 @@ TEST_F(UsabilityTest, ProgressFollowsTheRampAndTheRepeatsAndTheTitleSaysMeasurin
     gui().repeatspin->setValue(4);
     EXPECT_FALSE(progress.isVisible());
 
+    // A run as the window reports it: begun, its display reset.
+    window->measurement_presenter->runBegun();
     emit window->sr->resetgui();
     EXPECT_TRUE(progress.bar->isVisible());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Measuring")));
@@ -129,6 +132,7 @@ TEST_F(UsabilityTest, ProgressFollowsTheRampAndTheRepeatsAndTheTitleSaysMeasurin
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(window->windowTitle(), window->baseTitle());
     EXPECT_FALSE(window->cancel_action->isEnabled());
+    window->measurement_presenter->runEnded();
 }
 
 TEST(RunProgressEstimate, RemainingTimeFromThePaceSoFar) {
@@ -172,13 +176,18 @@ TEST_F(UsabilityTest, MeasureAndCancelKeysAndEnterOnTheFocusedButton) {
     ASSERT_TRUE(waitForRunEnd());
 
     // Escape stops a run and does nothing between runs.
-    QSignalSpy cancelled(gui().stopbtn, &QPushButton::clicked);
+    QSignalSpy cancelled(window->measurement_presenter,
+                         &presenters::MeasurementPresenter::stopRequested);
     EXPECT_FALSE(window->cancel_action->isEnabled());
+    window->cancel_action->trigger();
+    EXPECT_EQ(cancelled.count(), 0);
+    window->measurement_presenter->runBegun();
     emit window->sr->resetgui();
     window->cancel_action->trigger();
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(window->sr->stop);
     emit window->sr->disable(true);
+    window->measurement_presenter->runEnded();
 
     // Return presses the focused button.
     QSignalSpy saved(gui().setbtn, &QPushButton::clicked);
