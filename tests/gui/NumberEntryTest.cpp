@@ -16,6 +16,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -26,6 +27,11 @@ struct EntryCase {
     const char* committed; // the field's text once committed
     const char* message;   // what it says, or nothing when the value is taken as typed
 };
+
+// gtest names a failing case by this.
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name << " typing \"" << c.typed << '"';
+}
 
 const EntryCase entryCases[] = {
     {"MaximumVoltageAbove", [](MainLayout& l) { return l.vmaxspin; }, "1000", "10.000",
