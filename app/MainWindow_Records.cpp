@@ -12,6 +12,7 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 #include "presenters/MapPresenter.h"
+#include "presenters/MeasurementPresenter.h"
 #include "views/MenuBar.h"
 #include "views/history/HistoryView.h"
 #include "views/history/RecordsDialog.h"
@@ -163,7 +164,7 @@ void MainWindow::showHistory() {
 }
 
 void MainWindow::openRun(const StoredRun& run) {
-    if (sr->running || sr->isRunning()) {
+    if (measurement_presenter->running()) {
         print_warning(QStringLiteral("A measurement is under way; open the stored run after it"));
         return;
     }

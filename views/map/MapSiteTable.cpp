@@ -25,6 +25,9 @@ void MapSiteTable::display(const MapSession& session, std::optional<int> next) {
     const std::optional<int> selected = selectedSite();
     const QSignalBlocker block(this);
     const auto& sites = session.sites();
+    const SpreadFormat format = MapText::sheetFormat(sites);
+    horizontalHeaderItem(SheetResistance)
+        ->setText(tr("Sheet resistance (%1)").arg(format.prefix() + MapText::ohmsPerSquare()));
     setRowCount(int(sites.size()));
     for (int row = 0; row < int(sites.size()); ++row) {
         const auto& r = sites[std::size_t(row)];
@@ -32,7 +35,7 @@ void MapSiteTable::display(const MapSession& session, std::optional<int> next) {
                                             MapText::mm(r.site.x),
                                             MapText::mm(r.site.y),
                                             MapText::number(r.factor),
-                                            MapText::sheetResistance(r),
+                                            MapText::sheetResistance(r, format),
                                             MapText::state(r.state)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);

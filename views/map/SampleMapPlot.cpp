@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "views/map/SampleMapPlot.h"
 
+#include "gui/TeskorWidgets/SiAxisTicker.h"
 #include "views/map/MapText.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ SampleMapPlot::SampleMapPlot(QWidget* parent) : QCustomPlot(parent) {
     plotLayout()->addElement(0, 1, colorScale_);
     colorScale_->setType(QCPAxis::atRight);
     colorScale_->axis()->setLabel(tr("Sheet resistance (%1)").arg(MapText::ohmsPerSquare()));
+    colorScale_->axis()->setTicker(QSharedPointer<SiAxisTicker>::create());
     colorMap_->setColorScale(colorScale_);
     // After joining the scale, which hands the map its own gradient.
     QCPColorGradient gradient(QCPColorGradient::gpJet);

@@ -33,7 +33,8 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
     for (int i = 0; i < 3; ++i) {
         window->enable_fields(false);
         window->save_data(sweep, results, settings);
-        EXPECT_TRUE(gui().gobtn->isEnabled());
+        // Measure again as far as there is an instrument to measure with.
+        EXPECT_EQ(gui().gobtn->isEnabled(), gui().addrbox->count() > 0);
         EXPECT_TRUE(gui().conngroup->isEnabled());
         EXPECT_TRUE(gui().savegroup->isEnabled());
     }

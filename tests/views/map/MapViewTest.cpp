@@ -71,7 +71,7 @@ TEST(MapViewTest, DrawsTheOutlineAndSitesAndRingsTheNextSite) {
     const auto* table = view.siteTable();
     ASSERT_EQ(table->rowCount(), 9);
     EXPECT_EQ(table->item(0, views::MapSiteTable::SheetResistance)->text(),
-              QStringLiteral("100 \u00B1 0.1"));
+              QStringLiteral("100.00 \u00B1 0.10")); // two digits of the deviation
     EXPECT_EQ(table->item(1, views::MapSiteTable::State)->text(), QStringLiteral("Skipped"));
     EXPECT_EQ(table->item(8, views::MapSiteTable::Y)->text(), QStringLiteral("-45"));
     EXPECT_TRUE(table->item(2, 0)->font().bold());
