@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -210,8 +211,18 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
     // The program ends half way; the map goes on from its file.
     destroyWindow();
     openMapWindow();
-    dialogs.files.push_back(mapPath);
-    QTest::mouseClick(view().button(MapView::Button::Resume), Qt::LeftButton);
+    // Resume offers the map begun before the program ended; its file
+    // dialog shows map files only.
+    QAction* recent = nullptr;
+    for (QAction* a : view().resumeMenu()->actions())
+        if (a->data().toString() == QFileInfo(mapPath).absoluteFilePath())
+            recent = a;
+    ASSERT_NE(recent, nullptr);
+    dialogs.files.push_back(std::nullopt);
+    view().openMapAction()->trigger();
+    EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("|Maps (*Map.json)")))
+        << qPrintable(dialogs.asked.last());
+    recent->trigger();
     focusMapWindow();
     ASSERT_EQ(presenter().mapPath(), mapPath);
     EXPECT_EQ(presenter().session()->sites()[1].state, State::Measured);
