@@ -34,7 +34,17 @@ QVector<double> ColourScaleTicker::createTickVector(double tickStep, const QCPRa
     }
     if (range.upper > range.lower)
         ticks << range.upper;
-    decimals_ = decimalsFor(ticks);
+    // The ends are the values measured: shown as they are, to the
+    // decimals of the ticks and two more at most.
+    const int least = decimalsFor(ticks);
+    decimals_ = least;
+    for (double end : {range.lower, range.upper}) {
+        int d = least;
+        while (d < least + 2 &&
+               std::fabs(QString::number(end, 'f', d).toDouble() - end) > 1e-9 * std::fabs(end))
+            ++d;
+        decimals_ = std::max(decimals_, d);
+    }
     return ticks;
 }
 

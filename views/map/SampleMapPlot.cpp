@@ -36,8 +36,16 @@ constexpr int outlinePoints = 361;
 constexpr double border = 0.12;
 // Half the side of the square a site's marker takes, in pixels.
 constexpr int markerHalf = 6;
-// The light patch behind a label, so it reads on the dark end of the palette.
-const QColor labelPatch(255, 255, 255, 150);
+// Labels take at most this share of the sample's area on screen (their
+// glyphs about half of it); a dense map on a small plot labels some sites,
+// the site table names them all.
+constexpr double labelBudget = 0.14;
+
+// Dark text on the palette's light end, white on its dark end.
+QColor labelColour(const QColor& under) {
+    const double luma = 0.2126 * under.redF() + 0.7152 * under.greenF() + 0.0722 * under.blueF();
+    return luma > 0.35 ? QColor(0x21, 0x21, 0x21) : Qt::white;
+}
 
 // Rectangles in buckets of a fixed pixel size: which placed rectangle a new
 // one would overlap, without looking at every one.
@@ -206,7 +214,9 @@ void SampleMapPlot::drawSites(const MapSession& session, std::optional<int> high
 
 // Each label beside its marker where it covers no other label and no other
 // site: up and to the right, else to another corner; none where no corner
-// is free (a dense map keeps its markers and colours in view).
+// is free or the labels' share of the sample is used up (a dense map keeps
+// its markers and colours in view). No patch behind the text: its colour
+// follows the colour map under it.
 void SampleMapPlot::placeLabels() {
     for (QCPItemText* item : labelItems_)
         removeItem(item);
@@ -214,7 +224,7 @@ void SampleMapPlot::placeLabels() {
     if (siteLabels_.empty())
         return;
     QFont font = this->font();
-    font.setPointSizeF(font.pointSizeF() * 0.8);
+    font.setPointSizeF(font.pointSizeF() * 0.75);
     const QFontMetrics metrics(font);
     const QRect area = axisRect()->rect();
     RectIndex markers;
@@ -228,7 +238,11 @@ void SampleMapPlot::placeLabels() {
             QRect(p.x() - markerHalf, p.y() - markerHalf, 2 * markerHalf + 1, 2 * markerHalf + 1));
     }
     RectIndex placed;
-    for (std::size_t i = 0; i < siteLabels_.size(); ++i) {
+    const double pxPerMm = area.width() / std::max(xAxis->range().size(), 1e-9);
+    const double budget = labelBudget * 4 * halfX_ * halfY_ * pxPerMm * pxPerMm;
+    double used = 0;
+    const QColor dark(0x21, 0x21, 0x21);
+    for (std::size_t i = 0; i < siteLabels_.size() && used < budget; ++i) {
         const QPoint p = centres[i];
         const QSize size(metrics.horizontalAdvance(siteLabels_[i].text) + 2, metrics.height());
         const QPoint corners[] = {
@@ -242,11 +256,19 @@ void SampleMapPlot::placeLabels() {
             if (!area.contains(r) || placed.hits(r) || markers.hits(r, int(i)))
                 continue;
             placed.add(r);
+            used += r.width() * r.height();
+            QColor colour = dark;
+            if (colorMap_->visible()) {
+                const double v = colorMap_->data()->data(xAxis->pixelToCoord(r.center().x()),
+                                                         yAxis->pixelToCoord(r.center().y()));
+                if (std::isfinite(v))
+                    colour = labelColour(colorMap_->gradient().color(v, colorMap_->dataRange()));
+            }
             auto* label = new QCPItemText(this);
             label->setLayer(labelLayer());
             label->setFont(font);
+            label->setColor(colour);
             label->setPadding(QMargins(1, 0, 1, 0));
-            label->setBrush(labelPatch);
             label->setPen(Qt::NoPen);
             label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->position->setType(QCPItemPosition::ptAbsolute);
