@@ -103,6 +103,7 @@ protected:
     struct Offered {
         double spacing = 0;
         SampleShape shape;
+        QString pattern;
     };
     std::optional<Offered> planMap(int sites) {
         std::optional<Offered> offered;
@@ -113,7 +114,7 @@ protected:
             if (!dialog)
                 return;
             poll.stop();
-            offered = Offered{dialog->probeSpacing(), dialog->shape()};
+            offered = Offered{dialog->probeSpacing(), dialog->shape(), dialog->patternName()};
             dialog->setDisc(waferDiameter, sites, 5, 0);
             dialog->accept();
         });
@@ -322,6 +323,27 @@ TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
     EXPECT_EQ(saved->sites()[1].state, State::Pending);
     EXPECT_EQ(window->sr->settings().siteFactor, 0);
     EXPECT_TRUE(gui().conngroup->isEnabled());
+}
+
+// New Map offers the plan for the window's sample the first time, and the
+// last map's shape and pattern after that, also in a later session.
+TEST_F(MapWindowTest, NewMapOffersTheLastShapeAndPattern) {
+    openMapWindow();
+    const auto first = planMap(5);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pattern, QStringLiteral("9-site disc"));
+    const auto second = planMap(9);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pattern, QStringLiteral("5-site disc"));
+    EXPECT_DOUBLE_EQ(second->shape.diameter, waferDiameter);
+
+    destroyWindow();
+    openMapWindow();
+    gui().diamspin->setValue(150);
+    const auto later = planMap(5);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->pattern, QStringLiteral("9-site disc"));
+    EXPECT_DOUBLE_EQ(later->shape.diameter, waferDiameter);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ using fpp::test::measuredRadialWafer;
 using fpp::test::pendingRadialWafer;
 using views::MapView;
 
-TEST(MapWindowTest, StopAndEscapeStopTheSiteAndSaySo) {
+TEST(MapViewWindowTest, StopAndEscapeStopTheSiteAndSaySo) {
     MapView view;
     view.show();
     view.activateWindow();
@@ -61,7 +61,7 @@ TEST(MapWindowTest, StopAndEscapeStopTheSiteAndSaySo) {
     }
 }
 
-TEST(MapWindowTest, SaysEverySiteIsDoneOnlyWhenNoneIsLeftOut) {
+TEST(MapViewWindowTest, SaysEverySiteIsDoneOnlyWhenNoneIsLeftOut) {
     struct Case {
         const char* name;
         std::vector<int> skipped;
@@ -94,7 +94,7 @@ TEST(MapWindowTest, SaysEverySiteIsDoneOnlyWhenNoneIsLeftOut) {
 
 // The map window is a window to a screen reader, its tables are named, and
 // the colour map's text alternative gives the uniformity figures.
-TEST(MapWindowTest, NamesItsPartsForAssistiveTechnology) {
+TEST(MapViewWindowTest, NamesItsPartsForAssistiveTechnology) {
     MapView view;
     view.show();
     view.display(measuredRadialWafer());
@@ -144,7 +144,7 @@ int pdfPages(const QString& path) {
     return int(pdfText(path).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
-TEST(MapWindowTest, ExportsAReportOnAStandardPage) {
+TEST(MapViewWindowTest, ExportsAReportOnAStandardPage) {
     fpp::test::TempDir dir;
     MapView view;
     view.resize(1000, 600);
@@ -200,7 +200,7 @@ TEST(MapWindowTest, ExportsAReportOnAStandardPage) {
     QLocale::setDefault(before);
 }
 
-TEST(MapWindowTest, WritesSitePositionsToTheMicrometre) {
+TEST(MapViewWindowTest, WritesSitePositionsToTheMicrometre) {
     fpp::test::TempDir dir;
     MapView view;
     // The 49-site disc's rings lie at angles whose sines and cosines have
@@ -231,7 +231,7 @@ TEST(MapWindowTest, WritesSitePositionsToTheMicrometre) {
 }
 
 // The setup dialog offers the shape and pattern it was last given.
-TEST(MapWindowTest, SetupDialogRemembersTheLastShapeAndPattern) {
+TEST(MapViewWindowTest, SetupDialogRemembersTheLastShapeAndPattern) {
     fpp::test::TempDir dir;
     QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
     {
