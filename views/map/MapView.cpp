@@ -105,8 +105,11 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
     auto* tables = new QSplitter(Qt::Vertical, splitter);
     table_ = new MapSiteTable(tables);
     uniformity_ = new UniformityTable(tables);
+    // The map as wide as the tables, whatever their contents ask for.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({550, 550});
+    tables->setSizes({400, 250});
     layout->addWidget(splitter, 1);
     buildProgress();
     buildButtons();
