@@ -3,6 +3,7 @@
 // whose sheet resistance rises by 5 % towards the edge, the probe moved by
 // the test writing the simulator's position file before each site.
 #include "WindowTest.h"
+#include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/Catalogue.h"
 #include "measurement/catalogue/StoredRun.h"
@@ -312,7 +313,12 @@ TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
     EXPECT_FALSE(gui().gobtn->isEnabled());
     EXPECT_FALSE(gui().expgroup->isEnabled());
     ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+    // The map window shows the site's run and the map's place in it.
+    EXPECT_TRUE(view().siteProgress()->active());
+    EXPECT_TRUE(view().progressText().startsWith(QStringLiteral("Site 2 of 5")))
+        << qPrintable(view().progressText());
     QTest::keyClick(view().siteTable(), Qt::Key_Escape);
+    EXPECT_EQ(view().message(), QStringLiteral("Stopping site 2\u2026"));
     ASSERT_TRUE(waitFor([&] { return !presenter().measuringSite(); }, 20000));
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(presenter().nextSite(), 1);
@@ -323,6 +329,18 @@ TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
     EXPECT_EQ(saved->sites()[1].state, State::Pending);
     EXPECT_EQ(window->sr->settings().siteFactor, 0);
     EXPECT_TRUE(gui().conngroup->isEnabled());
+    EXPECT_FALSE(view().siteProgress()->active());
+
+    // The map window's Stop does the same.
+    QTest::keyClick(view().siteTable(), Qt::Key_Space);
+    ASSERT_EQ(presenter().measuringSite(), 1);
+    ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+    QTest::mouseClick(view().button(MapView::Button::Stop), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !presenter().measuringSite(); }, 20000));
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(view().message(),
+              QStringLiteral("Site 2 was not measured: the measurement was stopped"));
+    EXPECT_EQ(presenter().nextSite(), 1);
 }
 
 // New Map offers the plan for the window's sample the first time, and the
