@@ -32,11 +32,14 @@
 
 namespace {
 
+// Standard output's failures are kept by Console and end the program with
+// an error (execute()).
 void writeLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    const QString text = line + QLatin1Char('\n');
+    if (stream == stdout)
+        Console::out(text);
+    else
+        Console::err(text);
 }
 
 struct NumericOption {
@@ -182,7 +185,8 @@ QString MeasureCommand::usage() {
         "save folder) after every site; run again with the same file to resume. With\n"
         "--json the map document is printed at the end.\n"
         "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
-        "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
+        "1 unexpected error or standard output not written whole (a full disk), 128 + the\n"
+        "signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
         "instrument to idle.\n");
 }
@@ -454,7 +458,20 @@ int MeasureCommand::execute() {
     signals_ = &stopSignals;
     const int status = measure();
     signals_ = nullptr;
-    return status == Unexpected ? status : StopSignals::exitStatus(status);
+    const int exit = status == Unexpected ? status : StopSignals::exitStatus(status);
+    return exit == Unexpected || exit >= 128 ? exit : outputChecked(exit);
+}
+
+// A run whose lines or document did not all reach standard output (a full
+// disk, /dev/full) is no success, whatever the run's own outcome: the caller
+// would take cut output for the whole of it. The run itself is recorded.
+int MeasureCommand::outputChecked(int status) {
+    const QString failure = Console::outputFailure();
+    if (failure.isEmpty())
+        return status;
+    Console::err(
+        QStringLiteral("fpp-measure: could not write to standard output: %1\n").arg(failure));
+    return Unexpected;
 }
 
 int MeasureCommand::measure() {
@@ -548,9 +565,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         single.result = finished;
         const RunDocument document = recordRun(*finished);
         if (json_ && !map_) {
-            const QByteArray text = document.toJsonText();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-            std::fflush(stdout);
+            Console::outBytes(document.toJsonText());
         }
     }
 
@@ -641,9 +656,7 @@ int MeasureCommand::measureMap(const QString& address) {
         say(line);
     say(QStringLiteral("Map saved to: ") + map_->mapFile);
     if (json_) {
-        const QByteArray text = QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        Console::outBytes(QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented));
     }
     bool allMeasured = true;
     for (const auto& site : session.sites())
