@@ -154,12 +154,8 @@ bool Catalogue::begin(QString* error) {
                         error);
 }
 
-CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending) {
-    using Result = CatalogueResult<qint64>;
+bool Catalogue::insert(const RunDocument& document, bool pending, qint64* id, QString* error) {
     const QString uuid = document.uuid.toString(QUuid::WithoutBraces);
-    QString error;
-    if (!begin(&error))
-        return Result::failure(failure(QStringLiteral("write to"), error));
     QSqlQuery insert(db_);
     insert.prepare(QStringLiteral(
         "INSERT INTO runs (uuid, start_time, start_ms, sample, operator, notes, outcome, pending, "
@@ -181,9 +177,26 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
     QSqlQuery find(db_);
     find.prepare(QStringLiteral("SELECT id FROM runs WHERE uuid = ?"));
     find.addBindValue(uuid);
-    const bool written = SqlExec::run(insert, &error) && SqlExec::run(find, &error) && find.next();
-    const qint64 id = written ? find.value(0).toLongLong() : 0;
+    const bool written = SqlExec::run(insert, error) && SqlExec::run(find, error) && find.next();
+    *id = written ? find.value(0).toLongLong() : 0;
     find.finish();
+    return written;
+}
+
+CatalogueResult<std::vector<qint64>> Catalogue::add(const std::vector<RunDocument>& documents,
+                                                    bool pending) {
+    using Result = CatalogueResult<std::vector<qint64>>;
+    QString error;
+    if (!begin(&error))
+        return Result::failure(failure(QStringLiteral("write to"), error));
+    std::vector<qint64> ids;
+    ids.reserve(documents.size());
+    bool written = true;
+    for (std::size_t i = 0; written && i < documents.size(); ++i) {
+        qint64 id = 0;
+        written = insert(documents[i], pending, &id, &error);
+        ids.push_back(id);
+    }
     if (!written || !SqlExec::run(db_, QStringLiteral("COMMIT"), &error)) {
         QString ignored;
         SqlExec::run(db_, QStringLiteral("ROLLBACK"), &ignored);
@@ -191,7 +204,14 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
             failure(QStringLiteral("write to"),
                     error.isEmpty() ? QStringLiteral("the run was not stored") : error));
     }
-    return Result::success(id);
+    return Result::success(std::move(ids));
+}
+
+CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending) {
+    auto added = add(std::vector<RunDocument>{document}, pending);
+    if (!added.ok())
+        return CatalogueResult<qint64>::failure(added.error);
+    return CatalogueResult<qint64>::success(added.value->front());
 }
 
 CatalogueResult<qint64> Catalogue::visit(const QString& where, const QVariantList& values,

@@ -37,6 +37,9 @@ public:
     // whose UUID is stored already gives the stored run's id and changes
     // nothing. pending marks a run kept locally for the lab catalogue.
     CatalogueResult<qint64> add(const RunDocument& document, bool pending = false);
+    // Many documents in one transaction (all or none), their ids in order.
+    CatalogueResult<std::vector<qint64>> add(const std::vector<RunDocument>& documents,
+                                             bool pending = false);
 
     // Matching runs, newest start first.
     CatalogueResult<std::vector<StoredRun>> list(const RunFilter& filter = {});
@@ -76,6 +79,7 @@ private:
     Query queryOf(const RunFilter& filter) const;
     QString failure(const QString& action, const QString& detail) const;
     bool begin(QString* error);
+    bool insert(const RunDocument& document, bool pending, qint64* id, QString* error);
 
     CatalogueUrl url_;
     QString connectionName_;
