@@ -70,7 +70,7 @@ Figure best(const std::vector<std::string>& arguments, int rounds) {
 }
 
 // A run as a default measurement leaves it, with its own sample, operator
-// and time: three ramp points and three repeats (about 2 KB compact).
+// and time: three ramp points and three repeats.
 RunDocument runNumber(int i) {
     RunDocument doc;
     const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), Qt::OffsetFromUTC, 3600);
