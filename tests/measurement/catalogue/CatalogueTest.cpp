@@ -7,6 +7,7 @@
 #include "tests/support/FileBytes.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -271,6 +272,31 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
     const QString stored = raw.dump(QStringLiteral("SELECT document FROM runs ORDER BY id"));
     EXPECT_EQ(stored.count(QLatin1Char('\n')), 1) << "two rows, each one line";
     EXPECT_EQ(stored.section(QLatin1Char('\n'), 0, 0).toUtf8(), jsonOf(old));
+}
+
+// A run is stored compact, its listing's columns beside it, and the newest
+// runs come from an index in their order, without sorting the table.
+TEST_P(CatalogueOnEngine, StoresDocumentsCompactAndListsTheNewestFromAnIndex) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    RunDocument site = completedRun(QStringLiteral("Wafer 3 site r1:c1"), QStringLiteral("kb"));
+    site.map = QJsonObject{{QStringLiteral("site"), QStringLiteral("r1:c1")}};
+    ASSERT_TRUE(catalogue->add(site).ok());
+    catalogue.reset();
+    RawDatabase raw(*engine_, QStringLiteral("compact"));
+    EXPECT_EQ(raw.dump(QStringLiteral("SELECT document FROM runs")).toUtf8(), jsonOf(site));
+    EXPECT_EQ(raw.dump(QStringLiteral("SELECT map_name, n FROM runs")),
+              QStringLiteral("Wafer 3|3"));
+    if (GetParam() == Engine::Sqlite) {
+        const QString plan = raw.dump(QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT id FROM runs ORDER BY start_ms DESC, id DESC LIMIT 50"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("runs_start"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    } else {
+        EXPECT_TRUE(raw.dump(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                            "'runs_start_id'"))
+                        .endsWith(QStringLiteral("(start_ms, id)")));
+    }
 }
 
 TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
