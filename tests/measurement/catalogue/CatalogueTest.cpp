@@ -299,6 +299,29 @@ TEST_P(CatalogueOnEngine, StoresDocumentsCompactAndListsTheNewestFromAnIndex) {
     }
 }
 
+// Many runs in one transaction: every one stored with its id in order, or,
+// when one cannot be (PostgreSQL refuses a NUL in a text), none.
+TEST_P(CatalogueOnEngine, StoresManyRunsTogetherOrNone) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    const std::vector<RunDocument> runs{completedRun(QStringLiteral("A"), QStringLiteral("kb"), 0),
+                                        completedRun(QStringLiteral("B"), QStringLiteral("kb"), 1)};
+    const auto added = catalogue->add(runs);
+    ASSERT_TRUE(added.ok()) << added.error.toStdString();
+    ASSERT_EQ(added.value->size(), 2u);
+    EXPECT_EQ(catalogue->get(added.value->at(1)).value->document.sample, QStringLiteral("B"));
+    if (GetParam() == Engine::Postgresql) {
+        const std::vector<RunDocument> spoilt{
+            completedRun(QStringLiteral("C"), QStringLiteral("kb"), 2),
+            completedRun(QStringLiteral("D") + QChar(0) + QStringLiteral("x"), QStringLiteral("kb"),
+                         3)};
+        EXPECT_FALSE(catalogue->add(spoilt).ok());
+    }
+    const auto listed = catalogue->list();
+    ASSERT_TRUE(listed.ok()) << listed.error.toStdString();
+    EXPECT_EQ(samplesOf(*listed.value), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+}
+
 TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     {
         auto catalogue = openOrFail(url());
