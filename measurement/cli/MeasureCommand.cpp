@@ -34,11 +34,14 @@
 
 namespace {
 
+// Standard output's failures are kept by Console and end the program with
+// an error (execute()).
 void writeLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    const QString text = line + QLatin1Char('\n');
+    if (stream == stdout)
+        Console::out(text);
+    else
+        Console::err(text);
 }
 
 struct NumericOption {
@@ -179,7 +182,8 @@ QString MeasureCommand::usage() {
         "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
         "defaults (8888, 8889, 255.255.255.255), as in the window.\n"
         "Every run that reaches the instrument is stored in the catalogue: URL is\n"
-        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (the password from PGPASSWORD or\n"
+        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (postgres:// alike; libpq's\n"
+        "parameters in the query, e.g. ?sslmode=verify-full; the password from PGPASSWORD or\n"
         "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
         "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
         "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
@@ -213,7 +217,8 @@ QString MeasureCommand::usage() {
         "has at most 10000 sites. After the instrument is lost the map stops, the rest\n"
         "pending. With --json the map document is printed at the end.\n"
         "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
-        "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
+        "1 unexpected error or standard output not written whole (a full disk), 128 + the\n"
+        "signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
         "instrument to idle.\n");
 }
@@ -511,7 +516,20 @@ int MeasureCommand::execute() {
     signals_ = &stopSignals;
     const int status = measure();
     signals_ = nullptr;
-    return status == Unexpected ? status : StopSignals::exitStatus(status);
+    const int exit = status == Unexpected ? status : StopSignals::exitStatus(status);
+    return exit == Unexpected || exit >= 128 ? exit : outputChecked(exit);
+}
+
+// A run whose lines or document did not all reach standard output (a full
+// disk, /dev/full) is no success, whatever the run's own outcome: the caller
+// would take cut output for the whole of it. The run itself is recorded.
+int MeasureCommand::outputChecked(int status) {
+    const QString failure = Console::outputFailure();
+    if (failure.isEmpty())
+        return status;
+    Console::err(
+        QStringLiteral("fpp-measure: could not write to standard output: %1\n").arg(failure));
+    return Unexpected;
 }
 
 int MeasureCommand::measure() {
@@ -613,9 +631,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         single.result = finished;
         const RunDocument document = recordRun(*finished);
         if (json_ && !map_) {
-            const QByteArray text = document.toJsonText();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-            std::fflush(stdout);
+            Console::outBytes(document.toJsonText());
         }
     }
 
@@ -761,9 +777,7 @@ int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& pre
         say(line);
     say(QStringLiteral("Map saved to: ") + map_->mapFile);
     if (json_) {
-        const QByteArray text = QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        Console::outBytes(QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented));
     }
     bool allMeasured = true;
     for (const auto& site : session.sites())
