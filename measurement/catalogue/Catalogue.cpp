@@ -5,6 +5,7 @@
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/catalogue/RunDocumentParse.h"
 #include "measurement/catalogue/SqlExec.h"
+#include "measurement/catalogue/SqliteProblem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +18,6 @@
 
 namespace {
 
-// How long a writer waits for another's transaction on SQLite, in ms.
-constexpr int sqliteBusyTimeoutMs = 15000;
 // How long opening waits for a PostgreSQL server, in seconds.
 constexpr int postgresqlConnectTimeoutS = 5;
 
@@ -27,7 +26,7 @@ QString nextConnectionName() {
     return QStringLiteral("fpp_catalogue_%1").arg(counter.fetch_add(1));
 }
 
-const QString columns = QStringLiteral("id, pending, document");
+const QString columns = QStringLiteral("id, pending, pending_for, document");
 
 // A text column never holds NULL: a run without notes (a null QString, which
 // Qt SQL binds as NULL) stores the empty text.
@@ -37,8 +36,8 @@ QString textValue(const QString& text) {
 
 } // namespace
 
-Catalogue::Catalogue(CatalogueUrl url, QString connectionName)
-    : url_(std::move(url)), connectionName_(std::move(connectionName)) {}
+Catalogue::Catalogue(CatalogueUrl url, QString connectionName, int timeoutMs)
+    : url_(std::move(url)), connectionName_(std::move(connectionName)), timeoutMs_(timeoutMs) {}
 
 Catalogue::~Catalogue() {
     db_.close();
@@ -47,10 +46,13 @@ Catalogue::~Catalogue() {
 }
 
 QString Catalogue::failure(const QString& action, const QString& detail) const {
-    return QStringLiteral("Could not %1 the catalogue %2: %3").arg(action, url_.display(), detail);
+    const QString what = url_.engine == CatalogueUrl::Engine::Sqlite
+                             ? SqliteProblem::explain(detail, timeoutMs_)
+                             : detail;
+    return QStringLiteral("Could not %1 the catalogue %2: %3").arg(action, url_.display(), what);
 }
 
-CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlText) {
+CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlText, int timeoutMs) {
     using Result = CatalogueResult<std::unique_ptr<Catalogue>>;
     QString error;
     const auto url = CatalogueUrl::parse(urlText, &error);
@@ -59,21 +61,23 @@ CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlTe
     // Two stations opening a new SQLite catalogue at once can meet in a lock
     // that SQLite settles by failing one at once instead of waiting (one
     // reading the schema, the other creating it); that one opens again.
-    const auto giveUp =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(sqliteBusyTimeoutMs);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (int attempt = 0;; ++attempt) {
-        std::unique_ptr<Catalogue> catalogue(new Catalogue(*url, nextConnectionName()));
+        std::unique_ptr<Catalogue> catalogue(new Catalogue(*url, nextConnectionName(), timeoutMs));
         QString problem;
-        if (const auto connected = catalogue->connect(); !connected.ok())
+        bool unreachable = catalogue->serverFault();
+        if (const auto connected = catalogue->connect(); !connected.ok()) {
             problem = connected.error;
-        else
+            unreachable = connected.unreachable;
+        } else {
             problem = CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
+        }
         if (problem.isEmpty())
             return Result::success(std::move(catalogue));
-        const bool locked = url->engine == CatalogueUrl::Engine::Sqlite &&
-                            problem.contains(QLatin1String("locked"), Qt::CaseInsensitive);
+        const bool locked =
+            url->engine == CatalogueUrl::Engine::Sqlite && SqliteProblem::isLocked(problem);
         if (!locked || std::chrono::steady_clock::now() > giveUp)
-            return Result::failure(problem);
+            return Result::failure(problem, unreachable);
         catalogue.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(10 + 7 * (attempt % 8)));
     }
@@ -89,13 +93,24 @@ CatalogueResult<bool> Catalogue::connect() {
                     QStringLiteral("the Qt SQL driver %1 is not installed").arg(driver)));
     db_ = QSqlDatabase::addDatabase(driver, connectionName_);
     if (sqlite) {
-        const QString folder = QFileInfo(url_.path).absolutePath();
+        const QFileInfo file(url_.path);
+        if (file.isDir())
+            return Result::failure(
+                failure(QStringLiteral("open"),
+                        QStringLiteral("%1 is a folder, not a catalogue file; give a file in it, "
+                                       "e.g. sqlite:%2")
+                            .arg(url_.path, QDir(url_.path).filePath(QString::fromLatin1(
+                                                CatalogueUrl::defaultFileName)))));
+        // A folder that is not there is a share that is not mounted: it may
+        // be back later.
+        const QString folder = file.absolutePath();
         if (!QDir().mkpath(folder))
             return Result::failure(
                 failure(QStringLiteral("create"),
-                        QStringLiteral("the folder %1 cannot be made").arg(folder)));
+                        QStringLiteral("the folder %1 cannot be made").arg(folder)),
+                true);
         db_.setDatabaseName(url_.path);
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_));
     } else {
         // No password here: the client library reads PGPASSWORD or ~/.pgpass.
         db_.setHostName(url_.host);
@@ -107,17 +122,26 @@ CatalogueResult<bool> Catalogue::connect() {
     if (!db_.open()) {
         const QSqlError fault = db_.lastError();
         const QString detail = fault.databaseText().isEmpty() ? fault.text() : fault.databaseText();
-        return Result::failure(failure(QStringLiteral("open"), detail.trimmed()));
+        return Result::failure(failure(QStringLiteral("open"), detail.trimmed()), serverFault());
+    }
+    QString error;
+    if (!sqlite) {
+        // No statement waits without end for a lock another session holds
+        // or for a server that is busy: it fails, and the run is kept.
+        for (const char* setting : {"statement_timeout", "lock_timeout"})
+            if (!SqlExec::run(
+                    db_, QStringLiteral("SET %1 = %2").arg(QLatin1String(setting)).arg(timeoutMs_),
+                    &error))
+                return Result::failure(failure(QStringLiteral("open"), error), true);
     }
     if (sqlite) {
         // A non-database file fails here, before anything is written.
-        QString error;
         if (!SqlExec::run(db_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
             return Result::failure(failure(QStringLiteral("open"), error));
         // Readers and writers do not block each other; the journal mode stays
         // with the file. Only our own catalogues get here (a newer one is
         // refused by the migration before this is set).
-        int version = CatalogueSchema::versionOf(db_, &error);
+        const int version = CatalogueSchema::versionOf(db_, &error);
         if (version >= 0 && version <= CatalogueSchema::currentVersion &&
             !SqlExec::run(db_, QStringLiteral("PRAGMA journal_mode=WAL"), &error))
             return Result::failure(failure(QStringLiteral("open"), error));
@@ -133,16 +157,17 @@ bool Catalogue::begin(QString* error) {
                         error);
 }
 
-CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending) {
+CatalogueResult<qint64> Catalogue::add(const RunDocument& document, const QString& pendingFor) {
     using Result = CatalogueResult<qint64>;
     const QString uuid = document.uuid.toString(QUuid::WithoutBraces);
     QString error;
     if (!begin(&error))
-        return Result::failure(failure(QStringLiteral("write to"), error));
+        return Result::failure(failure(QStringLiteral("write to"), error), serverFault());
     QSqlQuery insert(db_);
     insert.prepare(QStringLiteral(
         "INSERT INTO runs (uuid, start_time, start_ms, sample, operator, notes, outcome, pending, "
-        "document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
+        "pending_for, document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO "
+        "NOTHING"));
     insert.addBindValue(uuid);
     insert.addBindValue(IsoTime::format(document.start));
     insert.addBindValue(document.start.toMSecsSinceEpoch());
@@ -150,7 +175,8 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
     insert.addBindValue(textValue(document.operatorName));
     insert.addBindValue(textValue(document.notes));
     insert.addBindValue(RunDocument::outcomeWord(document.outcome));
-    insert.addBindValue(pending ? 1 : 0);
+    insert.addBindValue(pendingFor.isEmpty() ? 0 : 1);
+    insert.addBindValue(textValue(pendingFor));
     insert.addBindValue(QString::fromUtf8(document.toJsonText()));
     QSqlQuery find(db_);
     find.prepare(QStringLiteral("SELECT id FROM runs WHERE uuid = ?"));
@@ -163,7 +189,8 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
         SqlExec::run(db_, QStringLiteral("ROLLBACK"), &ignored);
         return Result::failure(
             failure(QStringLiteral("write to"),
-                    error.isEmpty() ? QStringLiteral("the run was not stored") : error));
+                    error.isEmpty() ? QStringLiteral("the run was not stored") : error),
+            serverFault());
     }
     return Result::success(id);
 }
@@ -180,15 +207,16 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
         query.addBindValue(value);
     QString error;
     if (!SqlExec::run(query, &error))
-        return Result::failure(failure(QStringLiteral("read"), error));
+        return Result::failure(failure(QStringLiteral("read"), error), serverFault());
     std::vector<StoredRun> runs;
     while (query.next()) {
         const qint64 id = query.value(0).toLongLong();
-        RunDocumentParse parsed = RunDocument::fromJsonText(query.value(2).toString().toUtf8());
+        RunDocumentParse parsed = RunDocument::fromJsonText(query.value(3).toString().toUtf8());
         if (!parsed.ok())
             return Result::failure(failure(QStringLiteral("read"),
                                            QStringLiteral("run %1: %2").arg(id).arg(parsed.error)));
-        runs.push_back({id, std::move(*parsed.document), query.value(1).toInt() != 0});
+        runs.push_back({id, std::move(*parsed.document), query.value(1).toInt() != 0,
+                        query.value(2).toString()});
     }
     return Result::success(std::move(runs));
 }
@@ -238,6 +266,6 @@ CatalogueResult<bool> Catalogue::markSent(const QUuid& uuid) {
     query.addBindValue(uuid.toString(QUuid::WithoutBraces));
     QString error;
     if (!SqlExec::run(query, &error))
-        return Result::failure(failure(QStringLiteral("write to"), error));
+        return Result::failure(failure(QStringLiteral("write to"), error), serverFault());
     return Result::success(true);
 }

@@ -20,10 +20,20 @@
 // added twice is stored once.
 class Catalogue {
 public:
+    // How long one statement may wait, in ms: for SQLite the busy time-out
+    // (another writer's transaction), for PostgreSQL the statement and lock
+    // time-outs (a held lock, a busy server).
+    static constexpr int defaultTimeoutMs = 15000;
+
     // Opens (and on first use creates) the catalogue at url, "sqlite:PATH" or
     // "postgresql://USER@HOST:PORT/DB", and brings its tables to the current
     // schema version. A catalogue of a newer version is refused untouched.
-    static CatalogueResult<std::unique_ptr<Catalogue>> open(const QString& url);
+    // A failure is unreachable for a server that does not answer and for an
+    // SQLite file whose folder is not there (a share not mounted); a fault
+    // of the SQLite file itself (a folder, no database, damaged, locked, a
+    // newer schema) is not.
+    static CatalogueResult<std::unique_ptr<Catalogue>> open(const QString& url,
+                                                            int timeoutMs = defaultTimeoutMs);
 
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
@@ -31,28 +41,34 @@ public:
 
     // Stores the document in one transaction and gives its id; a document
     // whose UUID is stored already gives the stored run's id and changes
-    // nothing. pending marks a run kept locally for the lab catalogue.
-    CatalogueResult<qint64> add(const RunDocument& document, bool pending = false);
+    // nothing. pendingFor, when given, marks a run kept locally for the lab
+    // catalogue of that destination (CatalogueUrl::destination()).
+    CatalogueResult<qint64> add(const RunDocument& document, const QString& pendingFor = QString());
 
     // Matching runs, newest start first.
     CatalogueResult<std::vector<StoredRun>> list(const RunFilter& filter = {});
     CatalogueResult<StoredRun> get(qint64 id);
 
-    // The runs marked pending, oldest first, and clearing the mark.
+    // The runs marked pending (with their destinations), oldest first, and
+    // clearing the mark.
     CatalogueResult<std::vector<StoredRun>> pending();
     CatalogueResult<bool> markSent(const QUuid& uuid);
 
     const CatalogueUrl& url() const { return url_; }
 
 private:
-    Catalogue(CatalogueUrl url, QString connectionName);
+    Catalogue(CatalogueUrl url, QString connectionName, int timeoutMs);
     CatalogueResult<bool> connect();
     CatalogueResult<std::vector<StoredRun>> select(const QString& where, const QVariantList& values,
                                                    const QString& order);
     QString failure(const QString& action, const QString& detail) const;
+    // A failure of the catalogue's place rather than of its content: any
+    // failure of a server (it may answer later), none of an SQLite file.
+    bool serverFault() const { return url_.engine == CatalogueUrl::Engine::Postgresql; }
     bool begin(QString* error);
 
     CatalogueUrl url_;
     QString connectionName_;
     QSqlDatabase db_;
+    int timeoutMs_;
 };

@@ -82,11 +82,17 @@ bool toVersion2(QSqlDatabase& db, Engine, QString* error) {
            fillNotes(db, error);
 }
 
+bool toVersion3(QSqlDatabase& db, Engine, QString* error) {
+    return SqlExec::run(
+        db, QStringLiteral("ALTER TABLE runs ADD COLUMN pending_for TEXT NOT NULL DEFAULT ''"),
+        error);
+}
+
 using Step = std::function<bool(QSqlDatabase&, Engine, QString*)>;
 
 // steps[k] brings version k to version k + 1.
 const std::vector<Step>& steps() {
-    static const std::vector<Step> all{createVersion1, toVersion2};
+    static const std::vector<Step> all{createVersion1, toVersion2, toVersion3};
     return all;
 }
 

@@ -14,9 +14,11 @@
 //      document), schema_version(version, applied_at)
 //   2  runs gains notes (filled from the documents) and pending; indexes on
 //      sample, operator and start time
+//   3  runs gains pending_for: the catalogue a run kept locally waits for
+//      (empty for runs kept before; they wait for an explicit sync)
 namespace CatalogueSchema {
 
-inline constexpr int currentVersion = 2;
+inline constexpr int currentVersion = 3;
 
 // The database's version: 0 for an empty database, -1 with *error for one
 // that holds tables but no catalogue, or when it cannot be read.

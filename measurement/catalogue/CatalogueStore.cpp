@@ -2,17 +2,22 @@
 #include "measurement/catalogue/CatalogueStore.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
-CatalogueStore::CatalogueStore(QString labUrl, QString localUrl)
-    : labUrl_(std::move(labUrl)), localUrl_(std::move(localUrl)) {}
+CatalogueStore::CatalogueStore(QString labUrl, QString localUrl, int timeoutMs)
+    : labUrl_(std::move(labUrl)), localUrl_(std::move(localUrl)), timeoutMs_(timeoutMs) {
+    const auto url = CatalogueUrl::parse(labUrl_, nullptr);
+    labDestination_ = url ? url->destination() : labUrl_;
+}
 
 CatalogueStore::~CatalogueStore() = default;
 
-Catalogue* CatalogueStore::lab(QString* error) {
+Catalogue* CatalogueStore::lab(QString* error, bool* unreachable) {
     if (!lab_) {
-        auto opened = Catalogue::open(labUrl_);
+        auto opened = Catalogue::open(labUrl_, timeoutMs_);
         if (!opened.ok()) {
             *error = opened.error;
+            *unreachable = opened.unreachable;
             return nullptr;
         }
         lab_ = std::move(*opened.value);
@@ -22,7 +27,7 @@ Catalogue* CatalogueStore::lab(QString* error) {
 
 Catalogue* CatalogueStore::local(QString* error) {
     if (!local_) {
-        auto opened = Catalogue::open(localUrl_);
+        auto opened = Catalogue::open(localUrl_, timeoutMs_);
         if (!opened.ok()) {
             *error = opened.error;
             return nullptr;
@@ -33,19 +38,23 @@ Catalogue* CatalogueStore::local(QString* error) {
 }
 
 // A connection that has gone stale (the server restarted) fails once; the
-// second attempt reconnects.
+// second attempt reconnects. A fault of the catalogue itself is not retried.
 CatalogueResult<qint64> CatalogueStore::addToLab(const RunDocument& document) {
     QString error;
+    bool unreachable = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Catalogue* catalogue = lab(&error)) {
+        if (Catalogue* catalogue = lab(&error, &unreachable)) {
             auto added = catalogue->add(document);
             if (added.ok())
                 return added;
             error = added.error;
+            unreachable = added.unreachable;
             lab_.reset();
         }
+        if (!unreachable)
+            break;
     }
-    return CatalogueResult<qint64>::failure(error);
+    return CatalogueResult<qint64>::failure(error, unreachable);
 }
 
 StoreOutcome CatalogueStore::store(const RunDocument& document) {
@@ -63,14 +72,14 @@ StoreOutcome CatalogueStore::store(const RunDocument& document) {
         }
         return outcome;
     }
-    if (!queues()) {
+    if (!queues() || !added.unreachable) {
         outcome.message = added.error;
         return outcome;
     }
     QString error;
     Catalogue* catalogue = local(&error);
-    const auto kept =
-        catalogue ? catalogue->add(document, true) : CatalogueResult<qint64>::failure(error);
+    const auto kept = catalogue ? catalogue->add(document, labDestination_)
+                                : CatalogueResult<qint64>::failure(error);
     if (!kept.ok()) {
         outcome.message = added.error + QLatin1Char('\n') + kept.error;
         return outcome;
@@ -84,7 +93,11 @@ StoreOutcome CatalogueStore::store(const RunDocument& document) {
     return outcome;
 }
 
-FlushOutcome CatalogueStore::flushPending() {
+bool CatalogueStore::waitsForThisLab(const StoredRun& run, bool unaddressed) const {
+    return run.pendingFor == labDestination_ || (unaddressed && run.pendingFor.isEmpty());
+}
+
+FlushOutcome CatalogueStore::flushPending(bool unaddressed) {
     FlushOutcome outcome;
     if (!queues())
         return outcome;
@@ -102,8 +115,13 @@ FlushOutcome CatalogueStore::flushPending() {
         outcome.message = waiting.error;
         return outcome;
     }
-    outcome.waiting = static_cast<int>(waiting.value->size());
-    for (const StoredRun& run : *waiting.value) {
+    std::vector<const StoredRun*> forThisLab;
+    for (const StoredRun& run : *waiting.value)
+        if (waitsForThisLab(run, unaddressed))
+            forThisLab.push_back(&run);
+    outcome.waiting = static_cast<int>(forThisLab.size());
+    for (const StoredRun* each : forThisLab) {
+        const StoredRun& run = *each;
         const auto sent = addToLab(run.document);
         if (!sent.ok()) {
             outcome.message = QStringLiteral("%1 run(s) kept locally could not be sent yet: %2")
@@ -130,5 +148,9 @@ int CatalogueStore::pendingCount() {
     if (!catalogue)
         return -1;
     const auto waiting = catalogue->pending();
-    return waiting.ok() ? static_cast<int>(waiting.value->size()) : -1;
+    if (!waiting.ok())
+        return -1;
+    return static_cast<int>(
+        std::count_if(waiting.value->begin(), waiting.value->end(),
+                      [this](const StoredRun& run) { return waitsForThisLab(run, false); }));
 }

@@ -2,6 +2,7 @@
 #include "measurement/catalogue/CatalogueUrl.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -66,4 +67,11 @@ QString CatalogueUrl::display() const {
     const QString who = user.isEmpty() ? QString() : user + QLatin1Char('@');
     return postgresqlPrefix + who + host + QLatin1Char(':') + QString::number(port) +
            QLatin1Char('/') + database;
+}
+
+QString CatalogueUrl::destination() const {
+    // SQLite's in-memory database has no file to name.
+    if (engine == Engine::Sqlite && path != QLatin1String(":memory:"))
+        return sqlitePrefix + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return display();
 }

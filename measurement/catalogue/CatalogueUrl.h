@@ -30,6 +30,12 @@ public:
     // The address without anything secret, for messages.
     QString display() const;
 
+    // The address a run kept locally for this catalogue waits for, the same
+    // whichever folder the program ran in and however the address was
+    // written: an SQLite file by its absolute path, a server as display()
+    // writes it. It opens this catalogue again.
+    QString destination() const;
+
 private:
     static std::optional<CatalogueUrl> parsePostgresql(const QString& text, QString* error);
 };

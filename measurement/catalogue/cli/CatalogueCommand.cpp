@@ -2,11 +2,13 @@
 #include "measurement/catalogue/cli/CatalogueCommand.h"
 
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/catalogue/cli/RunTable.h"
 #include "measurement/files/CsvFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -14,7 +16,12 @@ const QString commands = QStringLiteral(
     "Commands:\n"
     "  list [--sample NAME] [--operator NAME] [--json]   the runs, newest first\n"
     "  show ID                                            one run's document (JSON)\n"
-    "  export --format csv|json [--sample NAME]           the runs for a spreadsheet\n");
+    "  export --format csv|json [--sample NAME]           the runs for a spreadsheet\n"
+    "  pending                                            the runs waiting in this station's\n"
+    "                                                     catalogue, and for which catalogue\n"
+    "  sync                                               sends each waiting run to its own\n"
+    "                                                     catalogue (with --catalogue: only to\n"
+    "                                                     that one)\n");
 
 } // namespace
 
@@ -27,7 +34,8 @@ int CatalogueCommand::usageError(const QString& message) {
     return BadUsage;
 }
 
-int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUrl) {
+int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUrl,
+                          const QString& localUrl) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists, shows and exports the runs of a catalogue.\n\n") + commands);
@@ -103,6 +111,19 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
             return usageError(QStringLiteral("export needs --format csv or --format json"));
         return exportRuns(url, chosen, parser.value(sample));
     }
+    if (command == QLatin1String("pending") || command == QLatin1String("sync")) {
+        if (positional.size() > 1)
+            return usageError(QStringLiteral("%1 takes no arguments").arg(command));
+        for (const QCommandLineOption* option : {&sample, &operatorName, &json, &format})
+            if (parser.isSet(*option))
+                return refuse(*option);
+        if (command == QLatin1String("pending")) {
+            if (parser.isSet(catalogue))
+                return refuse(catalogue);
+            return pending(localUrl);
+        }
+        return sync(localUrl, parser.isSet(catalogue) ? url : QString());
+    }
     return usageError(QStringLiteral("unknown command \"%1\" (list, show or export)").arg(command));
 }
 
@@ -116,7 +137,77 @@ CatalogueResult<std::vector<StoredRun>> runsOf(const QString& url, const RunFilt
     return (*opened.value)->list(filter);
 }
 
+// The runs waiting in the local catalogue; none when it was never made.
+CatalogueResult<std::vector<StoredRun>> waitingIn(const QString& localUrl) {
+    const auto url = CatalogueUrl::parse(localUrl, nullptr);
+    if (url && url->engine == CatalogueUrl::Engine::Sqlite && !QFileInfo::exists(url->path))
+        return CatalogueResult<std::vector<StoredRun>>::success({});
+    auto opened = Catalogue::open(localUrl);
+    if (!opened.ok())
+        return CatalogueResult<std::vector<StoredRun>>::failureOf(opened);
+    return (*opened.value)->pending();
+}
+
+QString nothingWaits(const QString& localUrl) {
+    return QStringLiteral("No runs wait in the local catalogue %1.\n").arg(localUrl);
+}
+
 } // namespace
+
+int CatalogueCommand::pending(const QString& localUrl) {
+    const auto runs = waitingIn(localUrl);
+    if (!runs.ok()) {
+        err_ << "fpp-catalogue: " << runs.error << '\n';
+        return Failed;
+    }
+    if (runs.value->empty()) {
+        out_ << nothingWaits(localUrl);
+        return Ok;
+    }
+    out_ << RunTable::pendingText(*runs.value);
+    return Ok;
+}
+
+int CatalogueCommand::sync(const QString& localUrl, const QString& only) {
+    const auto runs = waitingIn(localUrl);
+    if (!runs.ok()) {
+        err_ << "fpp-catalogue: " << runs.error << '\n';
+        return Failed;
+    }
+    QStringList destinations;
+    int unaddressed = 0;
+    for (const StoredRun& run : *runs.value) {
+        if (run.pendingFor.isEmpty())
+            ++unaddressed;
+        else if (!destinations.contains(run.pendingFor))
+            destinations << run.pendingFor;
+    }
+    if (!only.isEmpty()) {
+        const QString destination = CatalogueStore(only, localUrl).labDestination();
+        destinations = QStringList{destination};
+    }
+    int exit = Ok;
+    int sent = 0;
+    for (const QString& destination : destinations) {
+        CatalogueStore store(destination, localUrl);
+        const FlushOutcome flushed = store.flushPending(!only.isEmpty());
+        sent += flushed.sent;
+        if (flushed.sent > 0)
+            out_ << QStringLiteral("Sent %1 run(s) to %2.\n").arg(flushed.sent).arg(destination);
+        if (!flushed.message.isEmpty()) {
+            err_ << "fpp-catalogue: " << destination << ": " << flushed.message << '\n';
+            exit = Failed;
+        }
+    }
+    if (only.isEmpty() && unaddressed > 0)
+        out_ << QStringLiteral("%1 run(s) were kept by an earlier version that did not record "
+                               "their catalogue; send them with fpp-catalogue --catalogue URL "
+                               "sync.\n")
+                    .arg(unaddressed);
+    else if (sent == 0 && exit == Ok)
+        out_ << nothingWaits(localUrl);
+    return exit;
+}
 
 int CatalogueCommand::list(const QString& url, const QString& sample, const QString& operatorName,
                            bool json) {

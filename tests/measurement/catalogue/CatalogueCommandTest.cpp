@@ -2,8 +2,13 @@
 #include "CatalogueEngine.h"
 #include "SampleRuns.h"
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/files/CsvFile.h"
+#include "measurement/files/SettingsProfile.h"
+#include "tests/support/UserFolders.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -222,4 +227,62 @@ TEST(CatalogueCommandUsageTest, RefusesBadUsageWithExitTwo) {
     const Ran help = runTool({QStringLiteral("-h")});
     EXPECT_EQ(help.exit, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("export --format csv|json [--sample NAME]")));
+}
+
+// pending lists what waits in the station's catalogue and for which lab
+// catalogue; sync sends each run there, without a measurement, and to no
+// other: a run for a lab that is still away stays, and says why.
+TEST(CatalogueSyncTest, PendingListsEachRunsCatalogueAndSyncSendsItThere) {
+    fpp::test::TempDir dir;
+    const fpp::test::UserFolders station(dir.filePath(QStringLiteral("station")));
+    const QString localUrl = CatalogueUrl::defaultUrl(SettingsProfile::profileFolder());
+    const QString nothing =
+        QStringLiteral("No runs wait in the local catalogue %1.\n").arg(localUrl);
+    const Ran empty = runTool({QStringLiteral("pending")});
+    EXPECT_EQ(empty.exit, 0) << empty.err.toStdString();
+    EXPECT_EQ(empty.out, nothing);
+    EXPECT_FALSE(QFileInfo::exists(CatalogueUrl::parse(localUrl, nullptr)->path));
+
+    // Two lab catalogues on shares that are not mounted (their folders are files).
+    const QString shareA = dir.writeFile(QStringLiteral("a"), "not mounted");
+    const QString shareB = dir.writeFile(QStringLiteral("b"), "not mounted");
+    const QString labA = QStringLiteral("sqlite:") + shareA + QStringLiteral("/lab.sqlite");
+    const QString labB = QStringLiteral("sqlite:") + shareB + QStringLiteral("/lab.sqlite");
+    const RunDocument forA = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
+    const RunDocument forB = completedRun(QStringLiteral("Au-ref"), QStringLiteral("lm"), 5);
+    ASSERT_EQ(CatalogueStore(labA, localUrl).store(forA).status, StoreOutcome::Status::KeptLocally);
+    ASSERT_EQ(CatalogueStore(labB, localUrl).store(forB).status, StoreOutcome::Status::KeptLocally);
+
+    const Ran listed = runTool({QStringLiteral("pending")});
+    ASSERT_EQ(listed.exit, 0) << listed.err.toStdString();
+    const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << listed.out.toStdString();
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("ID Time Sample Operator Waits for"));
+    EXPECT_EQ(lines[1].simplified(),
+              QStringLiteral("1 2024-03-05 14:07:09 +01:00 ITO-7 kb ") + labA);
+    EXPECT_EQ(lines[2].simplified(),
+              QStringLiteral("2 2024-03-05 14:12:09 +01:00 Au-ref lm ") + labB);
+
+    // A back, B still away: A's run goes to A, B's stays and the failure is told.
+    ASSERT_TRUE(QFile::remove(shareA));
+    const Ran partly = runTool({QStringLiteral("sync")});
+    EXPECT_EQ(partly.exit, 1);
+    EXPECT_EQ(partly.out, QStringLiteral("Sent 1 run(s) to %1.\n").arg(labA));
+    EXPECT_TRUE(partly.err.startsWith(QStringLiteral("fpp-catalogue: ") + labB))
+        << partly.err.toStdString();
+    const Ran left = runTool({QStringLiteral("pending")});
+    EXPECT_FALSE(left.out.contains(labA)) << left.out.toStdString();
+    EXPECT_TRUE(left.out.contains(labB)) << left.out.toStdString();
+
+    ASSERT_TRUE(QFile::remove(shareB));
+    const Ran rest = runTool({QStringLiteral("sync")});
+    EXPECT_EQ(rest.exit, 0) << rest.err.toStdString();
+    EXPECT_EQ(rest.out, QStringLiteral("Sent 1 run(s) to %1.\n").arg(labB));
+    EXPECT_EQ(runTool({QStringLiteral("pending")}).out, nothing);
+    EXPECT_EQ(runTool({QStringLiteral("sync")}).out, nothing);
+    for (const auto& [lab, run] : {std::pair{labA, forA}, std::pair{labB, forB}}) {
+        const Ran inLab = runTool(
+            {QStringLiteral("--catalogue"), lab, QStringLiteral("list"), QStringLiteral("--json")});
+        EXPECT_EQ(uuidsOf(inLab.out), QStringList{uuidOf(run)}) << lab.toStdString();
+    }
 }

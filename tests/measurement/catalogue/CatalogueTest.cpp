@@ -254,7 +254,7 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
 
     RawDatabase raw(*engine_, QStringLiteral("v2"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT version FROM schema_version ORDER BY version")),
-              QStringLiteral("1\n2"));
+              QStringLiteral("1\n2\n3"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT notes, pending FROM runs ORDER BY id")),
               old.notes + QStringLiteral("|0\n") + old.notes + QStringLiteral("|0"));
 }
@@ -270,8 +270,9 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     QString before;
     {
         RawDatabase raw(*engine_, QStringLiteral("newer"));
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-            "INSERT INTO schema_version (version, applied_at) VALUES (3, 'later')")));
+        ASSERT_TRUE(raw.exec(
+            QStringLiteral("INSERT INTO schema_version (version, applied_at) VALUES (%1, 'later')")
+                .arg(CatalogueSchema::currentVersion + 1)));
         before = raw.dump(state);
     }
     const CatalogueUrl where = *CatalogueUrl::parse(url(), nullptr);
@@ -283,9 +284,11 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(
         opened.error,
-        QStringLiteral("The catalogue %1 has schema version 3, newer than this program knows "
-                       "(2). Use a newer version of the program; the catalogue was not changed.")
-            .arg(where.display()));
+        QStringLiteral("The catalogue %1 has schema version %2, newer than this program knows "
+                       "(%3). Use a newer version of the program; the catalogue was not changed.")
+            .arg(where.display())
+            .arg(CatalogueSchema::currentVersion + 1)
+            .arg(CatalogueSchema::currentVersion));
     RawDatabase raw(*engine_, QStringLiteral("after"));
     EXPECT_EQ(raw.dump(state), before);
     if (GetParam() == Engine::Sqlite) {
