@@ -164,10 +164,15 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, const QStrin
     if (!begin(&error))
         return Result::failure(failure(QStringLiteral("write to"), error), serverFault());
     QSqlQuery insert(db_);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO runs (uuid, start_time, start_ms, sample, operator, notes, outcome, pending, "
-        "pending_for, document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO "
-        "NOTHING"));
+    QSqlQuery find(db_);
+    const bool prepared =
+        SqlExec::prepare(insert,
+                         QStringLiteral("INSERT INTO runs (uuid, start_time, start_ms, sample, "
+                                        "operator, notes, outcome, pending, pending_for, document) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) "
+                                        "DO NOTHING"),
+                         &error) &&
+        SqlExec::prepare(find, QStringLiteral("SELECT id FROM runs WHERE uuid = ?"), &error);
     insert.addBindValue(uuid);
     insert.addBindValue(IsoTime::format(document.start));
     insert.addBindValue(document.start.toMSecsSinceEpoch());
@@ -178,10 +183,9 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, const QStrin
     insert.addBindValue(pendingFor.isEmpty() ? 0 : 1);
     insert.addBindValue(textValue(pendingFor));
     insert.addBindValue(QString::fromUtf8(document.toJsonText()));
-    QSqlQuery find(db_);
-    find.prepare(QStringLiteral("SELECT id FROM runs WHERE uuid = ?"));
     find.addBindValue(uuid);
-    const bool written = SqlExec::run(insert, &error) && SqlExec::run(find, &error) && find.next();
+    const bool written =
+        prepared && SqlExec::run(insert, &error) && SqlExec::run(find, &error) && find.next();
     const qint64 id = written ? find.value(0).toLongLong() : 0;
     find.finish();
     if (!written || !SqlExec::run(db_, QStringLiteral("COMMIT"), &error)) {
@@ -200,13 +204,15 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
     using Result = CatalogueResult<std::vector<StoredRun>>;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(
+    QString error;
+    const bool prepared = SqlExec::prepare(
+        query,
         QStringLiteral("SELECT %1 FROM runs%2 ORDER BY %3")
-            .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order));
+            .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order),
+        &error);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    QString error;
-    if (!SqlExec::run(query, &error))
+    if (!prepared || !SqlExec::run(query, &error))
         return Result::failure(failure(QStringLiteral("read"), error), serverFault());
     std::vector<StoredRun> runs;
     while (query.next()) {
@@ -262,10 +268,11 @@ CatalogueResult<std::vector<StoredRun>> Catalogue::pending() {
 CatalogueResult<bool> Catalogue::markSent(const QUuid& uuid) {
     using Result = CatalogueResult<bool>;
     QSqlQuery query(db_);
-    query.prepare(QStringLiteral("UPDATE runs SET pending = 0 WHERE uuid = ?"));
-    query.addBindValue(uuid.toString(QUuid::WithoutBraces));
     QString error;
-    if (!SqlExec::run(query, &error))
+    const bool prepared = SqlExec::prepare(
+        query, QStringLiteral("UPDATE runs SET pending = 0 WHERE uuid = ?"), &error);
+    query.addBindValue(uuid.toString(QUuid::WithoutBraces));
+    if (!prepared || !SqlExec::run(query, &error))
         return Result::failure(failure(QStringLiteral("write to"), error), serverFault());
     return Result::success(true);
 }

@@ -58,38 +58,53 @@ CatalogueResult<qint64> CatalogueStore::addToLab(const RunDocument& document) {
 }
 
 StoreOutcome CatalogueStore::store(const RunDocument& document) {
+    StoreOutcome outcome = storeRun(document);
+    if (outcome.status == StoreOutcome::Status::Stored)
+        outcome.message = sentLine(flushPending());
+    return outcome;
+}
+
+QString CatalogueStore::sentLine(const FlushOutcome& flushed) {
+    if (flushed.sent == 0)
+        return {};
+    return QStringLiteral("%1 earlier run(s) kept locally were sent to the lab catalogue.")
+        .arg(flushed.sent);
+}
+
+StoreOutcome CatalogueStore::storeRun(const RunDocument& document) {
     StoreOutcome outcome;
     const auto added = addToLab(document);
     if (added.ok()) {
         outcome.status = StoreOutcome::Status::Stored;
         outcome.id = *added.value;
-        if (queues()) {
-            const FlushOutcome flushed = flushPending();
-            if (flushed.sent > 0)
-                outcome.message =
-                    QStringLiteral("%1 earlier run(s) kept locally were sent to the lab catalogue.")
-                        .arg(flushed.sent);
-        }
         return outcome;
     }
     if (!queues() || !added.unreachable) {
         outcome.message = added.error;
         return outcome;
     }
+    return keepLocally(document, QStringLiteral("The lab catalogue cannot be reached"),
+                       added.error);
+}
+
+StoreOutcome CatalogueStore::keepLocally(const RunDocument& document, const QString& why,
+                                         const QString& detail) {
+    StoreOutcome outcome;
     QString error;
-    Catalogue* catalogue = local(&error);
+    Catalogue* catalogue = queues() ? local(&error) : nullptr;
+    if (!queues())
+        error = QStringLiteral("the lab catalogue is the local one");
     const auto kept = catalogue ? catalogue->add(document, labDestination_)
                                 : CatalogueResult<qint64>::failure(error);
     if (!kept.ok()) {
-        outcome.message = added.error + QLatin1Char('\n') + kept.error;
+        outcome.message = detail + QLatin1Char('\n') + kept.error;
         return outcome;
     }
     outcome.status = StoreOutcome::Status::KeptLocally;
     outcome.id = *kept.value;
-    outcome.message =
-        QStringLiteral("The lab catalogue cannot be reached, so the run is kept in the local "
-                       "catalogue %1 and will be sent when the lab catalogue answers again. (%2)")
-            .arg(catalogue->url().display(), added.error);
+    outcome.message = QStringLiteral("%1, so the run is kept in the local catalogue %2 and will be "
+                                     "sent when the lab catalogue answers again. (%3)")
+                          .arg(why, catalogue->url().display(), detail);
     return outcome;
 }
 

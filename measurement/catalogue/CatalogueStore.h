@@ -32,6 +32,13 @@ public:
     // Stores the run; after a run reached the lab catalogue, also sends the
     // runs waiting locally.
     StoreOutcome store(const RunDocument& document);
+    // store() in two steps: the run alone, then flushPending() and its line.
+    StoreOutcome storeRun(const RunDocument& document);
+    static QString sentLine(const FlushOutcome& flushed);
+    // Keeps the run in the local catalogue for this lab catalogue without
+    // trying the lab: why and detail say what kept it from there.
+    StoreOutcome keepLocally(const RunDocument& document, const QString& why,
+                             const QString& detail);
 
     // Sends the runs waiting in the local catalogue for this lab catalogue,
     // oldest first (at start-up and after each run). unaddressed: also those

@@ -18,7 +18,8 @@ class StopSignals;
 
 // One measurement from the command line, with the window's engine, checks and
 // file saving; every run that reaches the instrument goes to the catalogue. Exit status: 0
-// completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument), 2
+// completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument, a
+// run stored in no catalogue), 2
 // bad options, 1 unexpected error, 128 + the signal when SIGTERM, SIGHUP or a closed standard
 // output (SIGPIPE) ended the run; each of these still returns the instrument to idle.
 class MeasureCommand {

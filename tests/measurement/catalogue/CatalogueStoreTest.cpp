@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 using fpp::test::CatalogueEngine;
@@ -308,4 +309,42 @@ TEST(CatalogueStoreTest, AFaultySqliteFileIsToldAndNotQueued) {
             EXPECT_EQ(fpp::test::readBytes(path), before);
         }
     }
+}
+
+// A lab database that takes the connection but blocks the run (a lock
+// another session holds): the statement's time bound passes, the run is
+// kept locally for the lab, and goes there once the lock is gone. The store
+// runs on a thread of its own so that a store without a bound fails this
+// test instead of hanging it: the lock is let go after a minute regardless.
+TEST(CatalogueStoreTest, ALabThatBlocksPastTheTimeBoundKeepsTheRunLocally) {
+    CatalogueEngine lab(Engine::Postgresql);
+    if (!lab.problem().isEmpty())
+        GTEST_SKIP() << lab.problem().toStdString();
+    fpp::test::TempDir station;
+    const QString localUrl = sqliteUrl(station.filePath(QStringLiteral("catalogue.sqlite")));
+    ASSERT_EQ(countsIn(lab.url(), {}), (std::map<QString, int>{})); // the tables made
+    QSqlDatabase holder = lab.rawConnection(QStringLiteral("lock-holder"));
+    ASSERT_TRUE(holder.isOpen());
+    ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("LOCK TABLE runs IN ACCESS EXCLUSIVE MODE")));
+
+    const RunDocument run = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
+    auto stored = std::async(std::launch::async,
+                             [&] { return CatalogueStore(lab.url(), localUrl, 500).store(run); });
+    const bool bounded = stored.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+    ASSERT_TRUE(bounded) << "the store waited on the lock without a bound";
+    const StoreOutcome outcome = stored.get();
+    EXPECT_EQ(outcome.status, Status::KeptLocally) << outcome.message.toStdString();
+    // The server's own word: its statement or lock time-out passed.
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("canceling statement due to")) &&
+                outcome.message.contains(QStringLiteral("timeout")))
+        << outcome.message.toStdString();
+
+    CatalogueStore after(lab.url(), localUrl);
+    EXPECT_EQ(after.flushPending().sent, 1);
+    EXPECT_EQ(countsIn(lab.url(), {run}), once({run}));
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
 }
