@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -26,8 +27,6 @@ QString nextConnectionName() {
     return QStringLiteral("fpp_catalogue_%1").arg(counter.fetch_add(1));
 }
 
-const QString columns = QStringLiteral("id, pending, pending_for, document");
-
 // A text column never holds NULL: a run without notes (a null QString, which
 // Qt SQL binds as NULL) stores the empty text.
 QString textValue(const QString& text) {
@@ -37,7 +36,65 @@ QString textValue(const QString& text) {
 } // namespace
 
 Catalogue::Catalogue(CatalogueUrl url, QString connectionName, int timeoutMs)
-    : url_(std::move(url)), connectionName_(std::move(connectionName)), timeoutMs_(timeoutMs) {}
+    : url_(std::move(url)), connectionName_(std::move(connectionName)), timeoutMs_(timeoutMs),
+      version_(CatalogueSchema::currentVersion) {}
+
+// The columns a select reads: id, pending, pending_for, document; those an
+// older schema read for reading lacks stand in as constants.
+QString Catalogue::columns() const {
+    if (version_ >= 3)
+        return QStringLiteral("id, pending, pending_for, document");
+    if (version_ == 2)
+        return QStringLiteral("id, pending, '', document");
+    return QStringLiteral("id, 0, '', document");
+}
+
+CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::openForReading(const QString& urlText,
+                                                                      int timeoutMs) {
+    using Result = CatalogueResult<std::unique_ptr<Catalogue>>;
+    QString error;
+    const auto url = CatalogueUrl::parse(urlText, &error);
+    if (!url)
+        return Result::failure(error);
+    Result opened = openToRead(*url, timeoutMs, Access::Read);
+    if (opened.ok() || url->engine != CatalogueUrl::Engine::Sqlite)
+        return opened;
+    // In a folder no file can be made in (read-only media, a share mounted
+    // read-only), SQLite cannot make the shared-memory file a catalogue in
+    // WAL mode is read with: read the file as it is.
+    const QFileInfo file(url->path);
+    if (!file.isFile() || QFileInfo(file.absolutePath()).isWritable())
+        return opened;
+    Result asIs = openToRead(*url, timeoutMs, Access::ReadAsIs);
+    return asIs.ok() ? std::move(asIs) : std::move(opened);
+}
+
+CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::openToRead(const CatalogueUrl& url,
+                                                                  int timeoutMs, Access access) {
+    using Result = CatalogueResult<std::unique_ptr<Catalogue>>;
+    std::unique_ptr<Catalogue> catalogue(new Catalogue(url, nextConnectionName(), timeoutMs));
+    if (const auto connected = catalogue->connect(access); !connected.ok())
+        return Result::failureOf(connected);
+    if (const auto version = catalogue->readVersion(); !version.ok())
+        return Result::failureOf(version);
+    return Result::success(std::move(catalogue));
+}
+
+CatalogueResult<bool> Catalogue::readVersion() {
+    using Result = CatalogueResult<bool>;
+    QString error;
+    version_ = CatalogueSchema::versionOf(db_, &error);
+    if (version_ < 0)
+        return Result::failure(QStringLiteral("The catalogue %1 %2.").arg(url_.display(), error),
+                               serverFault());
+    if (version_ == 0)
+        return Result::failure(
+            QStringLiteral("There is no catalogue at %1: the database holds none.")
+                .arg(url_.display()));
+    if (version_ > CatalogueSchema::currentVersion)
+        return Result::failure(CatalogueSchema::tooNew(url_.display(), version_));
+    return Result::success(true);
+}
 
 Catalogue::~Catalogue() {
     db_.close();
@@ -83,7 +140,7 @@ CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlTe
     }
 }
 
-CatalogueResult<bool> Catalogue::connect() {
+CatalogueResult<bool> Catalogue::connect(Access access) {
     using Result = CatalogueResult<bool>;
     const bool sqlite = url_.engine == CatalogueUrl::Engine::Sqlite;
     const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
@@ -101,16 +158,30 @@ CatalogueResult<bool> Catalogue::connect() {
                                        "e.g. sqlite:%2")
                             .arg(url_.path, QDir(url_.path).filePath(QString::fromLatin1(
                                                 CatalogueUrl::defaultFileName)))));
+        if (access != Access::Write && !file.exists())
+            return Result::failure(
+                QStringLiteral("There is no catalogue at %1: no such file (nothing was made).")
+                    .arg(url_.display()));
         // A folder that is not there is a share that is not mounted: it may
         // be back later.
         const QString folder = file.absolutePath();
-        if (!QDir().mkpath(folder))
+        if (access == Access::Write && !QDir().mkpath(folder))
             return Result::failure(
                 failure(QStringLiteral("create"),
                         QStringLiteral("the folder %1 cannot be made").arg(folder)),
                 true);
-        db_.setDatabaseName(url_.path);
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_);
+        if (access != Access::Write)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (access == Access::ReadAsIs) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db_.setDatabaseName(
+                QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                QStringLiteral("?immutable=1"));
+        } else {
+            db_.setDatabaseName(url_.path);
+        }
+        db_.setConnectOptions(options);
     } else {
         // No password here: the client library reads PGPASSWORD or ~/.pgpass.
         db_.setHostName(url_.host);
@@ -142,7 +213,7 @@ CatalogueResult<bool> Catalogue::connect() {
         // with the file. Only our own catalogues get here (a newer one is
         // refused by the migration before this is set).
         const int version = CatalogueSchema::versionOf(db_, &error);
-        if (version >= 0 && version <= CatalogueSchema::currentVersion &&
+        if (access == Access::Write && version >= 0 && version <= CatalogueSchema::currentVersion &&
             !SqlExec::run(db_, QStringLiteral("PRAGMA journal_mode=WAL"), &error))
             return Result::failure(failure(QStringLiteral("open"), error));
     }
@@ -208,23 +279,31 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
     const bool prepared = SqlExec::prepare(
         query,
         QStringLiteral("SELECT %1 FROM runs%2 ORDER BY %3")
-            .arg(columns, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order),
+            .arg(columns(), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order),
         &error);
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!prepared || !SqlExec::run(query, &error))
         return Result::failure(failure(QStringLiteral("read"), error), serverFault());
     std::vector<StoredRun> runs;
+    QStringList skipped;
     while (query.next()) {
         const qint64 id = query.value(0).toLongLong();
         RunDocumentParse parsed = RunDocument::fromJsonText(query.value(3).toString().toUtf8());
-        if (!parsed.ok())
-            return Result::failure(failure(QStringLiteral("read"),
-                                           QStringLiteral("run %1: %2").arg(id).arg(parsed.error)));
+        // One document that cannot be read does not hide all the others.
+        if (!parsed.ok()) {
+            skipped << QStringLiteral("Run %1 of the catalogue %2 is left out: its document "
+                                      "cannot be read (%3)")
+                           .arg(id)
+                           .arg(url_.display(), parsed.error);
+            continue;
+        }
         runs.push_back({id, std::move(*parsed.document), query.value(1).toInt() != 0,
                         query.value(2).toString()});
     }
-    return Result::success(std::move(runs));
+    Result result = Result::success(std::move(runs));
+    result.warnings = skipped;
+    return result;
 }
 
 CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter) {
@@ -255,6 +334,8 @@ CatalogueResult<StoredRun> Catalogue::get(qint64 id) {
     auto found = select(QStringLiteral("id = ?"), {id}, QStringLiteral("id"));
     if (!found.ok())
         return Result::failure(found.error);
+    if (found.value->empty() && !found.warnings.isEmpty())
+        return Result::failure(found.warnings.front());
     if (found.value->empty())
         return Result::failure(
             QStringLiteral("The catalogue %1 has no run %2").arg(url_.display()).arg(id));
@@ -262,6 +343,8 @@ CatalogueResult<StoredRun> Catalogue::get(qint64 id) {
 }
 
 CatalogueResult<std::vector<StoredRun>> Catalogue::pending() {
+    if (version_ < 2) // nothing was kept for a lab catalogue before version 2
+        return CatalogueResult<std::vector<StoredRun>>::success({});
     return select(QStringLiteral("pending <> 0"), {}, QStringLiteral("start_ms, id"));
 }
 

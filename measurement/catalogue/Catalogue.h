@@ -34,6 +34,13 @@ public:
     // newer schema) is not.
     static CatalogueResult<std::unique_ptr<Catalogue>> open(const QString& url,
                                                             int timeoutMs = defaultTimeoutMs);
+    // Opens the catalogue at url to read it, and writes nothing: no file or
+    // folder is made (a catalogue that is not there is refused as such), no
+    // schema migrated (an older one is read as it is), and an SQLite
+    // catalogue in a folder that cannot be written is read all the same.
+    // Use it for list(), get() and pending() only.
+    static CatalogueResult<std::unique_ptr<Catalogue>>
+    openForReading(const QString& url, int timeoutMs = defaultTimeoutMs);
 
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
@@ -45,7 +52,8 @@ public:
     // catalogue of that destination (CatalogueUrl::destination()).
     CatalogueResult<qint64> add(const RunDocument& document, const QString& pendingFor = QString());
 
-    // Matching runs, newest start first.
+    // Matching runs, newest start first. A run whose document cannot be
+    // read is left out, with a warning that names it.
     CatalogueResult<std::vector<StoredRun>> list(const RunFilter& filter = {});
     CatalogueResult<StoredRun> get(qint64 id);
 
@@ -57,8 +65,17 @@ public:
     const CatalogueUrl& url() const { return url_; }
 
 private:
+    // How the file is opened: to write (made when not there), to read, or to
+    // read as it is (no shared-memory file beside it, which a folder that
+    // cannot be written would refuse).
+    enum class Access { Write, Read, ReadAsIs };
+
     Catalogue(CatalogueUrl url, QString connectionName, int timeoutMs);
-    CatalogueResult<bool> connect();
+    CatalogueResult<bool> connect(Access access = Access::Write);
+    CatalogueResult<bool> readVersion();
+    static CatalogueResult<std::unique_ptr<Catalogue>> openToRead(const CatalogueUrl& url,
+                                                                  int timeoutMs, Access access);
+    QString columns() const;
     CatalogueResult<std::vector<StoredRun>> select(const QString& where, const QVariantList& values,
                                                    const QString& order);
     QString failure(const QString& action, const QString& detail) const;
@@ -71,4 +88,5 @@ private:
     QString connectionName_;
     QSqlDatabase db_;
     int timeoutMs_;
+    int version_;
 };

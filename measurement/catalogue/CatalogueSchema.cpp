@@ -104,15 +104,6 @@ bool recordVersion(QSqlDatabase& db, int version, QString* error) {
     return SqlExec::run(query, error);
 }
 
-QString tooNew(const QString& where, int version) {
-    return QStringLiteral(
-               "The catalogue %1 has schema version %2, newer than this program knows "
-               "(%3). Use a newer version of the program; the catalogue was not changed.")
-        .arg(where)
-        .arg(version)
-        .arg(currentVersion);
-}
-
 bool begin(QSqlDatabase& db, Engine engine, QString* error) {
     if (engine == Engine::Sqlite)
         return SqlExec::run(db, QStringLiteral("BEGIN IMMEDIATE"), error);
@@ -122,6 +113,15 @@ bool begin(QSqlDatabase& db, Engine engine, QString* error) {
 }
 
 } // namespace
+
+QString tooNew(const QString& where, int version) {
+    return QStringLiteral(
+               "The catalogue %1 has schema version %2, newer than this program knows "
+               "(%3). Use a newer version of the program; the catalogue was not changed.")
+        .arg(where)
+        .arg(version)
+        .arg(currentVersion);
+}
 
 int versionOf(QSqlDatabase& db, QString* error) {
     const QStringList tables = db.tables(QSql::Tables);

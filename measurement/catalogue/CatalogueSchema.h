@@ -24,6 +24,10 @@ inline constexpr int currentVersion = 3;
 // that holds tables but no catalogue, or when it cannot be read.
 int versionOf(QSqlDatabase& db, QString* error);
 
+// The refusal of a catalogue whose schema version is newer than this
+// program knows.
+QString tooNew(const QString& where, int version);
+
 // Brings the database from its version to `target` (at most currentVersion)
 // inside one transaction that also serialises concurrent openers. A newer
 // version than currentVersion is refused and left untouched. Empty on success.

@@ -131,7 +131,7 @@ namespace {
 
 // Opens the catalogue and reads the runs, or reports why not.
 CatalogueResult<std::vector<StoredRun>> runsOf(const QString& url, const RunFilter& filter) {
-    auto opened = Catalogue::open(url);
+    auto opened = Catalogue::openForReading(url);
     if (!opened.ok())
         return CatalogueResult<std::vector<StoredRun>>::failure(opened.error);
     return (*opened.value)->list(filter);
@@ -142,7 +142,7 @@ CatalogueResult<std::vector<StoredRun>> waitingIn(const QString& localUrl) {
     const auto url = CatalogueUrl::parse(localUrl, nullptr);
     if (url && url->engine == CatalogueUrl::Engine::Sqlite && !QFileInfo::exists(url->path))
         return CatalogueResult<std::vector<StoredRun>>::success({});
-    auto opened = Catalogue::open(localUrl);
+    auto opened = Catalogue::openForReading(localUrl);
     if (!opened.ok())
         return CatalogueResult<std::vector<StoredRun>>::failureOf(opened);
     return (*opened.value)->pending();
@@ -154,12 +154,19 @@ QString nothingWaits(const QString& localUrl) {
 
 } // namespace
 
+void CatalogueCommand::warn(const QStringList& warnings) {
+    for (const QString& warning : warnings)
+        err_ << "fpp-catalogue: warning: " << warning << '\n';
+    err_.flush();
+}
+
 int CatalogueCommand::pending(const QString& localUrl) {
     const auto runs = waitingIn(localUrl);
     if (!runs.ok()) {
         err_ << "fpp-catalogue: " << runs.error << '\n';
         return Failed;
     }
+    warn(runs.warnings);
     if (runs.value->empty()) {
         out_ << nothingWaits(localUrl);
         return Ok;
@@ -219,6 +226,7 @@ int CatalogueCommand::list(const QString& url, const QString& sample, const QStr
         err_ << "fpp-catalogue: " << runs.error << '\n';
         return Failed;
     }
+    warn(runs.warnings);
     if (json)
         out_ << QString::fromUtf8(RunTable::json(*runs.value));
     else
@@ -232,7 +240,7 @@ int CatalogueCommand::show(const QString& url, const QString& idText) {
     if (!isNumber || id <= 0)
         return usageError(
             QStringLiteral("\"%1\" is not a run ID (a whole number from list)").arg(idText));
-    auto opened = Catalogue::open(url);
+    auto opened = Catalogue::openForReading(url);
     const auto run =
         opened.ok() ? (*opened.value)->get(id) : CatalogueResult<StoredRun>::failure(opened.error);
     if (!run.ok()) {
@@ -251,6 +259,7 @@ int CatalogueCommand::exportRuns(const QString& url, const QString& format, cons
         err_ << "fpp-catalogue: " << runs.error << '\n';
         return Failed;
     }
+    warn(runs.warnings);
     if (format == QLatin1String("json")) {
         out_ << QString::fromUtf8(RunTable::json(*runs.value));
         return Ok;

@@ -38,6 +38,7 @@ private:
     int pending(const QString& localUrl);
     int sync(const QString& localUrl, const QString& only);
     int usageError(const QString& message);
+    void warn(const QStringList& warnings);
 
     QTextStream& out_;
     QTextStream& err_;
