@@ -251,8 +251,14 @@ TEST(CatalogueSyncTest, PendingListsEachRunsCatalogueAndSyncSendsItThere) {
     // Two lab catalogues on shares that are not mounted (their folders are files).
     const QString shareA = dir.writeFile(QStringLiteral("a"), "not mounted");
     const QString shareB = dir.writeFile(QStringLiteral("b"), "not mounted");
-    const QString labA = QStringLiteral("sqlite:") + shareA + QStringLiteral("/lab.sqlite");
-    const QString labB = QStringLiteral("sqlite:") + shareB + QStringLiteral("/lab.sqlite");
+    const QString labA =
+        CatalogueUrl::parse(QStringLiteral("sqlite:") + shareA + QStringLiteral("/lab.sqlite"),
+                            nullptr)
+            ->destination();
+    const QString labB =
+        CatalogueUrl::parse(QStringLiteral("sqlite:") + shareB + QStringLiteral("/lab.sqlite"),
+                            nullptr)
+            ->destination();
     const RunDocument forA = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
     const RunDocument forB = completedRun(QStringLiteral("Au-ref"), QStringLiteral("lm"), 5);
     ASSERT_EQ(CatalogueStore(labA, localUrl).store(forA).status, StoreOutcome::Status::KeptLocally);
