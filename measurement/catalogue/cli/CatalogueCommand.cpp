@@ -61,7 +61,7 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
                                     QStringLiteral("FORMAT"));
     parser.addOptions({catalogue, sample, operatorName, json, format});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, show or export."));
+                                 QStringLiteral("list, show, export, pending or sync."));
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
