@@ -262,7 +262,7 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
 
     RawDatabase raw(*engine_, QStringLiteral("v2"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT version FROM schema_version ORDER BY version")),
-              QStringLiteral("1\n2\n3"));
+              QStringLiteral("1\n2\n3\n4"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT notes, pending FROM runs ORDER BY id")),
               old.notes + QStringLiteral("|0\n") + old.notes + QStringLiteral("|0"));
     // The listing's columns are filled for the run stored before them, and
