@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -193,9 +194,11 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
     return Result::success(std::move(runs));
 }
 
-CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter) {
+namespace {
+
+// The WHERE clause of a filter, its values appended to `values`.
+QString whereOf(const RunFilter& filter, QVariantList& values) {
     QStringList conditions;
-    QVariantList values;
     if (!filter.sample.isEmpty()) {
         conditions << QStringLiteral("sample = ?");
         values << filter.sample;
@@ -212,8 +215,63 @@ CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter)
         conditions << QStringLiteral("start_ms <= ?");
         values << filter.to.toMSecsSinceEpoch();
     }
-    return select(conditions.join(QStringLiteral(" AND ")), values,
-                  QStringLiteral("start_ms DESC, id DESC"));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+const QString newestFirst = QStringLiteral("start_ms DESC, id DESC");
+
+} // namespace
+
+CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter) {
+    QVariantList values;
+    const QString where = whereOf(filter, values);
+    return select(where, values, newestFirst);
+}
+
+CatalogueResult<std::vector<StoredRun>> Catalogue::listPage(const RunFilter& filter, int offset,
+                                                            int limit) {
+    QVariantList values;
+    const QString where = whereOf(filter, values);
+    values << std::max(limit, 0) << std::max(offset, 0);
+    return select(where, values, newestFirst + QStringLiteral(" LIMIT ? OFFSET ?"));
+}
+
+CatalogueResult<qint64> Catalogue::count(const RunFilter& filter) {
+    using Result = CatalogueResult<qint64>;
+    QVariantList values;
+    const QString where = whereOf(filter, values);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM runs") +
+                  (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    QString error;
+    if (!SqlExec::run(query, &error) || !query.next())
+        return Result::failure(failure(QStringLiteral("read"), error));
+    return Result::success(query.value(0).toLongLong());
+}
+
+CatalogueResult<QStringList> Catalogue::distinct(const QString& column) {
+    using Result = CatalogueResult<QStringList>;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT DISTINCT %1 FROM runs WHERE %1 <> ''").arg(column));
+    QString error;
+    if (!SqlExec::run(query, &error))
+        return Result::failure(failure(QStringLiteral("read"), error));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return Result::success(names);
+}
+
+CatalogueResult<QStringList> Catalogue::samples() {
+    return distinct(QStringLiteral("sample"));
+}
+
+CatalogueResult<QStringList> Catalogue::operators() {
+    return distinct(QStringLiteral("operator"));
 }
 
 CatalogueResult<StoredRun> Catalogue::get(qint64 id) {

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <vector>
@@ -38,6 +39,18 @@ public:
     CatalogueResult<std::vector<StoredRun>> list(const RunFilter& filter = {});
     CatalogueResult<StoredRun> get(qint64 id);
 
+    // One page of list(filter): at most `limit` runs after the first
+    // `offset`, so a long history is read a screenful at a time.
+    CatalogueResult<std::vector<StoredRun>> listPage(const RunFilter& filter, int offset,
+                                                     int limit);
+    // How many runs match, without reading them.
+    CatalogueResult<qint64> count(const RunFilter& filter = {});
+    // Every sample and every operator named by a stored run, each once and
+    // unsorted (operators without the empty name), read from the columns
+    // alone.
+    CatalogueResult<QStringList> samples();
+    CatalogueResult<QStringList> operators();
+
     // The runs marked pending, oldest first, and clearing the mark.
     CatalogueResult<std::vector<StoredRun>> pending();
     CatalogueResult<bool> markSent(const QUuid& uuid);
@@ -49,6 +62,7 @@ private:
     CatalogueResult<bool> connect();
     CatalogueResult<std::vector<StoredRun>> select(const QString& where, const QVariantList& values,
                                                    const QString& order);
+    CatalogueResult<QStringList> distinct(const QString& column);
     QString failure(const QString& action, const QString& detail) const;
     bool begin(QString* error);
 
