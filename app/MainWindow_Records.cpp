@@ -157,7 +157,7 @@ void MainWindow::showHistory() {
         history = new HistoryView(this);
         connect(history, &HistoryView::runOpened, this, &MainWindow::openRun);
     }
-    history->setCatalogueUrl(labCatalogueUrl());
+    history->setCatalogueUrls(labCatalogueUrl(), localCatalogueUrl());
     history->show();
     history->raise();
     history->activateWindow();
@@ -237,6 +237,6 @@ void MainWindow::setCatalogueSetting(const QString& url) {
     records->setUrls(labCatalogueUrl(), localCatalogueUrl());
     records->flushPending();
     if (history)
-        history->setCatalogueUrl(labCatalogueUrl());
+        history->setCatalogueUrls(labCatalogueUrl(), localCatalogueUrl());
     print_message(QStringLiteral("Runs are stored in the catalogue ") + labCatalogueUrl());
 }

@@ -21,8 +21,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableView>
+#include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <cmath>
 
@@ -161,8 +162,8 @@ TEST_F(RecordsTest, AStoredRunOpenedFromHistoryShowsItsPlotsAndResultsAndItsFold
     ASSERT_NE(window->history, nullptr);
     EXPECT_TRUE(window->history->isVisible());
     EXPECT_EQ(window->history->catalogueUrl(), MainWindow::localCatalogueUrl());
-    ASSERT_EQ(window->history->model->rowCount(), 1);
-    window->history->table->selectRow(0);
+    ASSERT_TRUE(fpp::test::waitFor([this] { return window->history->model->rowCount() == 1; }));
+    window->history->table->setCurrentIndex(window->history->sorted->index(0, 0));
     QTest::mouseClick(window->history->openButton, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
