@@ -223,10 +223,17 @@ void MainWindow::openRun(const StoredRun& run) {
     }
 }
 
+// Window-modal, without an event loop of its own: the address is asked on
+// OK and the answer taken when the dialog closes.
 void MainWindow::editRecordsSettings() {
-    RecordsDialog dialog(catalogueSetting(), localCatalogueUrl(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        setCatalogueSetting(dialog.url());
+    auto* dialog = new RecordsDialog(catalogueSetting(), localCatalogueUrl(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (!dialog->answer().isEmpty())
+            print_message(dialog->answer());
+        setCatalogueSetting(dialog->url());
+    });
+    dialog->open();
 }
 
 void MainWindow::setCatalogueSetting(const QString& url) {
