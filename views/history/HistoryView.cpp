@@ -262,6 +262,10 @@ void HistoryView::pageRead(const CataloguePage& page) {
         fillChoices(sampleBox, page.samples);
         fillChoices(operatorBox, page.operators);
         model->setRuns(page.runs, page.matching);
+        // Columns fitted to the first screenful (the header's own fitting
+        // would measure every row at every page).
+        for (int column = 0; column < RunTableModel::ColumnCount - 1; ++column)
+            table->resizeColumnToContents(column);
         showBanner(page);
         openButton->setEnabled(false);
     } else {

@@ -38,24 +38,31 @@ QCPItemStraightLine* newLine(QCustomPlot* plot, const QPen& pen) {
     return line;
 }
 
-// Tick labels with the decimals their step needs, so that two ticks never
-// read alike (95.3021 and 95.3022, not 95.302 twice).
+// Tick labels with the decimals their step needs to be written exactly
+// (0.25 apart: two decimals), so that two ticks never read alike and each
+// reads as the value it marks.
 class StepTicker : public QCPAxisTicker {
 protected:
     double getTickStep(const QCPRange& range) override {
         step_ = QCPAxisTicker::getTickStep(range);
+        decimals_ = 0;
+        double scaled = step_;
+        while (decimals_ < maxDecimals && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled) {
+            scaled *= 10;
+            ++decimals_;
+        }
         return step_;
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        const int decimals =
-            step_ > 0 ? std::clamp(int(-std::floor(std::log10(step_) + 1e-9)), 0, 15) : 0;
         if (std::fabs(tick) < step_ * 1e-6)
             tick = 0; // no "-0.000"
-        return QString::number(tick, 'f', decimals);
+        return QString::number(tick, 'f', decimals_);
     }
 
 private:
+    static constexpr int maxDecimals = 15;
     double step_ = 1;
+    int decimals_ = 0;
 };
 
 // The date and time a tick shows, as fine as the span the axis covers.

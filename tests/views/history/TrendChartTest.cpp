@@ -226,15 +226,34 @@ TEST(TrendChartAxis, FitsTheRunsShownInRunOrderAndInTime) {
     EXPECT_GE(labels.size(), 3);
     EXPECT_TRUE(distinct(labels)) << qPrintable(
         QStringList(labels.toList()).join(QLatin1Char(',')));
-    // The y axis too: ticks 0.0001 apart read apart.
-    EXPECT_TRUE(distinct(chart.plot->yAxis->tickVectorLabels())) << qPrintable(
-        QStringList(chart.plot->yAxis->tickVectorLabels().toList()).join(QLatin1Char(',')));
+    // The y axis too: ticks 0.0001 apart read apart, each as the value it marks.
+    const QVector<QString> yLabels = chart.plot->yAxis->tickVectorLabels();
+    const QVector<double> yTicks = chart.plot->yAxis->tickVector();
+    EXPECT_TRUE(distinct(yLabels))
+        << qPrintable(QStringList(yLabels.toList()).join(QLatin1Char(',')));
+    ASSERT_EQ(yLabels.size(), yTicks.size());
+    for (int i = 0; i < yTicks.size(); ++i)
+        EXPECT_NEAR(yLabels[i].toDouble(), yTicks[i], 1e-9) << qPrintable(yLabels[i]);
 }
 
 // Limits with the digits their spread needs. Means 95.3020, 95.3022,
 // 95.3024: mean 95.3022, squares 4e-8 + 0 + 4e-8 over 2, sigma 0.0002, so
 // the limits 95.3016 and 95.3028 show to the second digit of sigma (five
 // decimals), never both as "95.3".
+// Ticks a quarter apart (45.00, 45.25, ...) read as the values they mark,
+// not rounded to one decimal (45.3 for 45.25).
+TEST(TrendChartAxis, TickLabelsReadAsTheirValues) {
+    TrendChart chart;
+    chart.resize(800, 400);
+    chart.plot->yAxis->setRange(44.6, 46.1);
+    chart.plot->replot();
+    const QVector<QString> labels = chart.plot->yAxis->tickVectorLabels();
+    const QVector<double> ticks = chart.plot->yAxis->tickVector();
+    ASSERT_GE(ticks.size(), 3);
+    for (int i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR(labels[i].toDouble(), ticks[i], 1e-9) << qPrintable(labels[i]);
+}
+
 TEST(TrendChartLimits, AreWrittenWithTheDigitsTheSpreadNeeds) {
     std::vector<StoredRun> runs;
     const double means[] = {95.3020, 95.3022, 95.3024};
