@@ -142,8 +142,7 @@ void HistoryView::buildTable() {
     connect(table->header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
                 if (column != RunTableModel::Time || order != Qt::DescendingOrder)
-                    readMore(int(std::min<qint64>(model->matching() - model->loaded(),
-                                                  std::numeric_limits<int>::max())));
+                    readRest();
             });
 }
 
@@ -243,6 +242,11 @@ void HistoryView::readMore(int count) {
     ticket_ = reader_->read(listed_, model->loaded(), count);
 }
 
+void HistoryView::readRest() {
+    readMore(int(
+        std::min<qint64>(model->matching() - model->loaded(), std::numeric_limits<int>::max())));
+}
+
 void HistoryView::pageRead(const CataloguePage& page) {
     if (page.ticket != ticket_)
         return; // asked for before the filters changed
@@ -273,6 +277,9 @@ void HistoryView::pageRead(const CataloguePage& page) {
     }
     showStatus();
     updateTrend();
+    // The chart of one sample and its limits stand on all of its runs.
+    if (page.offset == 0 && !listed_.sample.isEmpty())
+        readRest();
 }
 
 void HistoryView::showStatus() {

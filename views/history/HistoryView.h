@@ -31,7 +31,8 @@ class TrendChart;
 // The catalogue is read on a thread of its own (CatalogueReader) when the
 // view is shown, when a filter changes and on "Refresh": the first screenful
 // at once, the rest a page at a time as the table is scrolled (or all of it
-// when sorted by anything but the newest first). A lab catalogue that cannot
+// when sorted by anything but the newest first, and when one sample is
+// filtered for, whose chart and limits stand on all its runs). A lab catalogue that cannot
 // be reached is said in a banner above the station's own runs; a catalogue
 // that cannot be read says why in the status line and leaves the table empty.
 class HistoryView : public QDialog {
@@ -90,6 +91,7 @@ private:
     void fillChoices(QComboBox* box, QStringList names);
     void pageRead(const CataloguePage& page);
     void readMore(int count);
+    void readRest();
     void showStatus();
     void showBanner(const CataloguePage& page);
     void updateTrend();

@@ -351,11 +351,32 @@ TEST_F(HistoryViewTest, ALongHistoryIsPagedInAsItIsScrolled) {
                             .ok());
     }
     const int all = 5 + 2 * HistoryView::firstPageSize + 30;
+    // What arrives first (the view may ask for the next page at once when
+    // its last row is in sight).
+    std::vector<int> arrived;
+    QObject::connect(view.model, &QAbstractItemModel::modelReset,
+                     [this, &arrived] { arrived.push_back(view.model->loaded()); });
     read();
-    EXPECT_EQ(view.model->loaded(), HistoryView::firstPageSize);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[0], HistoryView::firstPageSize);
     EXPECT_EQ(view.model->matching(), all);
     EXPECT_TRUE(view.statusLine->text().startsWith(QStringLiteral("%1 of %1 run(s)").arg(all)));
     view.show();
+    ASSERT_TRUE(fpp::test::waitFor(
+        [this, all] {
+            view.table->scrollToBottom();
+            return view.model->loaded() == all;
+        },
+        15000));
+    // One sample filtered for: all of its runs are read without scrolling,
+    // and its chart stands on all of them.
+    view.sampleBox->setCurrentText(QStringLiteral("Paged"));
+    read();
+    ASSERT_TRUE(fpp::test::waitFor(
+        [this] { return view.model->loaded() == 2 * HistoryView::firstPageSize + 30; }, 15000));
+    EXPECT_EQ(view.trend->points().size(), std::size_t(2 * HistoryView::firstPageSize + 30));
+    view.sampleBox->setCurrentText(QString());
+    read();
     ASSERT_TRUE(fpp::test::waitFor(
         [this, all] {
             view.table->scrollToBottom();
