@@ -37,6 +37,8 @@ const QString recordsGroup = QStringLiteral("Records");
 const QString catalogueKey = QStringLiteral("catalogue");
 const QString operatorKey = QStringLiteral("operator");
 const QString notesKey = QStringLiteral("notes");
+// The stored run's panel beside the window, in pixels.
+constexpr int storedRunPanelWidth = 200;
 // How long after start the runs kept locally are sent on.
 constexpr int pendingFlushDelayMs = 1500;
 // The catalogue when the window's setting is empty, as fpp-measure reads it.
@@ -233,6 +235,8 @@ void MainWindow::showStoredRunPanel(const RunDocument& d) {
         storedRunDock_->setObjectName(QStringLiteral("storedRun"));
         storedRunDock_->setFeatures(QDockWidget::DockWidgetMovable |
                                     QDockWidget::DockWidgetFloatable);
+        // Narrow: beside the window on a 1280 pixel screen.
+        storedRunPanel_->setFixedWidth(storedRunPanelWidth);
         storedRunDock_->setWidget(storedRunPanel_);
         addDockWidget(Qt::RightDockWidgetArea, storedRunDock_);
         connect(storedRunPanel_, &StoredRunPanel::backRequested, this,

@@ -5,11 +5,11 @@
 #include "views/history/RunTableModel.h"
 
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -95,26 +95,43 @@ StoredRunPanel::StoredRunPanel(QWidget* parent) : QWidget(parent) {
     heading->setStyleSheet(QStringLiteral(
         "QLabel { background: #e3f2fd; color: #0d3c61; border: 1px solid #64b5f6; padding: 6px; "
         "font-weight: bold; }"));
-    sampleLine = readOnlyLine(QStringLiteral("Stored run's sample"), this);
-    operatorLine = readOnlyLine(QStringLiteral("Stored run's operator"), this);
-    notesText = new QPlainTextEdit(this);
+    sampleLine = readOnlyLine(QStringLiteral("Stored run's sample"), nullptr);
+    operatorLine = readOnlyLine(QStringLiteral("Stored run's operator"), nullptr);
+    notesText = new QPlainTextEdit;
     notesText->setReadOnly(true);
     notesText->setAccessibleName(QStringLiteral("Stored run's notes"));
     notesText->setMaximumHeight(notesText->fontMetrics().lineSpacing() * 4);
 
+    // Labels above their values: the panel is narrow, beside a window that
+    // fills a 1280 pixel screen by itself.
     auto* who = new QFormLayout;
+    who->setRowWrapPolicy(QFormLayout::WrapAllRows);
     who->addRow(QStringLiteral("Sample"), sampleLine);
     who->addRow(QStringLiteral("Operator"), operatorLine);
     who->addRow(QStringLiteral("Notes"), notesText);
 
-    auto* settings = new QGroupBox(QStringLiteral("Measured with"), this);
-    settingsForm_ = new QFormLayout(settings);
+    // The fields scroll; the heading and the way back stay in sight.
+    auto* fields = new QWidget;
+    auto* measuredWith = new QLabel(QStringLiteral("<b>Measured with</b>"), fields);
+    settingsForm_ = new QFormLayout;
+    settingsForm_->setRowWrapPolicy(QFormLayout::WrapAllRows);
     for (const Row& row : rows) {
-        auto* value = new QLabel(settings);
+        auto* value = new QLabel(fields);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setWordWrap(true);
         settingsForm_->addRow(QString::fromUtf8(row.label), value);
     }
+    auto* fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addLayout(who);
+    fieldsLayout->addWidget(measuredWith);
+    fieldsLayout->addLayout(settingsForm_);
+    fieldsLayout->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(fields);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
 
     backButton = new QPushButton(QStringLiteral("Back to the Current Run"), this);
     backButton->setToolTip(
@@ -123,9 +140,7 @@ StoredRunPanel::StoredRunPanel(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addLayout(who);
-    layout->addWidget(settings);
-    layout->addStretch(1);
+    layout->addWidget(scroll, 1);
     layout->addWidget(backButton);
 }
 
@@ -136,9 +151,13 @@ void StoredRunPanel::showRun(const RunDocument& d) {
     sampleLine->setText(d.sample);
     operatorLine->setText(d.operatorName);
     notesText->setPlainText(d.notes);
-    for (int i = 0; i < int(std::size(rows)); ++i)
-        static_cast<QLabel*>(settingsForm_->itemAt(i, QFormLayout::FieldRole)->widget())
-            ->setText(rows[i].text(d));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        // A long address or path may not fit the panel: whole in its tooltip.
+        auto* value =
+            static_cast<QLabel*>(settingsForm_->itemAt(i, QFormLayout::FieldRole)->widget());
+        value->setText(rows[i].text(d));
+        value->setToolTip(value->text());
+    }
 }
 
 QString StoredRunPanel::rowText(const QString& label) const {
