@@ -4,6 +4,15 @@
 #include "measurement/catalogue/Catalogue.h"
 
 #include <QMetaObject>
+#include <chrono>
+
+namespace {
+
+// How long after the lab catalogue was found away the next listing reads
+// the station's own catalogue without asking the lab again.
+constexpr std::chrono::seconds labRetryDelay{30};
+
+} // namespace
 
 // The reader's side on its thread: the open connections and which of the
 // two catalogues the listing is read from.
@@ -16,6 +25,7 @@ public:
         local_.reset();
         readingLocal_ = false;
         awaySince_ = QDateTime();
+        lastLabError_.clear();
     }
 
     CataloguePage read(int ticket, const RunFilter& filter, int offset, int limit) {
@@ -23,25 +33,29 @@ public:
         page.ticket = ticket;
         page.filter = filter;
         page.offset = offset;
+        // A new listing asks the lab again, unless it was found away a
+        // moment ago: a server that does not answer costs its connect
+        // time-out at every question.
         if (offset == 0)
-            readingLocal_ = false;
-        QString labError;
+            readingLocal_ = !localUrl_.isEmpty() && awaySince_.isValid() &&
+                            std::chrono::steady_clock::now() < retryLab_;
         if (!readingLocal_ && fill(page, lab_, labUrl_, limit)) {
             awaySince_ = QDateTime();
             return page;
         }
         if (!readingLocal_) {
-            labError = page.error;
+            lastLabError_ = page.error;
             if (localUrl_.isEmpty())
                 return page;
             if (!awaySince_.isValid())
                 awaySince_ = QDateTime::currentDateTime();
+            retryLab_ = std::chrono::steady_clock::now() + labRetryDelay;
             readingLocal_ = true;
         }
         page.error.clear();
-        fill(page, local_, localUrl_, limit);
-        page.labProblem = labError.isEmpty() ? lastLabError_ : labError;
-        lastLabError_ = page.labProblem;
+        if (!fill(page, local_, localUrl_, limit))
+            page.error = lastLabError_ + QLatin1Char('\n') + page.error;
+        page.labProblem = lastLabError_;
         page.labAwaySince = awaySince_;
         return page;
     }
@@ -97,6 +111,7 @@ private:
     std::unique_ptr<Catalogue> local_;
     bool readingLocal_ = false;
     QDateTime awaySince_;
+    std::chrono::steady_clock::time_point retryLab_;
     QString lastLabError_;
 };
 

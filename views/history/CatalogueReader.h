@@ -16,7 +16,9 @@ class Catalogue;
 //
 // A first page (offset 0) asks the lab catalogue; when it cannot be read and
 // the station has a catalogue of its own, that one is read instead, and the
-// later pages of the same listing come from the same catalogue.
+// later pages of the same listing come from the same catalogue. For half a
+// minute after the lab was found away new listings read the station's own
+// catalogue at once, then the lab is asked again.
 class CatalogueReader : public QObject {
     Q_OBJECT
 

@@ -297,10 +297,17 @@ TEST_F(HistoryViewTest, ASilentLabCatalogueNeverHoldsUpTheWindow) {
     // The server goes away: the lab is unreachable, the station's runs come.
     QTcpSocket* peer = silent.nextPendingConnection();
     peer->abort();
-    silent.close();
     ASSERT_TRUE(fpp::test::waitFor([this] { return !view.isReading(); }, 15000));
     EXPECT_EQ(view.sorted->rowCount(), 5);
     EXPECT_TRUE(view.banner->isVisibleTo(&view));
+    // A filter changed at once is read from the station's catalogue without
+    // waiting on the silent lab again.
+    view.sampleBox->setCurrentText(QStringLiteral("Film A"));
+    view.reload();
+    ASSERT_TRUE(fpp::test::waitFor([this] { return !view.isReading(); }, 15000));
+    EXPECT_EQ(view.sorted->rowCount(), 2);
+    EXPECT_TRUE(view.banner->isVisibleTo(&view));
+    EXPECT_FALSE(silent.hasPendingConnections());
 }
 
 // The lab catalogue away: the station's own runs are listed under a banner
