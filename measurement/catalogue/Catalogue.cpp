@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -492,6 +493,53 @@ CatalogueResult<std::vector<RunSummary>> Catalogue::summaries(const RunFilter& f
         out.push_back(std::move(run));
     }
     return Result::success(std::move(out));
+}
+
+CatalogueResult<std::vector<StoredRun>> Catalogue::listPage(const RunFilter& filter, int offset,
+                                                            int limit) {
+    Query query = queryOf(filter);
+    query.values << std::max(limit, 0) << std::max(offset, 0);
+    return select(query.conditions.join(QStringLiteral(" AND ")), query.values,
+                  QStringLiteral("start_ms DESC, id DESC LIMIT ? OFFSET ?"));
+}
+
+CatalogueResult<qint64> Catalogue::count(const RunFilter& filter) {
+    using Result = CatalogueResult<qint64>;
+    const Query parts = queryOf(filter);
+    const QString where = parts.conditions.join(QStringLiteral(" AND "));
+    const QVariantList& values = parts.values;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM runs") +
+                  (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    QString error;
+    if (!SqlExec::run(query, &error) || !query.next())
+        return Result::failure(failure(QStringLiteral("read"), error));
+    return Result::success(query.value(0).toLongLong());
+}
+
+CatalogueResult<QStringList> Catalogue::distinct(const QString& column) {
+    using Result = CatalogueResult<QStringList>;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT DISTINCT %1 FROM runs WHERE %1 <> ''").arg(column));
+    QString error;
+    if (!SqlExec::run(query, &error))
+        return Result::failure(failure(QStringLiteral("read"), error));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return Result::success(names);
+}
+
+CatalogueResult<QStringList> Catalogue::samples() {
+    return distinct(QStringLiteral("sample"));
+}
+
+CatalogueResult<QStringList> Catalogue::operators() {
+    return distinct(QStringLiteral("operator"));
 }
 
 CatalogueResult<StoredRun> Catalogue::get(qint64 id) {

@@ -76,6 +76,18 @@ public:
     CatalogueResult<std::vector<RunSummary>> summaries(const RunFilter& filter = {});
     CatalogueResult<StoredRun> get(qint64 id);
 
+    // One page of list(filter): at most `limit` runs after the first
+    // `offset`, so a long history is read a screenful at a time.
+    CatalogueResult<std::vector<StoredRun>> listPage(const RunFilter& filter, int offset,
+                                                     int limit);
+    // How many runs match, without reading them.
+    CatalogueResult<qint64> count(const RunFilter& filter = {});
+    // Every sample and every operator named by a stored run, each once and
+    // unsorted (operators without the empty name), read from the columns
+    // alone.
+    CatalogueResult<QStringList> samples();
+    CatalogueResult<QStringList> operators();
+
     // The runs marked pending (with their destinations), oldest first, and
     // clearing the mark.
     CatalogueResult<std::vector<StoredRun>> pending();
@@ -107,6 +119,7 @@ private:
         QString order;
     };
     Query queryOf(const RunFilter& filter) const;
+    CatalogueResult<QStringList> distinct(const QString& column);
     QString failure(const QString& action, const QString& detail) const;
     // A failure of the catalogue's place rather than of its content: any
     // failure of a server (it may answer later), none of an SQLite file.
