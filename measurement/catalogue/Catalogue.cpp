@@ -355,11 +355,13 @@ CatalogueResult<qint64> Catalogue::visit(const QString& where, const QVariantLis
     return result;
 }
 
-CatalogueResult<std::vector<StoredRun>>
-Catalogue::select(const QString& where, const QVariantList& values, const QString& order) {
+namespace {
+
+// The runs a visiting read hands out, gathered, with its warnings.
+template <typename Read> CatalogueResult<std::vector<StoredRun>> gathered(Read&& read) {
     using Result = CatalogueResult<std::vector<StoredRun>>;
     std::vector<StoredRun> runs;
-    const auto visited = visit(where, values, order, [&runs](StoredRun&& run) {
+    const auto visited = read([&runs](StoredRun&& run) {
         runs.push_back(std::move(run));
         return true;
     });
@@ -368,6 +370,13 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
     Result result = Result::success(std::move(runs));
     result.warnings = visited.warnings;
     return result;
+}
+
+} // namespace
+
+CatalogueResult<std::vector<StoredRun>>
+Catalogue::select(const QString& where, const QVariantList& values, const QString& order) {
+    return gathered([&](const Visit& visitor) { return visit(where, values, order, visitor); });
 }
 
 Catalogue::Query Catalogue::queryOf(const RunFilter& filter) const {
@@ -414,17 +423,7 @@ CatalogueResult<qint64> Catalogue::forEach(const RunFilter& filter, const Visit&
 }
 
 CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter) {
-    using Result = CatalogueResult<std::vector<StoredRun>>;
-    std::vector<StoredRun> runs;
-    const auto visited = forEach(filter, [&runs](StoredRun&& run) {
-        runs.push_back(std::move(run));
-        return true;
-    });
-    if (!visited.ok())
-        return Result::failureOf(visited);
-    Result result = Result::success(std::move(runs));
-    result.warnings = visited.warnings;
-    return result;
+    return gathered([&](const Visit& visitor) { return forEach(filter, visitor); });
 }
 
 namespace {
