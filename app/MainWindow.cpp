@@ -149,6 +149,7 @@ void MainWindow::initUI() {
     loadLastUsedAtStart();
     connectSignals();
     initRecords();
+    initUncertainty();
     readWindowConfig();
     building_ = false;
 }

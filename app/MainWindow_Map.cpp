@@ -147,14 +147,15 @@ void MainWindow::siteRunFinished(const RunResult& result) {
     mapSite_.reset();
     sr->set_site_factor(0);
     const QString& label = map_presenter->session()->sites()[std::size_t(index)].site.label;
-    const MapRun::SiteOutcome outcome = RunDocumentBuilder::siteOutcome(result);
+    const MapRun::SiteOutcome outcome =
+        RunDocumentBuilder::siteOutcome(result, accuracyFor(result));
     if (outcome.kind == MapRun::SiteOutcome::Kind::Stopped) {
         map_presenter->cancelMeasurement();
         map_view->showMessage(
             QStringLiteral("Site %1 was not measured: the measurement was stopped").arg(label));
     } else if (outcome.kind == MapRun::SiteOutcome::Kind::Measured) {
         map_presenter->siteMeasured(index, outcome.sheetResistance, outcome.deviation,
-                                    outcome.repeats);
+                                    outcome.repeats, outcome.expandedUncertainty);
     } else {
         // Before the answer, which may complete the map and say so.
         map_view->showMessage(QStringLiteral("Site %1 failed: %2").arg(label, result.message));

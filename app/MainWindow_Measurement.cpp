@@ -152,6 +152,7 @@ void MainWindow::clear_results() {
           static_cast<QLabel*>(gui->resistresult), static_cast<QLabel*>(gui->resiststand),
           static_cast<QLabel*>(gui->conductresult), static_cast<QLabel*>(gui->conductstand)})
         value->setToolTip(QString());
+    clearUncertainty();
     flushEvents();
 }
 

@@ -123,8 +123,9 @@ void MainWindow::recordRun(const RunResult& result) {
     writeRecordFields();
     // A map site's run carries the map with this site in it.
     if (mapSite_ && map_presenter && map_presenter->session())
-        runContext_.map =
-            RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
+        runContext_.map = RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_,
+                                                        result, accuracyFor(result));
+    runContext_.accuracy = accuracyFor(result);
     RunDocument document = RunDocumentBuilder::build(result, runContext_);
     // The document saved beside the files is the same run: the catalogue
     // gets it under the same identity.

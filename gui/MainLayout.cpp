@@ -443,13 +443,18 @@ QGroupBox* MainLayout::buildResultsGroup() {
         ResultLabel** heading;
         ResultLabel** result;
         StDevLabel** deviation;
+        QLabel** uncertainty;
+        QLabel** reference;
         const char* name;
         const char* unit;
     };
     const Quantity quantities[] = {
-        {&sheetlabel, &sheetresult, &sheetstand, "Roror Uzezazezud", "\u03A9/square"},
-        {&resistlabel, &resistresult, &resiststand, "Resistivity", "\u03A9.m"},
-        {&conductlabel, &conductresult, &conductstand, "Conductivity", "S/m"},
+        {&sheetlabel, &sheetresult, &sheetstand, &sheetuncertainty, &sheetreference,
+         "Roror Uzezazezud", "\u03A9/square"},
+        {&resistlabel, &resistresult, &resiststand, &resistuncertainty, &resistreference,
+         "Resistivity", "\u03A9.m"},
+        {&conductlabel, &conductresult, &conductstand, &conductuncertainty, &conductreference,
+         "Conductivity", "S/m"},
     };
     int row = 0;
     for (const Quantity& quantity : quantities) {
@@ -459,17 +464,30 @@ QGroupBox* MainLayout::buildResultsGroup() {
         *quantity.result = new ResultLabel(QStringLiteral("- ") + unit, resultsgroup);
         *quantity.deviation = new StDevLabel(QStringLiteral("\u00B1 - ") + unit, resultsgroup);
         // The values can be selected and copied, by mouse and by keyboard.
-        for (QLabel* value : {static_cast<QLabel*>(*quantity.result),
-                              static_cast<QLabel*>(*quantity.deviation)})
+        for (QLabel* value :
+             {static_cast<QLabel*>(*quantity.result), static_cast<QLabel*>(*quantity.deviation)})
             value->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
         // Screen readers read a label's text as its name; say what the value is.
         (*quantity.result)->setAccessibleDescription(QStringLiteral("Mean ") + name);
         (*quantity.deviation)
             ->setAccessibleDescription(name + QStringLiteral(" standard deviation"));
+        *quantity.uncertainty = new QLabel(resultsgroup);
+        (*quantity.uncertainty)->setTextFormat(Qt::RichText);
+        (*quantity.uncertainty)
+            ->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        (*quantity.uncertainty)
+            ->setAccessibleDescription(name + QStringLiteral(" expanded uncertainty"));
+        *quantity.reference = new QLabel(resultsgroup);
+        (*quantity.reference)
+            ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        (*quantity.reference)
+            ->setAccessibleDescription(name + QStringLiteral(" at the reference temperature"));
         grid->addWidget(*quantity.heading, row++, 0);
-        grid->addWidget(*quantity.result, row++, 0);
-        grid->addWidget(*quantity.deviation, row++, 0);
+        grid->addWidget(*quantity.result, row, 0);
+        grid->addWidget(*quantity.reference, row++, 1);
+        grid->addWidget(*quantity.deviation, row, 0);
+        grid->addWidget(*quantity.uncertainty, row++, 1);
     }
     return resultsgroup;
 }

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class RunDocumentParse;
@@ -110,6 +111,11 @@ public:
     // every site measured so far, this one included, and its uniformity.
     // Empty for a run that is no map site.
     QJsonObject map;
+    // The uncertainty budgets of the results (see RunUncertainty::toJson) and,
+    // when the run had a sample temperature, its correction to the reference
+    // temperature. Empty: not written.
+    QJsonObject uncertainty;
+    QJsonObject temperatureCorrection;
 
     QJsonObject toJson() const;
     // Indented UTF-8 JSON text of toJson().
@@ -127,5 +133,6 @@ public:
     static std::optional<Outcome> outcomeFromWord(const QString& word);
 
 private:
+    static const std::pair<const char*, QJsonObject RunDocument::*> optionalMembers[3];
     QJsonObject mainJson() const;
 };

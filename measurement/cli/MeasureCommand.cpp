@@ -19,6 +19,8 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/map/MapRun.h"
 #include "measurement/results/ResultFigures.h"
+#include "measurement/results/SiFormat.h"
+#include "measurement/uncertainty/RunUncertainty.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
@@ -80,6 +82,7 @@ const std::pair<const char*, const char*> valueOptions[] = {
     {"catalogue", "URL"},
     {"operator", "NAME"},
     {"notes", "TEXT"},
+    {"accuracy", "FILE"},
     // A map: the sites, where the probe goes at each, and the map's file.
     {"plan", "PATTERN|FILE"},
     {"edge-exclusion", "MM"},
@@ -152,6 +155,7 @@ QString MeasureCommand::usage() {
         "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
         "                   [--broadcast ADDR] [--discovery-port P]\n"
         "                   [--operator NAME] [--notes TEXT] [--catalogue URL] [--json]\n"
+        "                   [--accuracy FILE]\n"
         "                   [--plan PATTERN|FILE [--edge-exclusion MM] [--rotation DEG]\n"
         "                    [--margin MM] [--direction DEG] [--site-command CMD]\n"
         "                    [--map-file FILE]]\n"
@@ -172,6 +176,10 @@ QString MeasureCommand::usage() {
         "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
         "--json prints the run's document on standard output after the run, and every\n"
         "other line on standard error.\n"
+        "Every result comes with its expanded uncertainty (k = 2). --accuracy FILE gives\n"
+        "the instrument's reading accuracy per current range (a CSV file, see the user\n"
+        "guide); without it the accuracy kept for the instrument's serial number in the\n"
+        "profile folder (\"Instrument accuracy SERIAL.csv\") is used, if any.\n"
         "--plan measures a map: 1, 5, 9, 13, 17, 25 or 49 sites on a Circular sample\n"
         "(centre, then rings; the outer ring --edge-exclusion inside the edge, default 5 mm,\n"
         "turned by --rotation), ROWSxCOLUMNS sites on a Rectangular one (--margin from the\n"
@@ -299,6 +307,13 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     operatorName_ = value("--operator");
     notes_ = value("--notes");
     json_ = given("--json");
+    if (given("--accuracy")) {
+        const auto read =
+            InstrumentAccuracy::read(QDir::current().absoluteFilePath(value("--accuracy")));
+        if (!read.accuracy)
+            return QStringLiteral("--accuracy: ") + read.error;
+        accuracy_ = read.accuracy;
+    }
     catalogueUrl_ =
         RunRecorder::catalogueUrl(value("--catalogue"), SettingsProfile::profileFolder());
     QString catalogueProblem;
@@ -386,7 +401,8 @@ QString MeasureCommand::withTcpPort(const QString& address) const {
 // back, so the save's lines come where the window shows them.
 RunDocument MeasureCommand::recordRun(const RunResult& result) {
     RunContext context{
-        sampleName_, operatorName_, notes_, QCoreApplication::applicationVersion(), {}, {}};
+        sampleName_, operatorName_,      notes_, QCoreApplication::applicationVersion(), {},
+        {},          accuracyFor(result)};
     if (mapSnapshot_)
         context.map = mapSnapshot_(result);
     RunRecord record;
@@ -415,6 +431,54 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
     for (const QString& line : record.catalogueLines)
         say(line);
     return record.document;
+}
+
+std::optional<InstrumentAccuracy> MeasureCommand::accuracyFor(const RunResult& result) const {
+    if (accuracy_ || !result.serialNumber)
+        return accuracy_;
+    const QString path = InstrumentAccuracy::storedPath(
+        SettingsProfile::profileFolder(), RunDocumentBuilder::serialText(*result.serialNumber));
+    return InstrumentAccuracy::read(path).accuracy;
+}
+
+// The result lines: each result with its spread as the fields show it, its
+// expanded uncertainty, and with a sample temperature the result at the
+// reference temperature with its own.
+void MeasureCommand::sayResult(const RunResult& result, double thickness) {
+    const QVector<double> valid = result.validSheetResistances();
+    const auto figures =
+        ResultFigures::compute(std::vector<double>(valid.begin(), valid.end()), thickness);
+    if (figures.conductivityMissing)
+        warn(ResultFigures::conductivityWarning);
+    const RunUncertainty u = RunUncertainty::compute(result, accuracyFor(result));
+    struct Line {
+        const char* name;
+        QString value, stand;
+        const std::optional<UncertaintyBudget>* at;
+        const std::optional<UncertaintyBudget>* atReference;
+    };
+    const Line lines[] = {
+        {"Sheet resistance", figures.sheetResult, figures.sheetStand, &u.sheet,
+         &u.sheetAtReference},
+        {"Resistivity", figures.resistResult, figures.resistStand, &u.resistivity,
+         &u.resistivityAtReference},
+        {"Conductivity", figures.conductResult, figures.conductStand, &u.conductivity,
+         &u.conductivityAtReference},
+    };
+    for (const Line& line : lines) {
+        if (line.at != &u.sheet && thickness == 0)
+            break;
+        const QString name = QString::fromLatin1(line.name);
+        say(QStringLiteral("%1: %2 %3").arg(name, line.value, line.stand));
+        if (*line.at)
+            say(RunUncertainty::expandedLine(**line.at, u.notes));
+        if (*line.atReference) {
+            say(QStringLiteral("%1 %2: %3%4")
+                    .arg(name, u.referenceLabel(), siFormat((*line.atReference)->value()),
+                         (*line.atReference)->unit()));
+            say(RunUncertainty::expandedLine(**line.atReference, u.notes));
+        }
+    }
 }
 
 void MeasureCommand::say(const QString& line) {
@@ -571,15 +635,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         return single;
     }
 
-    const auto figures = ResultFigures::compute(
-        std::vector<double>(sheetResistances.begin(), sheetResistances.end()), thickness);
-    if (figures.conductivityMissing)
-        warn(ResultFigures::conductivityWarning);
-    say(QStringLiteral("Sheet resistance: %1 %2").arg(figures.sheetResult, figures.sheetStand));
-    if (thickness != 0) {
-        say(QStringLiteral("Resistivity: %1 %2").arg(figures.resistResult, figures.resistStand));
-        say(QStringLiteral("Conductivity: %1 %2").arg(figures.conductResult, figures.conductStand));
-    }
+    sayResult(*finished, thickness);
     single.status = warned_ ? Warning : Completed;
     return single;
 }
@@ -616,8 +672,8 @@ int MeasureCommand::measureMap(const QString& address) {
         const QString label = session.sites()[std::size_t(index)].site.label;
         sampleName_ = base + QStringLiteral(" site ") + label;
         // The site's run document carries the map with this site in it.
-        mapSnapshot_ = [&session, index](const RunResult& result) {
-            return RunDocumentBuilder::mapOfSite(session, index, result);
+        mapSnapshot_ = [this, &session, index](const RunResult& result) {
+            return RunDocumentBuilder::mapOfSite(session, index, result, accuracyFor(result));
         };
         warned_ = false;
         const Single one = measureOnce(address, factor);
@@ -628,7 +684,7 @@ int MeasureCommand::measureMap(const QString& address) {
             unexpected = true;
         if (one.status == Unexpected || StopSignals::received() != 0 || !one.result)
             return MapRun::SiteOutcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
-        return RunDocumentBuilder::siteOutcome(*one.result);
+        return RunDocumentBuilder::siteOutcome(*one.result, accuracyFor(*one.result));
     };
     MapRun run(session, map_->mapFile, sayLine, warnLine);
     const bool ended = run.run(place, measure);

@@ -86,7 +86,7 @@ bool MapRun::run(const Place& place, const Measure& measure) {
             return false; // the site stays pending
         case SiteOutcome::Kind::Measured:
             session_.recordMeasured(index, outcome.sheetResistance, outcome.deviation,
-                                    outcome.repeats);
+                                    outcome.repeats, outcome.expandedUncertainty);
             break;
         case SiteOutcome::Kind::Failed:
             session_.recordFailed(index, outcome.message);

@@ -85,12 +85,14 @@ QString MapSession::placeInstruction(int index) const {
         .arg(mm(s.x), mm(s.y));
 }
 
-void MapSession::recordMeasured(int index, double sheetResistance, double deviation, int repeats) {
+void MapSession::recordMeasured(int index, double sheetResistance, double deviation, int repeats,
+                                double expandedUncertainty) {
     SiteResult& r = sites_.at(std::size_t(index));
     r.state = SiteState::Measured;
     r.sheetResistance = sheetResistance;
     r.deviation = deviation;
     r.repeats = repeats;
+    r.expandedUncertainty = expandedUncertainty;
     r.message.clear();
 }
 
@@ -138,6 +140,8 @@ QJsonObject MapSession::toJson() const {
             o["sheetResistance"] = number(r.sheetResistance);
             o["deviation"] = number(r.deviation);
             o["repeats"] = r.repeats;
+            if (std::isfinite(r.expandedUncertainty))
+                o["expandedUncertainty"] = r.expandedUncertainty;
         }
         if (!r.message.isEmpty())
             o["message"] = r.message;
@@ -198,7 +202,10 @@ std::optional<MapSession> MapSession::fromJson(const QJsonObject& json, QString&
         const QString state = o.value("state").toString();
         if (state == "measured")
             session.recordMeasured(i, numberOf(o.value("sheetResistance")),
-                                   numberOf(o.value("deviation")), o.value("repeats").toInt());
+                                   numberOf(o.value("deviation")), o.value("repeats").toInt(),
+                                   o.contains("expandedUncertainty")
+                                       ? numberOf(o.value("expandedUncertainty"))
+                                       : std::numeric_limits<double>::quiet_NaN());
         else if (state == "skipped")
             session.skip(i);
         else if (state == "failed")

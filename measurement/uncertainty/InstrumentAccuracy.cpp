@@ -68,26 +68,28 @@ InstrumentAccuracy::Parse InstrumentAccuracy::parse(const QString& content) {
         const QString where = QStringLiteral("line %1: ").arg(i + 1);
         if (!headerSeen) {
             if (line != header)
-                return {std::nullopt, where + QStringLiteral("expected the header \"%1\"").arg(header)};
+                return {std::nullopt,
+                        where + QStringLiteral("expected the header \"%1\"").arg(header)};
             headerSeen = true;
             continue;
         }
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() != 5)
-            return {std::nullopt, where + QStringLiteral("expected 5 fields, found %1").arg(fields.size())};
+            return {std::nullopt,
+                    where + QStringLiteral("expected 5 fields, found %1").arg(fields.size())};
         bool ok = false;
         const int number = fields[0].trimmed().toInt(&ok);
         if (!ok || number < 1 || number > rangeCount)
-            return {std::nullopt, where + QStringLiteral("the range must be a whole number from 1 to 5")};
+            return {std::nullopt,
+                    where + QStringLiteral("the range must be a whole number from 1 to 5")};
         if (accuracy.range(number))
             return {std::nullopt, where + QStringLiteral("range %1 is given twice").arg(number)};
         std::optional<double> v[4];
         for (int f = 0; f < 4; ++f) {
             v[f] = amount(fields[f + 1]);
             if (!v[f])
-                return {std::nullopt,
-                        where + QStringLiteral("\"%1\" is not a number of 0 or more")
-                                    .arg(fields[f + 1].trimmed())};
+                return {std::nullopt, where + QStringLiteral("\"%1\" is not a number of 0 or more")
+                                                  .arg(fields[f + 1].trimmed())};
         }
         accuracy.setRange(number, RangeAccuracy{{*v[0], *v[1]}, {*v[2], *v[3]}});
     }

@@ -158,58 +158,52 @@ std::vector<Input> toleranceInputs(const RunResult& r,
     };
     const bool circle = s.geometry == QLatin1String(SettingsKeys::circular);
     std::vector<Tolerance> tolerances{
-        {"Probe spacing", s.spacing, o.spacingToleranceMm,
-         [&](double x) {
+        {"Probe spacing", s.spacing, o.spacingToleranceMm, [&](double x) {
              return derivative([&](double v) { return factor(v, s.length, s.width, s.diameter); },
                                x) /
                         f0 +
                     derivative([&](double v) { return thickness(v, s.thickness); }, x) / ft0;
          }}};
     if (circle) {
-        tolerances.push_back({"Sample diameter", s.diameter, o.diameterToleranceMm, [&](double x) {
-                                  return derivative(
-                                             [&](double v) {
-                                                 return factor(s.spacing, s.length, s.width, v);
-                                             },
-                                             x) /
-                                         f0;
-                              }});
+        tolerances.push_back(
+            {"Sample diameter", s.diameter, o.diameterToleranceMm, [&](double x) {
+                 return derivative(
+                            [&](double v) { return factor(s.spacing, s.length, s.width, v); }, x) /
+                        f0;
+             }});
     } else {
-        tolerances.push_back({"Sample length", s.length, o.lengthToleranceMm, [&](double x) {
-                                  return derivative(
-                                             [&](double v) {
-                                                 return factor(s.spacing, v, s.width, s.diameter);
-                                             },
-                                             x) /
-                                         f0;
-                              }});
-        tolerances.push_back({"Sample width", s.width, o.widthToleranceMm, [&](double x) {
-                                  return derivative(
-                                             [&](double v) {
-                                                 return factor(s.spacing, s.length, v, s.diameter);
-                                             },
-                                             x) /
-                                         f0;
-                              }});
+        tolerances.push_back(
+            {"Sample length", s.length, o.lengthToleranceMm, [&](double x) {
+                 return derivative(
+                            [&](double v) { return factor(s.spacing, v, s.width, s.diameter); },
+                            x) /
+                        f0;
+             }});
+        tolerances.push_back(
+            {"Sample width", s.width, o.widthToleranceMm, [&](double x) {
+                 return derivative(
+                            [&](double v) { return factor(s.spacing, s.length, v, s.diameter); },
+                            x) /
+                        f0;
+             }});
     }
     std::vector<Input> inputs;
     for (const Tolerance& t : tolerances) {
         if (t.halfWidth <= 0)
             continue;
         const double rel = t.relative(t.value);
-        inputs.push_back({QString::fromLatin1(t.name), QStringLiteral("mm"), t.value,
-                          rectangular(t.halfWidth),
-                          QStringLiteral("rectangular, \u00B1%1 mm").arg(text(t.halfWidth)), rel,
-                          rel});
+        inputs.push_back(
+            {QString::fromLatin1(t.name), QStringLiteral("mm"), t.value, rectangular(t.halfWidth),
+             QStringLiteral("rectangular, \u00B1%1 mm").arg(text(t.halfWidth)), rel, rel});
     }
     if (thick && o.thicknessToleranceUm > 0) {
         const double rel =
             derivative([&](double v) { return thickness(s.spacing, v); }, s.thickness) / ft0;
-        inputs.push_back({QStringLiteral("Film thickness"), QStringLiteral("m"), s.thickness,
-                          rectangular(o.thicknessToleranceUm * 1e-6),
-                          QStringLiteral("rectangular, \u00B1%1 \u00B5m")
-                              .arg(text(o.thicknessToleranceUm)),
-                          rel, rel + 1.0 / s.thickness});
+        inputs.push_back(
+            {QStringLiteral("Film thickness"), QStringLiteral("m"), s.thickness,
+             rectangular(o.thicknessToleranceUm * 1e-6),
+             QStringLiteral("rectangular, \u00B1%1 \u00B5m").arg(text(o.thicknessToleranceUm)), rel,
+             rel + 1.0 / s.thickness});
     }
     return inputs;
 }
@@ -230,11 +224,11 @@ std::vector<Input> modelInputs(const RunResult& r) {
         if (!std::isfinite(published) || !std::isfinite(exact) || published <= 0 ||
             published == exact)
             continue;
-        inputs.push_back({QString::fromLatin1(name), QStringLiteral("1"), published,
-                          std::fabs(published - exact) / sqrt3,
-                          QStringLiteral("|published \u2212 exact| / \u221A3, exact %1")
-                              .arg(text(exact)),
-                          1.0 / published, 1.0 / published});
+        inputs.push_back(
+            {QString::fromLatin1(name), QStringLiteral("1"), published,
+             std::fabs(published - exact) / sqrt3,
+             QStringLiteral("|published \u2212 exact| / \u221A3, exact %1").arg(text(exact)),
+             1.0 / published, 1.0 / published});
     }
     return inputs;
 }
@@ -275,8 +269,7 @@ std::vector<UncertaintyComponent> componentsOf(const std::vector<double>& values
 // conductivity), so every component's sensitivity is scaled, and the
 // temperature and alpha come in.
 std::vector<UncertaintyComponent> atReference(std::vector<UncertaintyComponent> components,
-                                              double y, Quantity q,
-                                              const TemperatureCorrection& t,
+                                              double y, Quantity q, const TemperatureCorrection& t,
                                               const MeasurementOptions& o) {
     const bool conductivity = q == Quantity::Conductivity;
     const double scale = conductivity ? t.divisor() : 1.0 / t.divisor();
@@ -402,9 +395,11 @@ QString RunUncertainty::referenceLabel() const {
         .arg(text(temperature->referenceTemperatureC()), text(temperature->temperatureC()));
 }
 
-QString RunUncertainty::expandedLine(const UncertaintyBudget& budget) {
-    return QStringLiteral("Expanded uncertainty (k = 2): \u00B1 %1%2")
-        .arg(siFormat(budget.expandedUncertainty()), budget.unit());
+QString RunUncertainty::expandedLine(const UncertaintyBudget& budget, const QStringList& notes) {
+    const QString line = QStringLiteral("Expanded uncertainty (k = 2): \u00B1 %1%2")
+                             .arg(siFormat(budget.expandedUncertainty()), budget.unit());
+    return notes.isEmpty() ? line
+                           : QStringLiteral("%1 (%2)").arg(line, notes.join(QStringLiteral("; ")));
 }
 
 QJsonObject RunUncertainty::toJson() const {

@@ -52,8 +52,9 @@ public:
 
     // "at 23 °C (measured at 30.5 °C)": the label of a corrected result.
     QString referenceLabel() const;
-    // "Expanded uncertainty (k = 2): ± 1.234 Ω/square".
-    static QString expandedLine(const UncertaintyBudget& budget);
+    // "Expanded uncertainty (k = 2): ± 1.234 Ω/square", with the notes in
+    // brackets after it: "... Ω/square (instrument accuracy not entered)".
+    static QString expandedLine(const UncertaintyBudget& budget, const QStringList& notes = {});
 
     // The run document's "uncertainty" member; empty when empty().
     QJsonObject toJson() const;

@@ -35,14 +35,15 @@ QString UncertaintyBudget::expandedText() const {
 QJsonObject UncertaintyBudget::toJson() const {
     QJsonArray rows;
     for (const auto& c : components_)
-        rows.append(QJsonObject{{QStringLiteral("name"), c.name},
-                                {QStringLiteral("unit"), c.unit},
-                                {QStringLiteral("value"), number(c.value)},
-                                {QStringLiteral("standard_uncertainty"), number(c.standardUncertainty)},
-                                {QStringLiteral("sensitivity"), number(c.sensitivity)},
-                                {QStringLiteral("contribution"), number(c.contribution())},
-                                {QStringLiteral("share"), number(c.share)},
-                                {QStringLiteral("basis"), c.basis}});
+        rows.append(
+            QJsonObject{{QStringLiteral("name"), c.name},
+                        {QStringLiteral("unit"), c.unit},
+                        {QStringLiteral("value"), number(c.value)},
+                        {QStringLiteral("standard_uncertainty"), number(c.standardUncertainty)},
+                        {QStringLiteral("sensitivity"), number(c.sensitivity)},
+                        {QStringLiteral("contribution"), number(c.contribution())},
+                        {QStringLiteral("share"), number(c.share)},
+                        {QStringLiteral("basis"), c.basis}});
     return QJsonObject{{QStringLiteral("quantity"), quantity_},
                        {QStringLiteral("unit"), unit_},
                        {QStringLiteral("value"), number(value_)},

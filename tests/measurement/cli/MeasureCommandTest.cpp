@@ -82,7 +82,13 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
                            "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
-    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))
+    ASSERT_GE(o.out.size(), 2);
+    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))
+        << o.out.join('\n').toStdString();
+    // No accuracy entered: the uncertainty says what it leaves out.
+    EXPECT_TRUE(o.out.last().startsWith("Expanded uncertainty (k = 2): \u00B1 "))
+        << o.out.last().toStdString();
+    EXPECT_TRUE(o.out.last().endsWith("\u03A9/square (instrument accuracy not entered)"))
         << o.out.last().toStdString();
 
     EXPECT_TRUE(QFile::exists(home.filePath("I-V/Film A Current-voltage-sweep.csv")));
@@ -98,9 +104,16 @@ TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
                                      << "1.5"
                                      << "--no-save");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
-    ASSERT_GE(o.out.size(), 3);
-    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Resistivity: "));
-    EXPECT_TRUE(o.out.last().startsWith("Conductivity: "));
+    ASSERT_GE(o.out.size(), 6);
+    const QStringList tail = o.out.mid(o.out.size() - 6);
+    const char* const starts[] = {"Sheet resistance: ", "Expanded uncertainty (k = 2): ",
+                                  "Resistivity: ",      "Expanded uncertainty (k = 2): ",
+                                  "Conductivity: ",     "Expanded uncertainty (k = 2): "};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(tail[i].startsWith(QString::fromUtf8(starts[i]))) << tail[i].toStdString();
+    EXPECT_TRUE(tail[3].endsWith("\u03A9.m (instrument accuracy not entered)"))
+        << tail[3].toStdString();
+    EXPECT_TRUE(tail[5].endsWith("S/m (instrument accuracy not entered)")) << tail[5].toStdString();
     // Nothing saved (on Windows the test's settings folder, "settings", is
     // also "Settings": names there differ in case only).
     EXPECT_FALSE(QFile::exists(home.filePath("I-V")));

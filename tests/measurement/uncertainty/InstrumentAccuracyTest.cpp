@@ -76,7 +76,8 @@ TEST(InstrumentAccuracy, BadTextSaysWhereAndWhat) {
 TEST(InstrumentAccuracy, KeptPerInstrumentInTheProfileFolder) {
     fpp::test::TempDir dir;
     const QString path = InstrumentAccuracy::storedPath(dir.path(), QStringLiteral("00A1B2C3D4E5"));
-    EXPECT_EQ(path, QDir(dir.path()).filePath(QStringLiteral("Instrument accuracy 00A1B2C3D4E5.csv")));
+    EXPECT_EQ(path,
+              QDir(dir.path()).filePath(QStringLiteral("Instrument accuracy 00A1B2C3D4E5.csv")));
     EXPECT_FALSE(InstrumentAccuracy::read(path).accuracy);
     EXPECT_TRUE(InstrumentAccuracy::read(path).error.contains(path));
     InstrumentAccuracy a;

@@ -51,8 +51,7 @@ void expectRows(const UncertaintyBudget& b, const std::vector<Row>& rows) {
         const auto* c = find(b, row.name);
         ASSERT_TRUE(c) << row.name;
         EXPECT_NEAR(c->standardUncertainty, row.u, 1e-9 * std::fabs(row.u)) << row.name;
-        EXPECT_NEAR(c->sensitivity, row.sensitivity, 1e-7 * std::fabs(row.sensitivity))
-            << row.name;
+        EXPECT_NEAR(c->sensitivity, row.sensitivity, 1e-7 * std::fabs(row.sensitivity)) << row.name;
         EXPECT_NEAR(c->contribution(), row.contribution, 1e-7 * row.contribution) << row.name;
         EXPECT_NEAR(c->share, row.share, 1e-7) << row.name;
     }
@@ -74,13 +73,13 @@ TEST(RunUncertainty, SheetResistanceBudgetAsWorkedByHand) {
     EXPECT_TRUE(u.accuracyEntered);
     EXPECT_TRUE(u.notes.isEmpty()) << u.notes.join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(u.sheet->value(), 10.0);
-    expectRows(*u.sheet, {{"Repeatability", 0.07071067811865449, 1, 0.07071067811865449,
-                           0.9608819723563331},
-                          {"Current reading", 1e-06, -10000, 0.01, 0.019217639447126806},
-                          {"Voltage reading", 1.7320508075688774e-06, 5000, 0.008660254037844387,
-                           0.014413229585345105},
-                          {"Correction factor model", 0.000508068236886866, 10.517237752676637,
-                           0.005343474441922404, 0.0054871586111947}});
+    expectRows(*u.sheet,
+               {{"Repeatability", 0.07071067811865449, 1, 0.07071067811865449, 0.9608819723563331},
+                {"Current reading", 1e-06, -10000, 0.01, 0.019217639447126806},
+                {"Voltage reading", 1.7320508075688774e-06, 5000, 0.008660254037844387,
+                 0.014413229585345105},
+                {"Correction factor model", 0.000508068236886866, 10.517237752676637,
+                 0.005343474441922404, 0.0054871586111947}});
     EXPECT_NEAR(u.sheet->combinedStandardUncertainty(), 0.07213565497804426, 1e-12);
     EXPECT_NEAR(u.sheet->expandedUncertainty(), 0.14427130995608853, 1e-12);
     EXPECT_EQ(u.sheet->expandedText(), QStringLiteral("\u00B1 144.3 m\u03A9/square (k = 2)"));
@@ -131,8 +130,7 @@ TEST(RunUncertainty, AtTheReferenceTemperatureAsWorkedByHand) {
     ASSERT_TRUE(u.sheetAtReference);
     EXPECT_NEAR(u.sheetAtReference->value(), 9.727626459143968, 1e-12);
     EXPECT_NEAR(u.sheetAtReference->expandedUncertainty(), 0.14775144430561596, 1e-12);
-    EXPECT_NEAR(find(*u.sheetAtReference, "Temperature")->sensitivity, -0.03785068661145514,
-                1e-12);
+    EXPECT_NEAR(find(*u.sheetAtReference, "Temperature")->sensitivity, -0.03785068661145514, 1e-12);
     EXPECT_NEAR(find(*u.sheetAtReference, "Temperature coefficient")->sensitivity,
                 -66.23870157004649, 1e-9);
     EXPECT_NEAR(find(*u.sheetAtReference, "Current reading")->sensitivity, -10000 / 1.028, 1e-8);
@@ -161,15 +159,26 @@ TEST(RunUncertainty, WhatIsNotKnownIsLeftOutAndSaid) {
     InstrumentAccuracy otherRange;
     otherRange.setRange(2, RangeAccuracy{{0.1, 1e-6}, {0.05, 2e-6}});
     const Case cases[] = {
-        {"no accuracy", handRun(), std::nullopt, {"Repeatability", "Correction factor model"},
+        {"no accuracy",
+         handRun(),
+         std::nullopt,
+         {"Repeatability", "Correction factor model"},
          {"instrument accuracy not entered"}},
-        {"another range's accuracy", handRun(), otherRange,
-         {"Repeatability", "Correction factor model"}, {"instrument accuracy not entered"}},
-        {"one valid repeat", one, handAccuracy(),
+        {"another range's accuracy",
+         handRun(),
+         otherRange,
+         {"Repeatability", "Correction factor model"},
+         {"instrument accuracy not entered"}},
+        {"one valid repeat",
+         one,
+         handAccuracy(),
          {"Current reading", "Voltage reading", "Correction factor model"},
          {"one valid repeat: no repeatability component"}},
-        {"exact factors", exact, handAccuracy(),
-         {"Repeatability", "Current reading", "Voltage reading"}, {}},
+        {"exact factors",
+         exact,
+         handAccuracy(),
+         {"Repeatability", "Current reading", "Voltage reading"},
+         {}},
     };
     for (const Case& c : cases) {
         const RunUncertainty u = RunUncertainty::compute(c.run, c.accuracy);
@@ -243,19 +252,22 @@ TEST(RunUncertainty, SensitivitiesToTheTolerancesAgainstAnIndependentDerivative)
         if (c.geometry == QLatin1String("Circular")) {
             expected.push_back(
                 {"Sample diameter",
-                 rs * fivePoint([&](double v) { return geometric(s.spacing, 0, 0, v); },
-                                s.diameter, 1e-2) /
+                 rs *
+                     fivePoint([&](double v) { return geometric(s.spacing, 0, 0, v); }, s.diameter,
+                               1e-2) /
                      f});
         } else {
             expected.push_back(
                 {"Sample length",
-                 rs * fivePoint([&](double v) { return geometric(s.spacing, v, s.width, 0); },
-                                s.length, 1e-2) /
+                 rs *
+                     fivePoint([&](double v) { return geometric(s.spacing, v, s.width, 0); },
+                               s.length, 1e-2) /
                      f});
             expected.push_back(
                 {"Sample width",
-                 rs * fivePoint([&](double v) { return geometric(s.spacing, s.length, v, 0); },
-                                s.width, 1e-2) /
+                 rs *
+                     fivePoint([&](double v) { return geometric(s.spacing, s.length, v, 0); },
+                               s.width, 1e-2) /
                      f});
         }
         if (c.thicknessM != 0)
