@@ -137,14 +137,14 @@ RunUncertainty::GeometricFactor defaultFactor(const RunSettings& s) {
 
 // The tolerances through the factors: Rs is proportional to F(s, sizes) Ft(s, t)
 // and rho to Rs t. Each tolerance is a rectangular +-a; a zero tolerance is no
-// component.
+// component. Without `geometric` only the thickness is carried.
 std::vector<Input> toleranceInputs(const RunResult& r,
-                                   const RunUncertainty::GeometricFactor& factor) {
+                                   const RunUncertainty::GeometricFactor& factor, bool geometric) {
     const RunSettings& s = r.settings;
     const MeasurementOptions& o = s.options;
     const Correction::FactorMode mode = o.factorMode;
     const bool thick = s.thickness != 0;
-    const double f0 = factor(s.spacing, s.length, s.width, s.diameter);
+    const double f0 = geometric ? factor(s.spacing, s.length, s.width, s.diameter) : 1.0;
     auto thickness = [&](double spacing, double t) {
         return thick ? Correction::thickFactorDetailed(spacing, t, mode).value : 1.0;
     };
@@ -189,7 +189,7 @@ std::vector<Input> toleranceInputs(const RunResult& r,
     }
     std::vector<Input> inputs;
     for (const Tolerance& t : tolerances) {
-        if (t.halfWidth <= 0)
+        if (t.halfWidth <= 0 || !geometric)
             continue;
         const double rel = t.relative(t.value);
         inputs.push_back(
@@ -233,9 +233,9 @@ std::vector<Input> modelInputs(const RunResult& r) {
     return inputs;
 }
 
-bool hasTolerance(const MeasurementOptions& o) {
+bool hasGeometricTolerance(const MeasurementOptions& o) {
     return o.spacingToleranceMm > 0 || o.lengthToleranceMm > 0 || o.widthToleranceMm > 0 ||
-           o.diameterToleranceMm > 0 || o.thicknessToleranceUm > 0;
+           o.diameterToleranceMm > 0;
 }
 
 enum class Quantity { Sheet, Resistivity, Conductivity };
@@ -327,17 +327,15 @@ RunUncertainty RunUncertainty::compute(const RunResult& r,
         out.notes << QStringLiteral("one valid repeat: no repeatability component");
     // A map site's factor comes from its position on the sample, not from the
     // centre's factor the geometry gives: without the site's own factor
-    // function the tolerances cannot be carried through it.
+    // function the spacing and size tolerances cannot be carried through it.
     const bool site = s.siteFactor > 0 && !geometricFactor;
-    if (site && hasTolerance(s.options))
-        out.notes << QStringLiteral("map site: the tolerances are not carried through the "
-                                    "site's factor");
+    if (site && hasGeometricTolerance(s.options))
+        out.notes << QStringLiteral("map site: the spacing and size tolerances are not carried "
+                                    "through the site's factor");
     if (!geometricFactor)
         geometricFactor = defaultFactor(s);
-    if (!site) {
-        const auto tolerances = toleranceInputs(r, geometricFactor);
-        inputs.insert(inputs.end(), tolerances.begin(), tolerances.end());
-    }
+    const auto tolerances = toleranceInputs(r, geometricFactor, !site);
+    inputs.insert(inputs.end(), tolerances.begin(), tolerances.end());
     const auto models = modelInputs(r);
     inputs.insert(inputs.end(), models.begin(), models.end());
 

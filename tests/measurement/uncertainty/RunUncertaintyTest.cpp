@@ -149,6 +149,14 @@ TEST(RunUncertainty, WhatIsNotKnownIsLeftOutAndSaid) {
     RunResult exact = handRun();
     exact.settings.options.factorMode = Correction::FactorMode::Exact;
     exact.factor = {0.9517, false, Correction::Source::Formula};
+    // A map site: its factor is the physics in both modes and comes from its
+    // place, so only the thickness tolerance is carried.
+    RunResult site = handRun();
+    site.settings.siteFactor = 0.93;
+    site.publishedFactor = site.exactFactor = 0.93;
+    site.settings.thickness = 1e-7;
+    site.settings.options.spacingToleranceMm = 0.01;
+    site.settings.options.thicknessToleranceUm = 0.01;
     struct Case {
         const char* what;
         RunResult run;
@@ -179,6 +187,11 @@ TEST(RunUncertainty, WhatIsNotKnownIsLeftOutAndSaid) {
          handAccuracy(),
          {"Repeatability", "Current reading", "Voltage reading"},
          {}},
+        {"map site",
+         site,
+         handAccuracy(),
+         {"Repeatability", "Current reading", "Voltage reading", "Film thickness"},
+         {"map site: the spacing and size tolerances are not carried through the site's factor"}},
     };
     for (const Case& c : cases) {
         const RunUncertainty u = RunUncertainty::compute(c.run, c.accuracy);
