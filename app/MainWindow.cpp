@@ -150,6 +150,7 @@ void MainWindow::initUI() {
     connectSignals();
     initRecords();
     initUncertainty();
+    initOptions();
     readWindowConfig();
     building_ = false;
 }

@@ -26,6 +26,9 @@ public:
     QJsonArray array(const QString& key);
     QJsonArray textArray(const QString& key);
 
+    // Whether the object has the member: for members a newer document adds.
+    bool has(const QString& key) const { return object_.contains(key); }
+
     void fail(const QString& key, const QString& problem);
     bool failed() const;
     QString error() const;
