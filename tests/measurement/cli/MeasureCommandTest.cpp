@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -478,3 +480,52 @@ TEST_F(MeasureCommand, PrintsUtf8LinesEndingInLf) {
 }
 
 } // namespace
+
+namespace {
+
+// A result text as the fields write it, "237.7 Ω/square" or "1.572 mΩ/square",
+// in the unit without prefix.
+double siValue(const QString& text) {
+    const QStringList words = text.trimmed().split(' ');
+    const double value = words.value(0).toDouble();
+    const QString unit = words.value(1);
+    const std::pair<QChar, double> prefixes[] = {
+        {QChar(u'm'), 1e-3}, {QChar(u'\u00B5'), 1e-6}, {QChar(u'k'), 1e3}, {QChar(u'M'), 1e6}};
+    for (const auto& [prefix, scale] : prefixes)
+        if (unit.startsWith(prefix) && unit.size() > 1 && unit != QStringLiteral("m"))
+            return value * scale;
+    return value;
+}
+
+} // namespace
+
+// With a sample temperature the result also comes at the reference
+// temperature, labelled with both, with its own uncertainty: 30 deg C and
+// alpha 0.004/K to 23 deg C divide by d = 1.028; u(T) = 0.5 K adds
+// c_T u(T) = Rs * 0.004 / d^2 * 0.5 to the corrected result's budget.
+TEST_F(MeasureCommand, ATemperatureGivesTheResultAtTheReferenceTemperature) {
+    SimulatorProcess sim({"--sheet-resistance", "250", "--noise", "0.001"});
+    const Outcome o = run(quick(sim, {"--repeats", "5", "--no-save", "--temperature", "30", "--tcr",
+                                      "0.004", "--temperature-uncertainty", "0.5"}));
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    const int at = int(o.out.indexOf(QRegularExpression("Sheet resistance: .*")));
+    ASSERT_GE(at, 0);
+    ASSERT_GE(o.out.size(), at + 4) << o.out.join('\n').toStdString();
+    const QString prefix =
+        QStringLiteral("Sheet resistance at 23 \u00B0C (measured at 30 \u00B0C): ");
+    ASSERT_TRUE(o.out[at + 2].startsWith(prefix)) << o.out[at + 2].toStdString();
+    const QString expandedPrefix = QStringLiteral("Expanded uncertainty (k = 2): \u00B1 ");
+    ASSERT_TRUE(o.out[at + 1].startsWith(expandedPrefix)) << o.out[at + 1].toStdString();
+    ASSERT_TRUE(o.out[at + 3].startsWith(expandedPrefix)) << o.out[at + 3].toStdString();
+
+    const double rs = siValue(o.out[at].section(": ", 1).section(QStringLiteral(" \u00B1"), 0, 0));
+    const double u = siValue(o.out[at + 1].mid(expandedPrefix.size()).section(" (", 0, 0));
+    const double rsRef = siValue(o.out[at + 2].mid(prefix.size()));
+    const double uRef = siValue(o.out[at + 3].mid(expandedPrefix.size()).section(" (", 0, 0));
+    const double d = 1.028;
+    EXPECT_NEAR(rsRef, rs / d, 1e-3 * rs) << o.out.join('\n').toStdString();
+    const double temperatureTerm = 2 * rs * 0.004 / (d * d) * 0.5;
+    EXPECT_NEAR(uRef, std::hypot(u / d, temperatureTerm), 2e-3 * uRef)
+        << o.out.join('\n').toStdString();
+    EXPECT_GT(uRef, u / d); // the temperature's term is in it
+}
