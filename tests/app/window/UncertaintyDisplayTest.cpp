@@ -2,13 +2,17 @@
 // The expanded uncertainty beside the spread line, its budget pop-up, and the
 // Instrument Accuracy dialog that keeps an instrument's accuracy by serial number.
 #include "WindowTest.h"
+#include "measurement/SheetResistivity.h"
 #include "tests/support/WaitFor.h"
 #include "views/InstrumentAccuracyDialog.h"
 #include "views/MenuBar.h"
 #include "views/UncertaintyBudgetDialog.h"
+#include "views/settings/MeasurementSettingsDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +105,47 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
     window->clear_results();
     EXPECT_TRUE(gui().sheetuncertainty->text().isEmpty());
     EXPECT_FALSE(budget->isVisible());
+}
+
+// With a sample temperature the result at the reference temperature stands
+// beside the result, labelled with both: 30 deg C and alpha 0.0039/K to 23 deg C
+// divide by 1 + 0.0039 * 7 = 1.0273; its budget adds the temperature's term.
+TEST_F(UncertaintyDisplay, ATemperatureShowsTheResultAtTheReferenceTemperature) {
+    SimulatorProcess sim({"--no-serial", "--noise", "0.002"});
+    pointEthernetAt(sim);
+    openWindow();
+    pick(gui().connbox, QStringLiteral("Ethernet"));
+    configureShortRun(4);
+    gui().autono->setChecked(true);
+    window->menu_bar->measurement_settings_action->trigger();
+    auto* settings = window->findChild<views::MeasurementSettingsDialog*>();
+    ASSERT_TRUE(settings);
+    settings->temperatureGiven()->setChecked(true);
+    qobject_cast<QDoubleSpinBox*>(settings->control("temperature"))->setValue(30);
+    qobject_cast<QDoubleSpinBox*>(settings->control("tcr"))->setValue(0.0039);
+    qobject_cast<QDoubleSpinBox*>(settings->control("temperature-uncertainty"))->setValue(0.5);
+    settings->accept();
+
+    ASSERT_TRUE(measureAndWait());
+    const QVector<double> valid = window->sr->lastResult().validSheetResistances();
+    ASSERT_FALSE(valid.isEmpty());
+    double mean = 0;
+    for (double v : valid)
+        mean += v / valid.size();
+    const QString text = gui().sheetreference->text();
+    const QString label = QStringLiteral(" Ω/square at 23 °C (measured at 30 °C), ± ");
+    ASSERT_TRUE(text.contains(label)) << text.toStdString();
+    EXPECT_NEAR(text.section(' ', 0, 0).toDouble(), mean / 1.0273, 1e-3 * mean)
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" (k = 2)"))) << text.toStdString();
+    EXPECT_TRUE(gui().sheetreference->isVisible());
+
+    emit gui().sheetuncertainty->linkActivated(QStringLiteral("budget"));
+    auto* budget = window->findChild<views::UncertaintyBudgetDialog*>();
+    ASSERT_TRUE(budget);
+    EXPECT_TRUE(budgetNames(*budget).contains(QStringLiteral("Temperature")));
+    EXPECT_TRUE(
+        budget->titleLabel->text().contains(QStringLiteral("at 23 °C (measured at 30 °C)")));
 }
 
 } // namespace
