@@ -104,20 +104,21 @@ void MainWindow::showUncertainty(const RunResult& result) {
         const QString link = budget ? QStringLiteral("<a href=\"budget\">%1</a>")
                                           .arg(budget->expandedText().toHtmlEscaped())
                                     : QString();
-        // The sheet resistance's line says what the budget leaves out.
-        const QString text = link.isEmpty() || notes.isEmpty() || i != 0
-                                 ? link
-                                 : link + QStringLiteral(" (%1)").arg(notes.toHtmlEscaped());
-        setShown(fields[i].uncertainty, text,
+        setShown(fields[i].uncertainty, link,
                  budget ? tr("The uncertainty budget of this result") +
                               (notes.isEmpty() ? QString() : QLatin1Char('\n') + notes)
                         : QString());
+        // Under the spread line: the result at the reference temperature and,
+        // for the sheet resistance, what the budget leaves out.
         const auto& corrected = *ref[i];
-        setShown(fields[i].reference,
-                 corrected ? QStringLiteral("%1%2 %3, %4")
-                                 .arg(siFormat(corrected->value()), corrected->unit(),
-                                      u.referenceLabel(), corrected->expandedText())
-                           : QString());
+        QStringList under;
+        if (corrected)
+            under << QStringLiteral("%1%2 %3, %4")
+                         .arg(siFormat(corrected->value()), corrected->unit(), u.referenceLabel(),
+                              corrected->expandedText());
+        if (i == 0 && budget && !notes.isEmpty())
+            under << notes;
+        setShown(fields[i].reference, under.join(QLatin1Char('\n')));
     }
 }
 

@@ -483,12 +483,16 @@ QGroupBox* MainLayout::buildResultsGroup() {
             ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         (*quantity.reference)
             ->setAccessibleDescription(name + QStringLiteral(" at the reference temperature"));
-        grid->addWidget(*quantity.heading, row++, 0);
-        grid->addWidget(*quantity.result, row, 0);
-        grid->addWidget(*quantity.reference, row++, 1);
+        (*quantity.reference)->setWordWrap(true);
+        // The uncertainty right beside the spread line; the result at the
+        // reference temperature under both (rows of hidden labels take no room).
+        grid->addWidget(*quantity.heading, row++, 0, 1, 2);
+        grid->addWidget(*quantity.result, row++, 0, 1, 2);
         grid->addWidget(*quantity.deviation, row, 0);
         grid->addWidget(*quantity.uncertainty, row++, 1);
+        grid->addWidget(*quantity.reference, row++, 0, 1, 3);
     }
+    grid->setColumnStretch(2, 1);
     return resultsgroup;
 }
 

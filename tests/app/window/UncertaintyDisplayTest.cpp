@@ -56,10 +56,11 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
     EXPECT_FALSE(gui().sheetstand->text().contains(QStringLiteral("k = 2")));
     const QString first = gui().sheetuncertainty->text();
     EXPECT_TRUE(first.contains(QStringLiteral("\u03A9/square (k = 2)</a>"))) << first.toStdString();
-    EXPECT_TRUE(first.endsWith(QStringLiteral(" (instrument accuracy not entered)")))
-        << first.toStdString();
+    // Under it the result says what the budget leaves out.
+    EXPECT_EQ(gui().sheetreference->text(), QStringLiteral("instrument accuracy not entered"));
+    EXPECT_TRUE(gui().sheetreference->isVisible());
     EXPECT_TRUE(gui().resistuncertainty->text().isEmpty()); // no thickness
-    EXPECT_TRUE(gui().sheetreference->text().isEmpty());    // no temperature
+    EXPECT_TRUE(gui().resistreference->text().isEmpty());   // no temperature
 
     emit gui().sheetuncertainty->linkActivated(QStringLiteral("budget"));
     auto* budget = window->findChild<views::UncertaintyBudgetDialog*>();
@@ -96,7 +97,9 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
 
     ASSERT_TRUE(measureAndWait());
     const QString second = gui().sheetuncertainty->text();
-    EXPECT_FALSE(second.contains(QStringLiteral("not entered"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("(k = 2)"))) << second.toStdString();
+    EXPECT_TRUE(gui().sheetreference->text().isEmpty());
+    EXPECT_FALSE(gui().sheetreference->isVisible());
     emit gui().sheetuncertainty->linkActivated(QStringLiteral("budget"));
     EXPECT_TRUE(budgetNames(*budget).contains(QStringLiteral("Current reading")));
     EXPECT_TRUE(budgetNames(*budget).contains(QStringLiteral("Voltage reading")));
@@ -137,7 +140,8 @@ TEST_F(UncertaintyDisplay, ATemperatureShowsTheResultAtTheReferenceTemperature) 
     ASSERT_TRUE(text.contains(label)) << text.toStdString();
     EXPECT_NEAR(text.section(' ', 0, 0).toDouble(), mean / 1.0273, 1e-3 * mean)
         << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" (k = 2)"))) << text.toStdString();
+    EXPECT_TRUE(text.section('\n', 0, 0).endsWith(QStringLiteral(" (k = 2)")))
+        << text.toStdString();
     EXPECT_TRUE(gui().sheetreference->isVisible());
 
     emit gui().sheetuncertainty->linkActivated(QStringLiteral("budget"));
