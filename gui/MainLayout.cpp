@@ -484,6 +484,9 @@ QGroupBox* MainLayout::buildResultsGroup() {
         (*quantity.reference)
             ->setAccessibleDescription(name + QStringLiteral(" at the reference temperature"));
         (*quantity.reference)->setWordWrap(true);
+        // Shown with a result that has them.
+        (*quantity.uncertainty)->hide();
+        (*quantity.reference)->hide();
         // The uncertainty right beside the spread line; the result at the
         // reference temperature under both (rows of hidden labels take no room).
         grid->addWidget(*quantity.heading, row++, 0, 1, 2);

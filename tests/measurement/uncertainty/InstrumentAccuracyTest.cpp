@@ -33,7 +33,8 @@ TEST(InstrumentAccuracy, ReadsTheDocumentedFormat) {
 }
 
 TEST(InstrumentAccuracy, WritesWhatItReadsUnderAGermanLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // Where the locale is missing the test still checks the round trip.
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     InstrumentAccuracy a;
     a.setRange(2, RangeAccuracy{{0.05, 2.5e-6}, {0.012, 4e-5}});
     a.setRange(5, RangeAccuracy{{0.25, 3e-9}, {0.012, 4e-5}});
@@ -42,7 +43,7 @@ TEST(InstrumentAccuracy, WritesWhatItReadsUnderAGermanLocale) {
                 text.contains(QStringLiteral("2,0.05,2.5e-6,0.012,4e-5")))
         << text.toStdString();
     const auto back = InstrumentAccuracy::parse(text);
-    if (old)
+    if (german)
         std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(back.accuracy) << back.error.toStdString();
     EXPECT_EQ(*back.accuracy, a);
