@@ -150,51 +150,49 @@ std::vector<Input> toleranceInputs(const RunResult& r,
     };
     const double ft0 = thickness(s.spacing, s.thickness);
 
-    struct Tolerance {
-        const char* name;
-        double value;
-        double halfWidth;
-        std::function<double(double)> relative; // d ln(F Ft)/dx at x
+    // The sizes the geometric factor takes; each tolerance varies one of them.
+    struct Sizes {
+        double spacing, length, width, diameter;
+    };
+    const Sizes at{s.spacing, s.length, s.width, s.diameter};
+    auto relative = [&](double Sizes::*size) { // d ln(F Ft)/dx
+        const double geometricPart =
+            derivative(
+                [&](double v) {
+                    Sizes moved = at;
+                    moved.*size = v;
+                    return factor(moved.spacing, moved.length, moved.width, moved.diameter);
+                },
+                at.*size) /
+            f0;
+        const double thicknessPart =
+            size == &Sizes::spacing
+                ? derivative([&](double v) { return thickness(v, s.thickness); }, s.spacing) / ft0
+                : 0.0;
+        return geometricPart + thicknessPart;
     };
     const bool circle = s.geometry == QLatin1String(SettingsKeys::circular);
-    std::vector<Tolerance> tolerances{
-        {"Probe spacing", s.spacing, o.spacingToleranceMm, [&](double x) {
-             return derivative([&](double v) { return factor(v, s.length, s.width, s.diameter); },
-                               x) /
-                        f0 +
-                    derivative([&](double v) { return thickness(v, s.thickness); }, x) / ft0;
-         }}};
-    if (circle) {
-        tolerances.push_back(
-            {"Sample diameter", s.diameter, o.diameterToleranceMm, [&](double x) {
-                 return derivative(
-                            [&](double v) { return factor(s.spacing, s.length, s.width, v); }, x) /
-                        f0;
-             }});
-    } else {
-        tolerances.push_back(
-            {"Sample length", s.length, o.lengthToleranceMm, [&](double x) {
-                 return derivative(
-                            [&](double v) { return factor(s.spacing, v, s.width, s.diameter); },
-                            x) /
-                        f0;
-             }});
-        tolerances.push_back(
-            {"Sample width", s.width, o.widthToleranceMm, [&](double x) {
-                 return derivative(
-                            [&](double v) { return factor(s.spacing, s.length, v, s.diameter); },
-                            x) /
-                        f0;
-             }});
-    }
+    struct Tolerance {
+        const char* name;
+        double Sizes::*size;
+        double halfWidth;
+        bool applies;
+    };
+    const Tolerance tolerances[] = {
+        {"Probe spacing", &Sizes::spacing, o.spacingToleranceMm, true},
+        {"Sample length", &Sizes::length, o.lengthToleranceMm, !circle},
+        {"Sample width", &Sizes::width, o.widthToleranceMm, !circle},
+        {"Sample diameter", &Sizes::diameter, o.diameterToleranceMm, circle},
+    };
     std::vector<Input> inputs;
     for (const Tolerance& t : tolerances) {
-        if (t.halfWidth <= 0 || !geometric)
+        if (t.halfWidth <= 0 || !t.applies || !geometric)
             continue;
-        const double rel = t.relative(t.value);
-        inputs.push_back(
-            {QString::fromLatin1(t.name), QStringLiteral("mm"), t.value, rectangular(t.halfWidth),
-             QStringLiteral("rectangular, \u00B1%1 mm").arg(text(t.halfWidth)), rel, rel});
+        const double rel = relative(t.size);
+        inputs.push_back({QString::fromLatin1(t.name), QStringLiteral("mm"), at.*t.size,
+                          rectangular(t.halfWidth),
+                          QStringLiteral("rectangular, \u00B1%1 mm").arg(text(t.halfWidth)), rel,
+                          rel});
     }
     if (thick && o.thicknessToleranceUm > 0) {
         const double rel =
