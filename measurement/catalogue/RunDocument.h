@@ -117,8 +117,8 @@ public:
     Outcome outcome = Outcome::Failed;
     QString outcomeMessage;
     QStringList files; // paths of the files the run wrote
-    // A run at one site of a map: "site" names it, the rest is the map with
-    // every site measured so far, this one included, and its uniformity.
+    // A run at one site of a map: the map's "id" and the "site" (see
+    // RunDocumentBuilder::mapOfSite); older documents carry the whole map.
     // Empty for a run that is no map site.
     QJsonObject map;
     // The uncertainty budgets of the results (see RunUncertainty::toJson) and,

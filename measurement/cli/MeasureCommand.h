@@ -13,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLockFile;
 class StopSignals;
 namespace malvorin::cli {
 class OptionParser;
@@ -49,7 +51,10 @@ private:
         std::optional<RunResult> result;
     };
     Single measureOnce(const QString& address, double siteFactor);
-    int measureMap(const QString& address);
+    std::optional<int> prepareMap(std::unique_ptr<QLockFile>& lock, MapCommand::Prepared& prepared);
+    int measureMap(const QString& address, MapCommand::Prepared& prepared);
+    std::optional<QString> siteNameProblem(const MapSession& session) const;
+    QString siteSampleName(const QString& label) const;
     std::optional<QString> parseOptions(const malvorin::cli::OptionParser& parser);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
@@ -85,6 +90,6 @@ private:
     StopSignals* signals_ = nullptr;
     std::optional<MapCommand::Options> map_;
     std::optional<InstrumentAccuracy> accuracy_;
-    // During a map site's run: the map as that run's document carries it.
+    // During a map site's run: the map and site as that run's document names them.
     std::function<QJsonObject(const RunResult&)> mapSnapshot_;
 };
