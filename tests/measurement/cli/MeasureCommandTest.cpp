@@ -238,6 +238,10 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--connection", "Ethernet", "--address", "1.2.3"}, "'1.2.3' is not an IPv4 address"},
         {{"--connection", "Ethernet", "--address", "/dev/ttyUSB0"},
          "--address: /dev/ttyUSB0 is a serial port; use --connection USB"},
+        // The accuracy file is read before the instrument is touched.
+        {{"--accuracy", "/no/such/accuracy.csv"}, "--accuracy: cannot read /no/such/accuracy.csv"},
+        {{"--accuracy", FPP_MEASURE_PATH},
+         ": line 1: expected the header \"range,current % of reading,current offset A,"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
