@@ -128,8 +128,15 @@ public:
     QJsonObject temperatureCorrection;
 
     QJsonObject toJson() const;
-    // Indented UTF-8 JSON text of toJson().
+    // Indented UTF-8 JSON text of toJson(), as files and standard output
+    // carry it.
     QByteArray toJsonText() const;
+    // The same document without indentation, as the catalogue stores it.
+    QByteArray toCompactJsonText() const;
+
+    // The map this run is a site of: its sample name without the " site
+    // LABEL" both front ends give a site's run; empty for a run at no site.
+    QString mapName() const;
 
     static RunDocumentParse fromJson(const QJsonObject& object);
     // Reads JSON text; bad JSON or a bad document gives a message, never a throw.

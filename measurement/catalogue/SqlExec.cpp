@@ -2,6 +2,7 @@
 #include "measurement/catalogue/SqlExec.h"
 
 #include <QSqlError>
+#include <cmath>
 
 namespace SqlExec {
 namespace {
@@ -21,12 +22,23 @@ bool run(QSqlQuery& query, QString* error) {
     return false;
 }
 
+bool prepare(QSqlQuery& query, const QString& statement, QString* error) {
+    if (query.prepare(statement))
+        return true;
+    *error = messageOf(query);
+    return false;
+}
+
 bool run(QSqlDatabase& db, const QString& statement, QString* error) {
     QSqlQuery query(db);
     if (query.exec(statement))
         return true;
     *error = messageOf(query);
     return false;
+}
+
+QVariant real(double value) {
+    return std::isfinite(value) ? QVariant(value) : QVariant(QVariant::Double);
 }
 
 } // namespace SqlExec

@@ -36,11 +36,14 @@
 
 namespace {
 
+// Standard output's failures are kept by Console and end the program with
+// an error (execute()).
 void writeLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    const QString text = line + QLatin1Char('\n');
+    if (stream == stdout)
+        Console::out(text);
+    else
+        Console::err(text);
 }
 
 struct NumericOption {
@@ -183,10 +186,13 @@ QString MeasureCommand::usage() {
         "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
         "defaults (8888, 8889, 255.255.255.255), as in the window.\n"
         "Every run that reaches the instrument is stored in the catalogue: URL is\n"
-        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (the password from PGPASSWORD or\n"
+        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (postgres:// alike; libpq's\n"
+        "parameters in the query, e.g. ?sslmode=verify-full; the password from PGPASSWORD or\n"
         "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
         "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
-        "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
+        "next run to that catalogue (or fpp-catalogue sync); a catalogue that takes\n"
+        "longer than 15 s for a statement, or a stop request while it is awaited,\n"
+        "does the same. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
         "--factors published (the default) takes the published correction tables where\n"
         "they reach and the physics beyond them; exact takes the physics everywhere (the\n"
         "method of images, the disc formula, the thick-film series).\n"
@@ -220,8 +226,10 @@ QString MeasureCommand::usage() {
         "fail once more at the end. A map file is used by one program at a time; a map\n"
         "has at most 10000 sites. After the instrument is lost the map stops, the rest\n"
         "pending. With --json the map document is printed at the end.\n"
-        "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
-        "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
+        "Exit status: 0 completed, 3 ended with a warning (also a run that neither the\n"
+        "catalogue nor the local one could take: stored nowhere), 2 bad options,\n"
+        "1 unexpected error or standard output not written whole (a full disk), 128 + the\n"
+        "signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
         "instrument to idle.\n");
 }
@@ -481,8 +489,21 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
     for (const QString& line : std::exchange(held_, {}))
         say(line);
     RunRecorder recorder(catalogueUrl_, CatalogueUrl::defaultUrl(SettingsProfile::profileFolder()));
-    recorder.catalogue(record);
-    // The run ended as it ended: a catalogue problem is told, not its outcome.
+    // A stop request while the catalogue is awaited ends the wait, the run
+    // kept locally; one that came before (it ended the run) leaves the store
+    // its bounded time.
+    std::atomic<bool> endWait{false};
+    const bool stoppable = signals_ && StopSignals::received() == 0;
+    if (stoppable)
+        signals_->watch(&endWait);
+    recorder.catalogue(record, &endWait);
+    if (stoppable)
+        signals_->watch(nullptr);
+    // The run ended as it ended: a catalogue problem is told, not its
+    // outcome; but a run that no catalogue took is stored nowhere, and that
+    // is no success.
+    if (record.stored.status == StoreOutcome::Status::Failed)
+        warned_ = true;
     for (const QString& warning : record.catalogueWarnings)
         say(QStringLiteral("warning: ") + warning);
     for (const QString& line : record.catalogueLines)
@@ -575,7 +596,20 @@ int MeasureCommand::execute() {
     signals_ = &stopSignals;
     const int status = measure();
     signals_ = nullptr;
-    return status == Unexpected ? status : StopSignals::exitStatus(status);
+    const int exit = status == Unexpected ? status : StopSignals::exitStatus(status);
+    return exit == Unexpected || exit >= 128 ? exit : outputChecked(exit);
+}
+
+// A run whose lines or document did not all reach standard output (a full
+// disk, /dev/full) is no success, whatever the run's own outcome: the caller
+// would take cut output for the whole of it. The run itself is recorded.
+int MeasureCommand::outputChecked(int status) {
+    const QString failure = Console::outputFailure();
+    if (failure.isEmpty())
+        return status;
+    Console::err(
+        QStringLiteral("fpp-measure: could not write to standard output: %1\n").arg(failure));
+    return Unexpected;
 }
 
 int MeasureCommand::measure() {
@@ -677,9 +711,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         single.result = finished;
         const RunDocument document = recordRun(*finished);
         if (json_ && !map_) {
-            const QByteArray text = document.toJsonText();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-            std::fflush(stdout);
+            Console::outBytes(document.toJsonText());
         }
     }
 
@@ -817,9 +849,7 @@ int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& pre
         say(line);
     say(QStringLiteral("Map saved to: ") + map_->mapFile);
     if (json_) {
-        const QByteArray text = QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        Console::outBytes(QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented));
     }
     bool allMeasured = true;
     for (const auto& site : session.sites())
