@@ -118,6 +118,7 @@ void MainWindow::initUI() {
     loadLastUsedAtStart();
     connectSignals();
     initRecords();
+    initUncertainty();
     initOptions();
     readWindowConfig();
     building_ = false;

@@ -6,6 +6,7 @@
 #include "measurement/files/ProfileLoad.h"
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
+#include "measurement/uncertainty/RunUncertainty.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -19,6 +20,7 @@ class MainLayout;
 namespace views {
 class MenuBar;
 class MapView;
+class UncertaintyBudgetDialog;
 } // namespace views
 namespace presenters {
 class MenuBarPresenter;
@@ -245,4 +247,19 @@ private:
     std::optional<int> mapSite_;
     QString siteSampleName_;
     MeasurementOptions options_;
+
+    // The uncertainty of the result on screen (MainWindow_Uncertainty.cpp):
+    // "± U (k = 2)" beside each spread line, its budget in a pop-up; the
+    // instrument accuracy, kept per serial number in the profile folder.
+    void initUncertainty();
+    void showUncertainty(const RunResult& result);
+    void clearUncertainty();
+    void showBudget(int quantity);
+    void editInstrumentAccuracy();
+    std::optional<InstrumentAccuracy> accuracyFor(const RunResult& result) const;
+    std::optional<RunUncertainty> shownUncertainty_;
+    // The serial number of the instrument of the last run, as the records write it.
+    QString lastSerial_;
+    views::UncertaintyBudgetDialog* budgetDialog_ = nullptr;
+    QAction* accuracyAction_ = nullptr;
 };

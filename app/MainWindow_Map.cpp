@@ -173,7 +173,8 @@ void MainWindow::siteRunFinished(const RunResult& result) {
     sr->set_site_factor(0);
     map_view->siteProgress()->end();
     const QString& label = map_presenter->session()->sites()[std::size_t(index)].site.label;
-    const MapRun::SiteOutcome outcome = RunDocumentBuilder::siteOutcome(result);
+    const MapRun::SiteOutcome outcome =
+        RunDocumentBuilder::siteOutcome(result, accuracyFor(result));
     const QString kept =
         map_presenter->remeasuring() ? QStringLiteral("; its earlier value is kept") : QString();
     if (outcome.kind == MapRun::SiteOutcome::Kind::Stopped) {
@@ -183,7 +184,7 @@ void MainWindow::siteRunFinished(const RunResult& result) {
                 .arg(label, kept));
     } else if (outcome.kind == MapRun::SiteOutcome::Kind::Measured) {
         map_presenter->siteMeasured(index, outcome.sheetResistance, outcome.deviation,
-                                    outcome.repeats);
+                                    outcome.repeats, outcome.expandedUncertainty);
     } else {
         // Before the answer, which may complete the map and say so.
         map_view->showMessage(

@@ -141,6 +141,7 @@ void MainWindow::clear_results() {
           static_cast<QLabel*>(gui->resistresult), static_cast<QLabel*>(gui->resiststand),
           static_cast<QLabel*>(gui->conductresult), static_cast<QLabel*>(gui->conductstand)})
         value->setToolTip(QString());
+    clearUncertainty();
 }
 
 void MainWindow::plot_results(const QVector<double>& x, const QVector<double>& y, int index) {

@@ -122,6 +122,7 @@ void MainWindow::recordRun(const RunResult& result) {
     // A map site's run names its map and site.
     if (mapSite_ && map_presenter && map_presenter->session())
         runContext_.map = RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_);
+    runContext_.accuracy = accuracyFor(result);
     RunDocument document = RunDocumentBuilder::build(result, runContext_);
     // The document saved beside the files is the same run: the catalogue
     // gets it under the same identity.

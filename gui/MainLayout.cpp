@@ -441,13 +441,18 @@ QGroupBox* MainLayout::buildResultsGroup() {
         ResultLabel** heading;
         ResultLabel** result;
         StDevLabel** deviation;
+        QLabel** uncertainty;
+        QLabel** reference;
         const char* name;
         const char* unit;
     };
     const Quantity quantities[] = {
-        {&sheetlabel, &sheetresult, &sheetstand, "Roror Uzezazezud", "\u03A9/square"},
-        {&resistlabel, &resistresult, &resiststand, "Resistivity", "\u03A9.m"},
-        {&conductlabel, &conductresult, &conductstand, "Conductivity", "S/m"},
+        {&sheetlabel, &sheetresult, &sheetstand, &sheetuncertainty, &sheetreference,
+         "Roror Uzezazezud", "\u03A9/square"},
+        {&resistlabel, &resistresult, &resiststand, &resistuncertainty, &resistreference,
+         "Resistivity", "\u03A9.m"},
+        {&conductlabel, &conductresult, &conductstand, &conductuncertainty, &conductreference,
+         "Conductivity", "S/m"},
     };
     int row = 0;
     for (const Quantity& quantity : quantities) {
@@ -465,10 +470,30 @@ QGroupBox* MainLayout::buildResultsGroup() {
         (*quantity.result)->setAccessibleDescription(QStringLiteral("Mean ") + name);
         (*quantity.deviation)
             ->setAccessibleDescription(name + QStringLiteral(" standard deviation"));
-        grid->addWidget(*quantity.heading, row++, 0);
-        grid->addWidget(*quantity.result, row++, 0);
-        grid->addWidget(*quantity.deviation, row++, 0);
+        *quantity.uncertainty = new QLabel(resultsgroup);
+        (*quantity.uncertainty)->setTextFormat(Qt::RichText);
+        (*quantity.uncertainty)
+            ->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        (*quantity.uncertainty)
+            ->setAccessibleDescription(name + QStringLiteral(" expanded uncertainty"));
+        *quantity.reference = new QLabel(resultsgroup);
+        (*quantity.reference)
+            ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        (*quantity.reference)
+            ->setAccessibleDescription(name + QStringLiteral(" at the reference temperature"));
+        (*quantity.reference)->setWordWrap(true);
+        // Shown with a result that has them.
+        (*quantity.uncertainty)->hide();
+        (*quantity.reference)->hide();
+        // The uncertainty right beside the spread line; the result at the
+        // reference temperature under both (rows of hidden labels take no room).
+        grid->addWidget(*quantity.heading, row++, 0, 1, 2);
+        grid->addWidget(*quantity.result, row++, 0, 1, 2);
+        grid->addWidget(*quantity.deviation, row, 0);
+        grid->addWidget(*quantity.uncertainty, row++, 1);
+        grid->addWidget(*quantity.reference, row++, 0, 1, 3);
     }
+    grid->setColumnStretch(2, 1);
     return resultsgroup;
 }
 

@@ -158,6 +158,15 @@ public:
     ResultLabel* conductlabel;
     ResultLabel* conductresult;
     StDevLabel* conductstand;
+    // Beside each spread line: the expanded uncertainty "± U (k = 2)", a link
+    // that opens the budget; beside each result: the result at the reference
+    // temperature. Empty while there is none.
+    QLabel* sheetuncertainty;
+    QLabel* resistuncertainty;
+    QLabel* conductuncertainty;
+    QLabel* sheetreference;
+    QLabel* resistreference;
+    QLabel* conductreference;
 
     // Save group; directbtn is built but never placed.
     QGroupBox* savegroup;

@@ -76,10 +76,11 @@ bool MapPresenter::answers(int index) const {
     return session_ && measuring_ == index;
 }
 
-void MapPresenter::siteMeasured(int index, double sheetResistance, double deviation, int repeats) {
+void MapPresenter::siteMeasured(int index, double sheetResistance, double deviation, int repeats,
+                                double expandedUncertainty) {
     if (!answers(index))
         return;
-    session_->recordMeasured(index, sheetResistance, deviation, repeats);
+    session_->recordMeasured(index, sheetResistance, deviation, repeats, expandedUncertainty);
     siteChanged();
 }
 

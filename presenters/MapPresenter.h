@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <limits>
 #include <optional>
 
 namespace views {
@@ -49,7 +50,9 @@ public slots:
     void measureNext();
     // The answer to measureRequested(index, ...): deviation is the
     // population standard deviation of the repeats, in ohms per square.
-    void siteMeasured(int index, double sheetResistance, double deviation, int repeats);
+    // expandedUncertainty: of sheetResistance, k = 2; NaN when not known.
+    void siteMeasured(int index, double sheetResistance, double deviation, int repeats,
+                      double expandedUncertainty = std::numeric_limits<double>::quiet_NaN());
     void siteFailed(int index, const QString& message);
     // The measurement asked for was stopped: the site stays pending.
     void cancelMeasurement();

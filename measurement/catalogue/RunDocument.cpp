@@ -298,10 +298,19 @@ RunDocument::Results RunDocument::Results::of(const std::vector<RepeatReading>& 
     return out;
 }
 
+// The members written only when they hold something, so a document without
+// them reads as it did before they existed.
+const std::pair<const char*, QJsonObject RunDocument::*> RunDocument::optionalMembers[] = {
+    {"map", &RunDocument::map},
+    {"uncertainty", &RunDocument::uncertainty},
+    {"temperature_correction", &RunDocument::temperatureCorrection},
+};
+
 QJsonObject RunDocument::toJson() const {
     QJsonObject json = mainJson();
-    if (!map.isEmpty())
-        json.insert(QStringLiteral("map"), map);
+    for (const auto& [key, member] : optionalMembers)
+        if (!(this->*member).isEmpty())
+            json.insert(QString::fromLatin1(key), this->*member);
     return json;
 }
 
@@ -373,11 +382,14 @@ RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     readOutcome(in, doc);
     for (const QJsonValue& path : in.textArray(QStringLiteral("files")))
         doc.files.append(path.toString());
-    if (object.contains(QStringLiteral("map"))) {
-        if (object.value(QStringLiteral("map")).isObject())
-            doc.map = object.value(QStringLiteral("map")).toObject();
+    for (const auto& [name, member] : optionalMembers) {
+        const QString key = QString::fromLatin1(name);
+        if (!object.contains(key))
+            continue;
+        if (object.value(key).isObject())
+            doc.*member = object.value(key).toObject();
         else
-            in.fail(QStringLiteral("map"), QStringLiteral("expected an object"));
+            in.fail(key, QStringLiteral("expected an object"));
     }
     if (in.failed())
         result.error = in.error();

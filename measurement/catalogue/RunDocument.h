@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class RunDocumentParse;
@@ -120,6 +121,11 @@ public:
     // RunDocumentBuilder::mapOfSite); older documents carry the whole map.
     // Empty for a run that is no map site.
     QJsonObject map;
+    // The uncertainty budgets of the results (see RunUncertainty::toJson) and,
+    // when the run had a sample temperature, its correction to the reference
+    // temperature. Empty: not written.
+    QJsonObject uncertainty;
+    QJsonObject temperatureCorrection;
 
     QJsonObject toJson() const;
     // Indented UTF-8 JSON text of toJson(), as files and standard output
@@ -144,5 +150,6 @@ public:
     static std::optional<Outcome> outcomeFromWord(const QString& word);
 
 private:
+    static const std::pair<const char*, QJsonObject RunDocument::*> optionalMembers[3];
     QJsonObject mainJson() const;
 };

@@ -3,6 +3,7 @@
 
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/results/ResultFigures.h"
+#include "measurement/uncertainty/RunUncertainty.h"
 
 #include <cmath>
 
@@ -71,7 +72,9 @@ QString RunDocumentBuilder::serialText(const malvorin::SerialNumber& serial) {
     return QStringLiteral("%1").arg(serial.encode(), 12, 16, QLatin1Char('0')).toUpper();
 }
 
-MapRun::SiteOutcome RunDocumentBuilder::siteOutcome(const RunResult& result) {
+MapRun::SiteOutcome
+RunDocumentBuilder::siteOutcome(const RunResult& result,
+                                const std::optional<InstrumentAccuracy>& accuracy) {
     using Kind = MapRun::SiteOutcome::Kind;
     if (result.outcome == RunOutcome::Stopped)
         return {Kind::Stopped, 0, 0, 0, {}};
@@ -81,11 +84,14 @@ MapRun::SiteOutcome RunDocumentBuilder::siteOutcome(const RunResult& result) {
     if (result.outcome != RunOutcome::Completed || valid.isEmpty())
         return {Kind::Failed, 0, 0, 0, result.message};
     const std::vector<double> values(valid.begin(), valid.end());
-    return {Kind::Measured,
-            ResultFigures::mean(values),
-            ResultFigures::populationStdDev(values),
-            int(values.size()),
-            {}};
+    MapRun::SiteOutcome measured{Kind::Measured,
+                                 ResultFigures::mean(values),
+                                 ResultFigures::populationStdDev(values),
+                                 int(values.size()),
+                                 {}};
+    if (const auto u = RunUncertainty::compute(result, accuracy); u.sheet)
+        measured.expandedUncertainty = u.sheet->expandedUncertainty();
+    return measured;
 }
 
 QJsonObject RunDocumentBuilder::mapOfSite(const MapSession& session, int index) {
@@ -137,5 +143,10 @@ RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {
     d.outcomeMessage = r.message;
     d.files = c.files;
     d.map = c.map;
+    if (r.outcome == RunOutcome::Completed) {
+        const RunUncertainty u = RunUncertainty::compute(r, c.accuracy);
+        d.uncertainty = u.toJson();
+        d.temperatureCorrection = u.temperatureJson();
+    }
     return d;
 }

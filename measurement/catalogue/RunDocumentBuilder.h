@@ -5,6 +5,7 @@
 #include "measurement/catalogue/RunDocument.h"
 #include "measurement/map/MapRun.h"
 #include "measurement/map/MapSession.h"
+#include "measurement/uncertainty/InstrumentAccuracy.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ struct RunContext {
     QString softwareVersion;
     QStringList files; // the files the run wrote, if any
     QJsonObject map;   // a map site's run: see RunDocument::map
+    // The instrument's reading accuracy, when entered, for the uncertainty.
+    std::optional<InstrumentAccuracy> accuracy = std::nullopt;
 };
 
 // The run document of a finished run: the measurement's result as it was
@@ -32,8 +35,11 @@ public:
 
     // What a run gave for its map site: measured (mean and population
     // deviation of the valid repeats), failed (with the run's message) or
-    // stopped (the site stays pending).
-    static MapRun::SiteOutcome siteOutcome(const RunResult& result);
+    // stopped (the site stays pending); a measured site with the expanded
+    // uncertainty of its sheet resistance.
+    static MapRun::SiteOutcome
+    siteOutcome(const RunResult& result,
+                const std::optional<InstrumentAccuracy>& accuracy = std::nullopt);
     // The map as the run at site `index` names it in its document: the
     // map's identity (as its file keeps it), the site's label, number,
     // place and factor. The map itself stays in its file: a document does

@@ -152,6 +152,10 @@ QString MapCommand::siteLine(const MapSession& session, int index) {
                               .arg(r.site.label, mm(r.site.x), mm(r.site.y));
     switch (r.state) {
     case MapSession::SiteState::Measured:
+        if (std::isfinite(r.expandedUncertainty))
+            return QStringLiteral("%1: %2 \u00B1 %3, U = %4 (k = 2)")
+                .arg(where, siFormat(r.sheetResistance) + ohms, siFormat(r.deviation) + ohms,
+                     siFormat(r.expandedUncertainty) + ohms);
         return QStringLiteral("%1: %2 \u00B1 %3")
             .arg(where, siFormat(r.sheetResistance) + ohms, siFormat(r.deviation) + ohms);
     case MapSession::SiteState::Failed:

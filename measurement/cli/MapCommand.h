@@ -52,7 +52,8 @@ public:
     // "NAME Map.json" in the save folder (or the working directory).
     static QString defaultMapFile(const QString& directory, const QString& sampleName);
 
-    // One line a site: "Site 3 (x = 22.5 mm, y = 0 mm): 104.1 Ω/square ± 0.2 Ω/square".
+    // One line a site: "Site 3 (x = 22.5 mm, y = 0 mm): 104.1 Ω/square ± 0.2 Ω/square",
+    // with the site's expanded uncertainty ", U = 0.6 Ω/square (k = 2)" where known.
     static QString siteLine(const MapSession& session, int index);
     // The uniformity figures, each with its name and definition; with no
     // site measured, one line that says so.

@@ -20,6 +20,8 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/map/MapRun.h"
 #include "measurement/results/ResultFigures.h"
+#include "measurement/results/SiFormat.h"
+#include "measurement/uncertainty/RunUncertainty.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
@@ -85,6 +87,7 @@ const std::pair<const char*, const char*> valueOptions[] = {
     {"catalogue", "URL"},
     {"operator", "NAME"},
     {"notes", "TEXT"},
+    {"accuracy", "FILE"},
     // A map: the sites, where the probe goes at each, and the map's file.
     {"plan", "PATTERN|FILE"},
     {"edge-exclusion", "MM"},
@@ -168,6 +171,7 @@ QString MeasureCommand::usage() {
         "                   [--spacing-tolerance MM] [--length-tolerance MM]\n"
         "                   [--width-tolerance MM] [--diameter-tolerance MM]\n"
         "                   [--thickness-tolerance UM]\n"
+        "                   [--accuracy FILE]\n"
         "                   [--plan PATTERN|FILE [--edge-exclusion MM] [--rotation DEG]\n"
         "                    [--margin MM] [--direction DEG] [--site-command CMD]\n"
         "                    [--map-file FILE] [--new-map] [--retry-failed]]\n"
@@ -201,6 +205,10 @@ QString MeasureCommand::usage() {
         "(\"Options/NAME.csv\" beside it) is read with --settings.\n"
         "--json prints the run's document on standard output after the run, and every\n"
         "other line on standard error.\n"
+        "Every result comes with its expanded uncertainty (k = 2). --accuracy FILE gives\n"
+        "the instrument's reading accuracy per current range (a CSV file, see the user\n"
+        "guide); without it the accuracy kept for the instrument's serial number in the\n"
+        "profile folder (\"Instrument accuracy SERIAL.csv\") is used, if any.\n"
         "--plan measures a map: 1, 5, 9, 13, 17, 25 or 49 sites on a Circular sample\n"
         "(centre, then rings; the outer ring --edge-exclusion inside the edge, default 5 mm,\n"
         "turned by --rotation), ROWSxCOLUMNS sites on a Rectangular one (--margin from the\n"
@@ -346,6 +354,13 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     operatorName_ = value("--operator");
     notes_ = value("--notes");
     json_ = given("--json");
+    if (given("--accuracy")) {
+        const auto read =
+            InstrumentAccuracy::read(QDir::current().absoluteFilePath(value("--accuracy")));
+        if (!read.accuracy)
+            return QStringLiteral("--accuracy: ") + read.error;
+        accuracy_ = read.accuracy;
+    }
     catalogueUrl_ =
         RunRecorder::catalogueUrl(value("--catalogue"), SettingsProfile::profileFolder());
     QString catalogueProblem;
@@ -449,7 +464,8 @@ QString MeasureCommand::withTcpPort(const QString& address) const {
 // back, so the save's lines come where the window shows them.
 RunDocument MeasureCommand::recordRun(const RunResult& result) {
     RunContext context{
-        sampleName_, operatorName_, notes_, QCoreApplication::applicationVersion(), {}, {}};
+        sampleName_, operatorName_,      notes_, QCoreApplication::applicationVersion(), {},
+        {},          accuracyFor(result)};
     if (mapSnapshot_)
         context.map = mapSnapshot_(result);
     RunRecord record;
@@ -493,6 +509,54 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
     for (const QString& line : record.catalogueLines)
         say(line);
     return record.document;
+}
+
+std::optional<InstrumentAccuracy> MeasureCommand::accuracyFor(const RunResult& result) const {
+    if (accuracy_ || !result.serialNumber)
+        return accuracy_;
+    const QString path = InstrumentAccuracy::storedPath(
+        SettingsProfile::profileFolder(), RunDocumentBuilder::serialText(*result.serialNumber));
+    return InstrumentAccuracy::read(path).accuracy;
+}
+
+// The result lines: each result with its spread as the fields show it, its
+// expanded uncertainty, and with a sample temperature the result at the
+// reference temperature with its own.
+void MeasureCommand::sayResult(const RunResult& result, double thickness) {
+    const QVector<double> valid = result.validSheetResistances();
+    const auto figures =
+        ResultFigures::compute(std::vector<double>(valid.begin(), valid.end()), thickness);
+    if (figures.conductivityMissing)
+        warn(ResultFigures::conductivityWarning);
+    const RunUncertainty u = RunUncertainty::compute(result, accuracyFor(result));
+    struct Line {
+        const char* name;
+        QString value, stand;
+        const std::optional<UncertaintyBudget>* at;
+        const std::optional<UncertaintyBudget>* atReference;
+    };
+    const Line lines[] = {
+        {"Sheet resistance", figures.sheetResult, figures.sheetStand, &u.sheet,
+         &u.sheetAtReference},
+        {"Resistivity", figures.resistResult, figures.resistStand, &u.resistivity,
+         &u.resistivityAtReference},
+        {"Conductivity", figures.conductResult, figures.conductStand, &u.conductivity,
+         &u.conductivityAtReference},
+    };
+    for (const Line& line : lines) {
+        if (line.at != &u.sheet && thickness == 0)
+            break;
+        const QString name = QString::fromLatin1(line.name);
+        say(QStringLiteral("%1: %2 %3").arg(name, line.value, line.stand));
+        if (*line.at)
+            say(RunUncertainty::expandedLine(**line.at, u.notes));
+        if (*line.atReference) {
+            say(QStringLiteral("%1 %2: %3%4")
+                    .arg(name, u.referenceLabel(), siFormat((*line.atReference)->value()),
+                         (*line.atReference)->unit()));
+            say(RunUncertainty::expandedLine(**line.atReference, u.notes));
+        }
+    }
 }
 
 void MeasureCommand::say(const QString& line) {
@@ -668,15 +732,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         return single;
     }
 
-    const auto figures = ResultFigures::compute(
-        std::vector<double>(sheetResistances.begin(), sheetResistances.end()), thickness);
-    if (figures.conductivityMissing)
-        warn(ResultFigures::conductivityWarning);
-    say(QStringLiteral("Sheet resistance: %1 %2").arg(figures.sheetResult, figures.sheetStand));
-    if (thickness != 0) {
-        say(QStringLiteral("Resistivity: %1 %2").arg(figures.resistResult, figures.resistStand));
-        say(QStringLiteral("Conductivity: %1 %2").arg(figures.conductResult, figures.conductStand));
-    }
+    sayResult(*finished, thickness);
     single.status = warned_ ? Warning : Completed;
     return single;
 }
@@ -779,7 +835,7 @@ int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& pre
             unexpected = true;
         if (one.status == Unexpected || StopSignals::received() != 0 || !one.result)
             return MapRun::SiteOutcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
-        return RunDocumentBuilder::siteOutcome(*one.result);
+        return RunDocumentBuilder::siteOutcome(*one.result, accuracyFor(*one.result));
     };
     MapRun run(session, map_->mapFile, sayLine, warnLine);
     run.setRetryFailed(map_->retryFailed);

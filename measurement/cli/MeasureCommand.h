@@ -8,6 +8,7 @@
 #include "measurement/files/ProfileSettings.h"
 #include "measurement/files/Table.h"
 #include "measurement/map/MapRun.h"
+#include "measurement/uncertainty/InstrumentAccuracy.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,10 @@ private:
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);
+    // The reading accuracy of the run's instrument: --accuracy, else the one
+    // kept for its serial number in the profile folder, else none.
+    std::optional<InstrumentAccuracy> accuracyFor(const RunResult& result) const;
+    void sayResult(const RunResult& result, double thickness);
     void say(const QString& line);
     void warn(const QString& text);
     std::optional<QString> findAddress();
@@ -87,6 +92,7 @@ private:
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
     std::optional<MapCommand::Options> map_;
+    std::optional<InstrumentAccuracy> accuracy_;
     // During a map site's run: the map and site as that run's document names them.
     std::function<QJsonObject(const RunResult&)> mapSnapshot_;
 };

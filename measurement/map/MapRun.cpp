@@ -154,7 +154,8 @@ bool MapRun::record(int index, const SiteOutcome& outcome) {
                   .arg(label, outcome.message));
         return false;
     case SiteOutcome::Kind::Measured:
-        session_.recordMeasured(index, outcome.sheetResistance, outcome.deviation, outcome.repeats);
+        session_.recordMeasured(index, outcome.sheetResistance, outcome.deviation, outcome.repeats,
+                                outcome.expandedUncertainty);
         break;
     case SiteOutcome::Kind::Failed:
         session_.recordFailed(index, outcome.message);

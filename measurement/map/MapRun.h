@@ -21,6 +21,8 @@ public:
         double deviation = 0;
         int repeats = 0;
         QString message;
+        // The expanded uncertainty (k = 2) of sheetResistance; NaN: not known.
+        double expandedUncertainty = std::numeric_limits<double>::quiet_NaN();
     };
     // Measures at the site with its geometric factor.
     using Measure = std::function<SiteOutcome(int index, double siteFactor)>;

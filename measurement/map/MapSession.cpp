@@ -176,12 +176,14 @@ QString MapSession::placeInstruction(int index) const {
         .arg(mm(s.x), mm(s.y));
 }
 
-void MapSession::recordMeasured(int index, double sheetResistance, double deviation, int repeats) {
+void MapSession::recordMeasured(int index, double sheetResistance, double deviation, int repeats,
+                                double expandedUncertainty) {
     SiteResult& r = sites_.at(std::size_t(index));
     r.state = SiteState::Measured;
     r.sheetResistance = sheetResistance;
     r.deviation = deviation;
     r.repeats = repeats;
+    r.expandedUncertainty = expandedUncertainty;
     r.message.clear();
 }
 
@@ -239,6 +241,8 @@ QJsonObject MapSession::siteJson(int index) const {
         o["sheetResistance"] = number(r.sheetResistance);
         o["deviation"] = number(r.deviation);
         o["repeats"] = r.repeats;
+        if (std::isfinite(r.expandedUncertainty))
+            o["expandedUncertainty"] = r.expandedUncertainty;
     }
     if (!r.message.isEmpty())
         o["message"] = r.message;
@@ -255,7 +259,10 @@ bool MapSession::applyRecord(const QJsonObject& o) {
     redo(i);
     if (state == "measured")
         recordMeasured(i, numberOf(o.value("sheetResistance")), numberOf(o.value("deviation")),
-                       o.value("repeats").toInt());
+                       o.value("repeats").toInt(),
+                       o.contains("expandedUncertainty")
+                           ? numberOf(o.value("expandedUncertainty"))
+                           : std::numeric_limits<double>::quiet_NaN());
     else if (state == "skipped")
         skip(i);
     else if (state == "failed")

@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <limits>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -28,6 +29,8 @@ public:
         double sheetResistance = 0; // ohms per square, when measured
         double deviation = 0;       // population standard deviation of the repeats
         int repeats = 0;
+        // The expanded uncertainty (k = 2) of sheetResistance; NaN: not known.
+        double expandedUncertainty = std::numeric_limits<double>::quiet_NaN();
         QString message; // why it failed, when it did
     };
 
@@ -65,7 +68,8 @@ public:
     // "Place the probe at site k of N (x = ... mm, y = ... mm)".
     QString placeInstruction(int index) const;
 
-    void recordMeasured(int index, double sheetResistance, double deviation, int repeats);
+    void recordMeasured(int index, double sheetResistance, double deviation, int repeats,
+                        double expandedUncertainty = std::numeric_limits<double>::quiet_NaN());
     void recordFailed(int index, const QString& message);
     void skip(int index);
     // Measure the site again: it becomes pending, its old value dropped.

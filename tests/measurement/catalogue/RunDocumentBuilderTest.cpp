@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/catalogue/RunDocumentBuilder.h"
 
+#include "measurement/RunRecords.h"
 #include "measurement/catalogue/RunDocumentParse.h"
 #include "tests/support/SchemaValidator.h"
 #include "tests/support/TempDir.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -210,4 +212,98 @@ TEST(RunDocumentBuilderTest, DocumentsRoundTripAndConformToTheSchema) {
             RunDocument::outcomeWord(d.outcome) + QStringLiteral(".json"), d.toJsonText());
         EXPECT_EQ(validator.validate(path).toStdString(), "") << path.toStdString();
     }
+}
+
+namespace {
+
+QJsonObject jsonOf(const RunDocument& d) {
+    return QJsonDocument::fromJson(d.toJsonText()).object();
+}
+
+// A record as its file writes it (a NaN cell compares by its text).
+QStringList textOf(const Table& table) {
+    QStringList lines;
+    for (const Row& row : table) {
+        QStringList cells;
+        for (const Cell& cell : row)
+            cells << cellText(cell);
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+} // namespace
+
+// Every completed run carries its uncertainty; a sample temperature adds the
+// correction and the budgets at the reference temperature. The circle run's
+// sheet resistances 100, 102, 104 (python3): s = 2, s/sqrt 3 = 1.1547005384;
+// the disc formula is the same in both modes, so no model term, and without an
+// accuracy the budget is the repeatability alone: U = 2.3094010768.
+// At 35 deg C with alpha 0.0039/K to 23 deg C: d = 1 + 0.0039 * 12 = 1.0468,
+// 102 / 1.0468 = 97.4398165838.
+TEST(RunDocumentBuilderTest, TheUncertaintyAndTheTemperatureCorrectionAreRecorded) {
+    const QJsonObject plain = jsonOf(RunDocumentBuilder::build(circleRun(), context()));
+    const QJsonObject u = plain.value("uncertainty").toObject();
+    EXPECT_FALSE(u.value("instrument_accuracy_entered").toBool());
+    EXPECT_EQ(u.value("notes").toArray().first().toString(),
+              QStringLiteral("instrument accuracy not entered"));
+    const QJsonObject sheet = u.value("sheet_resistance").toObject();
+    EXPECT_DOUBLE_EQ(sheet.value("value").toDouble(), 102.0);
+    EXPECT_NEAR(sheet.value("expanded_uncertainty").toDouble(), 2.3094010767585034, 1e-12);
+    EXPECT_EQ(sheet.value("components").toArray().size(), 1);
+    EXPECT_FALSE(plain.contains("temperature_correction"));
+    EXPECT_FALSE(u.contains("at_reference_temperature"));
+
+    RunResult warm = circleRun();
+    warm.settings.options.temperatureC = 35;
+    warm.settings.options.tcrPerKelvin = 0.0039;
+    InstrumentAccuracy accuracy;
+    accuracy.setRange(3, RangeAccuracy{{0.05, 1e-7}, {0.015, 5e-5}});
+    RunContext withAccuracy = context();
+    withAccuracy.accuracy = accuracy;
+    const RunDocument d = RunDocumentBuilder::build(warm, withAccuracy);
+    const QJsonObject json = jsonOf(d);
+    const QJsonObject t = json.value("temperature_correction").toObject();
+    EXPECT_DOUBLE_EQ(t.value("divisor").toDouble(), 1.0468);
+    EXPECT_NEAR(t.value("sheet_resistance_ohm_sq").toDouble(), 97.43981658387467, 1e-10);
+    EXPECT_TRUE(json.value("uncertainty").toObject().value("instrument_accuracy_entered").toBool());
+    EXPECT_NEAR(json.value("uncertainty")
+                    .toObject()
+                    .value("at_reference_temperature")
+                    .toObject()
+                    .value("sheet_resistance")
+                    .toObject()
+                    .value("value")
+                    .toDouble(),
+                97.43981658387467, 1e-10);
+
+    const RunDocumentParse back = RunDocument::fromJsonText(d.toJsonText());
+    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    EXPECT_EQ(back.document->toJsonText(), d.toJsonText());
+    const fpp::test::SchemaValidator validator;
+    if (!validator.available())
+        GTEST_SKIP() << "no Python 3 with the jsonschema module";
+    fpp::test::TempDir dir;
+    const QString path = dir.writeFile(QStringLiteral("warm.json"), d.toJsonText());
+    EXPECT_EQ(validator.validate(path).toStdString(), "");
+}
+
+// Without a temperature the coefficient and its uncertainty change nothing:
+// the data files' records and the document are those of a run without them.
+TEST(RunDocumentBuilderTest, AnEmptyTemperatureChangesNothing) {
+    RunResult withCoefficient = circleRun();
+    withCoefficient.settings.options.tcrPerKelvin = 0.0039;
+    withCoefficient.settings.options.tcrUncertaintyPerKelvin = 1e-4;
+    withCoefficient.settings.options.temperatureUncertaintyK = 0.5;
+    withCoefficient.settings.options.referenceTemperatureC = 20;
+    const RunRecords plain = RunRecords::build(circleRun());
+    const RunRecords other = RunRecords::build(withCoefficient);
+    EXPECT_EQ(textOf(other.iv), textOf(plain.iv));
+    EXPECT_EQ(textOf(other.results), textOf(plain.results));
+    EXPECT_EQ(textOf(other.settings), textOf(plain.settings));
+    EXPECT_FALSE(textOf(plain.results).isEmpty());
+    RunDocument a = RunDocumentBuilder::build(circleRun(), context());
+    RunDocument b = RunDocumentBuilder::build(withCoefficient, context());
+    b.uuid = a.uuid;
+    EXPECT_EQ(b.toJsonText(), a.toJsonText());
 }

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -153,7 +155,13 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
                            "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
-    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
+    ASSERT_GE(o.out.size(), 2);
+    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
+        << o.out.join('\n').toStdString();
+    // No accuracy entered: the uncertainty says what it leaves out.
+    EXPECT_TRUE(o.out.last().startsWith("Expanded uncertainty (k = 2): \u00B1 "))
+        << o.out.last().toStdString();
+    EXPECT_TRUE(o.out.last().endsWith("\u03A9/square (instrument accuracy not entered)"))
         << o.out.last().toStdString();
 
     EXPECT_TRUE(QFile::exists(home.filePath("I-V/Film A Current-voltage-sweep.csv")));
@@ -169,9 +177,16 @@ TEST_F(MeasureCommand, WithThicknessPrintsResistivityAndConductivity) {
                                      << "1.5"
                                      << "--no-save");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
-    ASSERT_GE(o.out.size(), 3);
-    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("Resistivity: "));
-    EXPECT_TRUE(o.out.last().startsWith("Conductivity: "));
+    ASSERT_GE(o.out.size(), 6);
+    const QStringList tail = o.out.mid(o.out.size() - 6);
+    const char* const starts[] = {"Sheet resistance: ", "Expanded uncertainty (k = 2): ",
+                                  "Resistivity: ",      "Expanded uncertainty (k = 2): ",
+                                  "Conductivity: ",     "Expanded uncertainty (k = 2): "};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(tail[i].startsWith(QString::fromUtf8(starts[i]))) << tail[i].toStdString();
+    EXPECT_TRUE(tail[3].endsWith("\u03A9.m (instrument accuracy not entered)"))
+        << tail[3].toStdString();
+    EXPECT_TRUE(tail[5].endsWith("S/m (instrument accuracy not entered)")) << tail[5].toStdString();
     // Nothing saved (on Windows the test's settings folder, "settings", is
     // also "Settings": names there differ in case only).
     EXPECT_FALSE(QFile::exists(home.filePath("I-V")));
@@ -223,6 +238,10 @@ TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
         {{"--connection", "Ethernet", "--address", "1.2.3"}, "'1.2.3' is not an IPv4 address"},
         {{"--connection", "Ethernet", "--address", "/dev/ttyUSB0"},
          "--address: /dev/ttyUSB0 is a serial port; use --connection USB"},
+        // The accuracy file is read before the instrument is touched.
+        {{"--accuracy", "/no/such/accuracy.csv"}, "--accuracy: cannot read /no/such/accuracy.csv"},
+        {{"--accuracy", FPP_MEASURE_PATH},
+         ": line 1: expected the header \"range,current % of reading,current offset A,"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
@@ -467,3 +486,52 @@ TEST_F(MeasureCommand, PrintsUtf8LinesEndingInLf) {
 }
 
 } // namespace
+
+namespace {
+
+// A result text as the fields write it, "237.7 Ω/square" or "1.572 mΩ/square",
+// in the unit without prefix.
+double siValue(const QString& text) {
+    const QStringList words = text.trimmed().split(' ');
+    const double value = words.value(0).toDouble();
+    const QString unit = words.value(1);
+    const std::pair<QChar, double> prefixes[] = {
+        {QChar(u'm'), 1e-3}, {QChar(u'\u00B5'), 1e-6}, {QChar(u'k'), 1e3}, {QChar(u'M'), 1e6}};
+    for (const auto& [prefix, scale] : prefixes)
+        if (unit.startsWith(prefix) && unit.size() > 1 && unit != QStringLiteral("m"))
+            return value * scale;
+    return value;
+}
+
+} // namespace
+
+// With a sample temperature the result also comes at the reference
+// temperature, labelled with both, with its own uncertainty: 30 deg C and
+// alpha 0.004/K to 23 deg C divide by d = 1.028; u(T) = 0.5 K adds
+// c_T u(T) = Rs * 0.004 / d^2 * 0.5 to the corrected result's budget.
+TEST_F(MeasureCommand, ATemperatureGivesTheResultAtTheReferenceTemperature) {
+    SimulatorProcess sim({"--sheet-resistance", "250", "--noise", "0.001"});
+    const Outcome o = run(quick(sim, {"--repeats", "5", "--no-save", "--temperature", "30", "--tcr",
+                                      "0.004", "--temperature-uncertainty", "0.5"}));
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    const int at = int(o.out.indexOf(QRegularExpression("Sheet resistance: .*")));
+    ASSERT_GE(at, 0);
+    ASSERT_GE(o.out.size(), at + 4) << o.out.join('\n').toStdString();
+    const QString prefix =
+        QStringLiteral("Sheet resistance at 23 \u00B0C (measured at 30 \u00B0C): ");
+    ASSERT_TRUE(o.out[at + 2].startsWith(prefix)) << o.out[at + 2].toStdString();
+    const QString expandedPrefix = QStringLiteral("Expanded uncertainty (k = 2): \u00B1 ");
+    ASSERT_TRUE(o.out[at + 1].startsWith(expandedPrefix)) << o.out[at + 1].toStdString();
+    ASSERT_TRUE(o.out[at + 3].startsWith(expandedPrefix)) << o.out[at + 3].toStdString();
+
+    const double rs = siValue(o.out[at].section(": ", 1).section(QStringLiteral(" \u00B1"), 0, 0));
+    const double u = siValue(o.out[at + 1].mid(expandedPrefix.size()).section(" (", 0, 0));
+    const double rsRef = siValue(o.out[at + 2].mid(prefix.size()));
+    const double uRef = siValue(o.out[at + 3].mid(expandedPrefix.size()).section(" (", 0, 0));
+    const double d = 1.028;
+    EXPECT_NEAR(rsRef, rs / d, 1e-3 * rs) << o.out.join('\n').toStdString();
+    const double temperatureTerm = 2 * rs * 0.004 / (d * d) * 0.5;
+    EXPECT_NEAR(uRef, std::hypot(u / d, temperatureTerm), 2e-3 * uRef)
+        << o.out.join('\n').toStdString();
+    EXPECT_GT(uRef, u / d); // the temperature's term is in it
+}

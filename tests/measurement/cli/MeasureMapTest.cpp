@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cmath>
 #include <csignal>
 #include <numeric>
@@ -106,6 +107,38 @@ protected:
         return quick(sim, args + more);
     }
 };
+
+// Each site carries its own expanded uncertainty. With readings accurate to
+// 0.5 % (current) and 0.2 % (voltage) of reading and no offsets, and a
+// noiseless sample (no spread), by hand: U / Rs = 2 sqrt(0.005^2 + 0.002^2) / sqrt 3
+// = 0.0062183; a site's factor is the same in both modes, so no model term.
+TEST_F(MeasureMap, EachSiteCarriesItsOwnExpandedUncertainty) {
+    const QString accuracy = home.filePath("accuracy.csv");
+    {
+        QFile f(accuracy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "range,current % of reading,current offset A,voltage % of reading,voltage offset V\n"
+            "1,0.5,0,0.2,0\n2,0.5,0,0.2,0\n3,0.5,0,0.2,0\n4,0.5,0,0.2,0\n5,0.5,0,0.2,0\n");
+    }
+    SimulatorProcess sim = mappedWafer();
+    const Outcome o = run(
+        wafer(sim, {"--plan", "5", "--site-command", stage(), "--json", "--accuracy", accuracy}));
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    const QJsonArray sites =
+        QJsonDocument::fromJson(o.out.join('\n').toUtf8()).object()["sites"].toArray();
+    ASSERT_EQ(sites.size(), 5);
+    for (const QJsonValue& v : sites) {
+        const QJsonObject s = v.toObject();
+        ASSERT_TRUE(s.contains("expandedUncertainty")) << s["label"].toString().toStdString();
+        EXPECT_NEAR(s["expandedUncertainty"].toDouble() / s["sheetResistance"].toDouble(),
+                    0.006218252702059211, 0.006218252702059211 * 0.01)
+            << s["label"].toString().toStdString();
+    }
+    EXPECT_TRUE(o.err.contains(QRegularExpression(
+        "Site 1 \\(x = 0 mm, y = 0 mm\\): [^,]*, U = 6[12]\\d\\.\\d m\u03A9/square \\(k = 2\\)")))
+        << o.err.toStdString();
+}
 
 TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
     SimulatorProcess sim = mappedWafer();

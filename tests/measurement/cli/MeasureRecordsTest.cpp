@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -452,3 +453,100 @@ TEST_F(MeasureRecords, AMalformedCatalogueIsABadOption) {
 }
 
 } // namespace
+
+namespace {
+
+// The expanded uncertainty of a run's mean sheet resistance, worked here from
+// its document's repeats as the user guide states the budget: s/sqrt n of the
+// valid repeats (n - 1), and per reading a gain part p |d| (common to both
+// readings of a difference) and two independent offsets o, each rectangular:
+// u(d)^2 = ((p |d|)^2 + 2 o^2) / 3; Rs is proportional to dV/dI. A disc has the
+// same factor in both modes, so the factor model adds nothing.
+double handExpanded(const QJsonArray& repeats, double pI, double oI, double pV, double oV) {
+    std::vector<double> rs, di, dv;
+    for (const QJsonValue& v : repeats) {
+        const QJsonObject r = v.toObject();
+        if (r.value("sheet_resistance_ohm_sq").isDouble()) {
+            rs.push_back(r.value("sheet_resistance_ohm_sq").toDouble());
+            di.push_back(std::fabs(r.value("delta_i_a").toDouble()));
+            dv.push_back(std::fabs(r.value("delta_v").toDouble()));
+        }
+    }
+    const auto mean = [](const std::vector<double>& x) {
+        double sum = 0;
+        for (double v : x)
+            sum += v;
+        return sum / double(x.size());
+    };
+    const double m = mean(rs), i = mean(di), v = mean(dv);
+    double squares = 0;
+    for (double x : rs)
+        squares += (x - m) * (x - m);
+    const double repeatability2 = squares / double(rs.size() - 1) / double(rs.size());
+    const double uI2 = (std::pow(pI / 100 * i, 2) + 2 * oI * oI) / 3;
+    const double uV2 = (std::pow(pV / 100 * v, 2) + 2 * oV * oV) / 3;
+    return 2 * std::sqrt(repeatability2 + uI2 * std::pow(m / i, 2) + uV2 * std::pow(m / v, 2));
+}
+
+QString accuracyText(double pI, double oI, double pV, double oV) {
+    QString text = QStringLiteral(
+        "range,current % of reading,current offset A,voltage % of reading,voltage offset V\n");
+    for (int range = 1; range <= 5; ++range)
+        text += QStringLiteral("%1,%2,%3,%4,%5\n").arg(range).arg(pI).arg(oI).arg(pV).arg(oV);
+    return text;
+}
+
+} // namespace
+
+// The printed uncertainty is that of the budget worked from the readings, with
+// the accuracy of --accuracy or the one kept for the instrument's serial
+// number; without either it says so.
+TEST_F(MeasureRecords, PrintsTheExpandedUncertaintyWithTheInstrumentsAccuracy) {
+    const double pI = 0.5, oI = 2e-6, pV = 0.2, oV = 1e-4;
+    const QString file = home.filePath("accuracy.csv");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(accuracyText(pI, oI, pV, oV).toUtf8());
+    }
+    SimulatorProcess sim({"--sheet-resistance", "250", "--noise", "0.002"});
+    const QStringList disc{"--geometry", "Circular", "--diameter", "100",
+                           "--repeats",  "5",        "--json",     "--no-save"};
+    struct Run {
+        QStringList options;
+        bool entered;
+    };
+    const QString profiles =
+        UserFolders::dataFolderOf(home.path()) + QStringLiteral("/Teskor/Teskor Roror Uzezazezud");
+    QString serial;
+    for (const Run& r : {Run{{"--accuracy", file}, true}, Run{{}, false}, Run{{}, true}}) {
+        if (!serial.isEmpty() && r.entered) { // kept for this instrument, not given
+            ASSERT_TRUE(QDir().mkpath(profiles) &&
+                        QFile::copy(file, profiles + "/Instrument accuracy " + serial + ".csv"));
+        }
+        start(quick(sim, disc + r.options));
+        process.waitForFinished(60000);
+        const QByteArray out = process.readAllStandardOutput();
+        const QStringList err = QString::fromUtf8(process.readAllStandardError()).split('\n');
+        ASSERT_EQ(process.exitCode(), 0) << err.join('\n').toStdString();
+        const QJsonObject doc = QJsonDocument::fromJson(out).object();
+        serial = doc.value("instrument").toObject().value("serial_number").toString();
+        ASSERT_FALSE(serial.isEmpty());
+        const QStringList lines = err.filter("Expanded uncertainty (k = 2): ");
+        ASSERT_EQ(lines.size(), 1) << err.join('\n').toStdString();
+        if (!r.entered) {
+            EXPECT_TRUE(lines[0].endsWith(" (instrument accuracy not entered)"))
+                << lines[0].toStdString();
+            continue;
+        }
+        const double expected = handExpanded(doc.value("repeats").toArray(), pI, oI, pV, oV);
+        // "Expanded uncertainty (k = 2): ± 1.234 Ω/square", four digits.
+        const QStringList words = lines[0].split(' ');
+        ASSERT_EQ(words.size(), 8) << lines[0].toStdString();
+        const double scale = words[7].startsWith("m") ? 1e-3 : words[7].startsWith("k") ? 1e3 : 1.0;
+        const double shown = words[6].toDouble() * scale;
+        EXPECT_NEAR(shown, expected, 6e-4 * expected) << lines[0].toStdString();
+        EXPECT_TRUE(
+            doc.value("uncertainty").toObject().value("instrument_accuracy_entered").toBool());
+    }
+}
