@@ -112,7 +112,7 @@ std::optional<QString> MainWindow::startRun(double siteFactor, const QString& si
     beginRecord();
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->set_site_factor(siteFactor);
-    sr->start();
+    sr->begin();
     measurement_presenter->runBegun();
     return std::nullopt;
 }

@@ -145,9 +145,18 @@ void SheetResistivity::publish(const RunResult& result) {
     last_ = result;
 }
 
+void SheetResistivity::begin() {
+    // The stop request is cleared here, when the run is asked for, not when
+    // its thread gets going: a stop pressed in between is the run's.
+    stop = false;
+    begun_ = true;
+    start();
+}
+
 void SheetResistivity::run() {
     running = true;
-    stop = false;
+    if (!begun_.exchange(false))
+        stop = false;
     const RunResult result = MeasurementRun(*this, settings()).execute();
     publish(result);
     running = false;

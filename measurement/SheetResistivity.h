@@ -108,9 +108,11 @@ signals:
     void runFinished(const RunResult& result);
 
 public:
-    // One whole measurement on the calling thread; start() runs it on the
-    // object's own thread instead.
+    // One whole measurement on the calling thread; a stop asked for before it
+    // has no effect. begin() runs it on the object's own thread instead, and
+    // a stop asked for from begin() on ends it.
     void run() override;
+    void begin();
 
 private:
     friend class MeasurementRun;
@@ -119,6 +121,8 @@ private:
     // result before it asks for the save, so the save handler sees it whole.
     void publish(const RunResult& result);
 
+    // begin() cleared the stop request for the run about to start.
+    std::atomic<bool> begun_{false};
     mutable std::mutex lock_; // guards next_, last_ and exactModeHint_
     QString exactModeHint_ = QStringLiteral("--factors exact uses it");
     RunSettings next_;

@@ -422,6 +422,22 @@ TEST(SheetResistivity, StopRequestedBeforeTheRunHasNoEffect) {
     EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
 }
 
+// On a thread of its own the run is asked for before it starts: a stop in
+// between (the window's Stop pressed at once) is honoured, never lost, and
+// the instrument ends idle.
+TEST(SheetResistivity, StopBetweenBeginAndTheThreadsStartEndsTheRun) {
+    SimulatorProcess sim;
+    Measurement run(sim, fpp::test::runLink());
+    run.sr.begin();
+    run.sr.set_stop();
+    ASSERT_TRUE(run.sr.wait(30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(run.sr.lastResult().outcome, RunOutcome::Stopped);
+    if (!sim.commands().isEmpty()) {
+        EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+    }
+}
+
 using fpp::test::ReplyBound;
 
 // The command of each repeat that applies the measurement voltage.
