@@ -149,6 +149,7 @@ void MainWindow::initUI() {
     loadLastUsedAtStart();
     connectSignals();
     initRecords();
+    initOptions();
     readWindowConfig();
     building_ = false;
 }

@@ -138,7 +138,15 @@ public slots:
     void openRun(const StoredRun& run);
     void editRecordsSettings();
 
+    // Measurement options (MainWindow_Options.cpp): the dialog, opened without
+    // a nested event loop; OK takes its options for the next run.
+    void editMeasurementSettings();
+
 public:
+    // The options the next run takes (factor mode, reversal, temperature,
+    // tolerances): set by the Measurement Settings dialog and by a profile.
+    const MeasurementOptions& measurementOptions() const { return options_; }
+    void setMeasurementOptions(const MeasurementOptions& options);
     // The catalogue setting as the user gave it; empty: the local catalogue.
     QString catalogueSetting() const;
     void setCatalogueSetting(const QString& url);
@@ -167,6 +175,7 @@ private:
     void finishRun();
     void showLoadedSettings(const ProfileLoad& load);
     void initRecords();
+    void initOptions();
     // At Measure: the start of the run's record.
     void beginRecord();
     void recordRun(const RunResult& result);
@@ -213,4 +222,5 @@ private:
     // The map site being measured, and the sample name its files take.
     std::optional<int> mapSite_;
     QString siteSampleName_;
+    MeasurementOptions options_;
 };

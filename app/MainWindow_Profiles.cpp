@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "measurement/ProfileLimits.h"
 #include "measurement/files/SettingsKeys.h"
+#include "measurement/files/MeasurementOptionRows.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/submodules/WindowsNames.h"
 
@@ -74,6 +75,7 @@ ProfileSettings MainWindow::currentSettings() const {
     s.shortSide = gui->widthspin->value();
     s.thicknessUm = gui->thickspin->value();
     s.directory = gui->directline->text();
+    s.options = options_;
     return s;
 }
 
@@ -128,6 +130,9 @@ void MainWindow::showLoadedSettings(const ProfileLoad& load) {
         gui->geombox->setCurrentIndex(v.geometry == QLatin1String(SettingsKeys::circular) ? 1 : 0);
         geometry_change();
     }
+    setMeasurementOptions(v.options);
+    for (const QString& problem : load.optionProblems)
+        print_message(problem, QStringLiteral("r"));
 }
 
 bool MainWindow::load_settings(const QString& path) {
@@ -213,5 +218,6 @@ void MainWindow::delete_settings(const QString& name) {
     const QString path = SettingsProfile::profilePath(name);
     if (name.isEmpty() || !QFile::remove(path))
         throw std::runtime_error("Could not delete the settings profile " + path.toStdString());
+    MeasurementOptionRows::write(path, MeasurementOptions{}); // its options file, if any
     populate_settings(lastUsed);
 }

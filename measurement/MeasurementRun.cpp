@@ -333,24 +333,7 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
     dev[smu_]["set"]["limiti"](s_.i_limit, noReply);
 
     RunState state;
-    const auto geometric =
-        s_.siteFactor > 0
-            ? Correction::CorrectionValue{s_.siteFactor, false, Correction::Source::Formula}
-            : Correction::factorDetailed(s_.spacing, s_.geometry, s_.diameter, s_.length, s_.width);
-    result_.factor = {geometric.value, geometric.byRule, geometric.source};
-    emit front_.text(QStringLiteral("Correction factor: ") + fourDecimals(result_.factor.value));
-    if (const auto note =
-            Correction::beyondTableNote(QStringLiteral("Correction factor"), geometric))
-        emit front_.note(*note);
-    if (s_.thickness != 0) {
-        const auto thick = Correction::thickFactorDetailed(s_.spacing, s_.thickness);
-        result_.thicknessFactor = {thick.value, thick.byRule, thick.source};
-        emit front_.text(QStringLiteral("Thickness correction factor: ") +
-                         fourDecimals(result_.thicknessFactor.value));
-        if (const auto note =
-                Correction::beyondTableNote(QStringLiteral("Thickness correction factor"), thick))
-            emit front_.note(*note);
-    }
+    findFactors();
 
     if (const auto problem = unusableFactor(result_.factor, result_.thicknessFactor)) {
         warnAndDisconnect(dev, *problem, RunOutcome::Refused);
@@ -369,6 +352,53 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
     compareDirections();
     finish(dev);
     return End::Complete;
+}
+
+// The factors of both modes, the mode's own for the run, and the lines that
+// say where they came from: the published value beyond the tables, or more
+// than 0.1 % from the physics inside them.
+void MeasurementRun::findFactors() {
+    using Correction::FactorMode;
+    const FactorMode mode = s_.options.factorMode;
+    const auto geometricIn = [&](FactorMode m) {
+        return s_.siteFactor > 0
+                   ? Correction::CorrectionValue{s_.siteFactor, false, Correction::Source::Formula}
+                   : Correction::factorDetailed(s_.spacing, s_.geometry, s_.diameter, s_.length,
+                                                s_.width, m);
+    };
+    const Correction::CorrectionValue published = geometricIn(FactorMode::Published);
+    const Correction::CorrectionValue exact = geometricIn(FactorMode::Exact);
+    const Correction::CorrectionValue& geometric = mode == FactorMode::Exact ? exact : published;
+    result_.publishedFactor = published.value;
+    result_.exactFactor = exact.value;
+    result_.factor = {geometric.value, geometric.byRule, geometric.source};
+    emit front_.text(QStringLiteral("Correction factor: ") + fourDecimals(result_.factor.value));
+    const QString which = QStringLiteral("Correction factor");
+    if (const auto note = Correction::beyondTableNote(which, geometric))
+        emit front_.note(*note);
+    if (mode == FactorMode::Published)
+        if (const auto note =
+                Correction::disagreementNote(which, published, exact, front_.exactModeHint()))
+            emit front_.note(*note);
+    if (s_.thickness == 0)
+        return;
+    const auto thickPublished =
+        Correction::thickFactorDetailed(s_.spacing, s_.thickness, FactorMode::Published);
+    const auto thickExact =
+        Correction::thickFactorDetailed(s_.spacing, s_.thickness, FactorMode::Exact);
+    const auto& thick = mode == FactorMode::Exact ? thickExact : thickPublished;
+    result_.publishedThicknessFactor = thickPublished.value;
+    result_.exactThicknessFactor = thickExact.value;
+    result_.thicknessFactor = {thick.value, thick.byRule, thick.source};
+    emit front_.text(QStringLiteral("Thickness correction factor: ") +
+                     fourDecimals(result_.thicknessFactor.value));
+    const QString thickWhich = QStringLiteral("Thickness correction factor");
+    if (const auto note = Correction::beyondTableNote(thickWhich, thick))
+        emit front_.note(*note);
+    if (mode == FactorMode::Published)
+        if (const auto note = Correction::disagreementNote(thickWhich, thickPublished, thickExact,
+                                                           front_.exactModeHint()))
+            emit front_.note(*note);
 }
 
 MeasurementRun::End MeasurementRun::ramp(Device& dev, RunState& state) {

@@ -37,6 +37,7 @@ private:
     std::exception_ptr measureOn(malvorin::Device& dev);
     std::exception_ptr handleFailure(malvorin::Device& dev, const std::exception_ptr& error);
     End measure(malvorin::Device& dev);
+    void findFactors();
     End ramp(malvorin::Device& dev, RunState& state);
     End judge(malvorin::Device& dev, const RunState& state);
     End repeatMeasurements(malvorin::Device& dev, RunState& state);

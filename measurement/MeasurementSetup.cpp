@@ -53,6 +53,7 @@ void handOver(SheetResistivity& sr, const ProfileSettings& s, const QString& add
     sr.set_length(s.longSide);
     sr.set_width(s.shortSide);
     sr.set_save(saveAfterMeasurement);
+    sr.set_options(s.options);
 }
 
 } // namespace MeasurementSetup

@@ -107,6 +107,9 @@ QString ProfileLimits::warning(const ClampedField& f) {
 // resets the target to that range's value, spin boxes clamp and round.
 void ProfileLimits::apply(ProfileSettings& s, const ProfileLoad& load) {
     const ProfileSettings& v = load.values;
+    // The options file comes with a profile read whole, never with part of one.
+    if (load.loaded())
+        s.options = v.options;
     for (ProfileField f : load.order) {
         switch (f) {
         case ProfileField::ConnectionType:

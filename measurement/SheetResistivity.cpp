@@ -128,6 +128,14 @@ void SheetResistivity::set_site_factor(double factor) {
 void SheetResistivity::set_options(const MeasurementOptions& options) {
     change([&](RunSettings& s) { s.options = options; });
 }
+void SheetResistivity::set_exact_mode_hint(const QString& hint) {
+    std::lock_guard guard(lock_);
+    exactModeHint_ = hint;
+}
+QString SheetResistivity::exactModeHint() const {
+    std::lock_guard guard(lock_);
+    return exactModeHint_;
+}
 void SheetResistivity::set_stop() {
     stop = true;
 }

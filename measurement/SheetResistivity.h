@@ -74,6 +74,10 @@ public slots:
     void set_site_factor(double factor);
     // Factor mode, current reversal, temperature and tolerances.
     void set_options(const MeasurementOptions& options);
+    // How the front end offers the physics' factors, ending the line that says
+    // a published factor stands apart from them: "--factors exact uses it".
+    void set_exact_mode_hint(const QString& hint);
+    QString exactModeHint() const;
     void set_stop();
 
     // Builds the I-V, results and settings records of the last run and hands
@@ -115,7 +119,8 @@ private:
     // result before it asks for the save, so the save handler sees it whole.
     void publish(const RunResult& result);
 
-    mutable std::mutex lock_; // guards next_ and last_
+    mutable std::mutex lock_; // guards next_, last_ and exactModeHint_
+    QString exactModeHint_ = QStringLiteral("--factors exact uses it");
     RunSettings next_;
     RunResult last_;
 };

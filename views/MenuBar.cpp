@@ -41,7 +41,7 @@ void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
     // The search icon keeps the icon set's own colour; the others follow the palette.
-    static const std::array<Entry, 15> entries{{
+    static const std::array<Entry, 16> entries{{
         {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
          "mdi6.refresh", IconColour::Default,
          QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
@@ -56,6 +56,9 @@ MenuBar::MenuBar(QWidget* parent)
          QT_TR_NOOP("Choose the catalogue the runs are stored in")},
         {&MenuBar::edit_menu, &MenuBar::copy_results_action, QT_TR_NOOP("&Copy Results"), nullptr,
          IconColour::None, QT_TR_NOOP("Copy the results with their units as tab-separated text")},
+        {&MenuBar::edit_menu, &MenuBar::measurement_settings_action,
+         QT_TR_NOOP("&Measurement Settings\u2026"), nullptr, IconColour::None,
+         QT_TR_NOOP("Correction factors, current reversal, temperature and tolerances")},
         {&MenuBar::file_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
         {&MenuBar::file_menu, &MenuBar::exit_action, QT_TR_NOOP("E&xit"), "mdi6.close-thick",
          IconColour::Palette, QT_TR_NOOP("Exit application")},

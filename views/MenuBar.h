@@ -30,6 +30,7 @@ public:
     QAction* history_action = nullptr;
     QAction* records_settings_action = nullptr;
     QAction* copy_results_action = nullptr;
+    QAction* measurement_settings_action = nullptr;
     QAction* exit_action = nullptr;
     QAction* manual_action = nullptr;
     QAction* update_action = nullptr;

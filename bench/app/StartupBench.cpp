@@ -40,7 +40,7 @@ public:
         const char* const replaced[] = {
             "QT_QPA_PLATFORM=",    "MALVORIN_EXTRA_PORTS=", "TMPDIR=",
             "XDG_DATA_HOME=",      "XDG_CONFIG_HOME=",      "XDG_RUNTIME_DIR=",
-            "FPP_EXIT_AFTER_SHOW="};
+            "FPP_EXIT_AFTER_SHOW=", "QT_XCB_GL_INTEGRATION="};
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             const bool keep = std::none_of(std::begin(replaced), std::end(replaced),
@@ -51,6 +51,9 @@ public:
         entries_.push_back("QT_QPA_PLATFORM=" + platform);
         entries_.push_back("MALVORIN_EXTRA_PORTS=");
         entries_.push_back("FPP_EXIT_AFTER_SHOW=1");
+        // Like for like: fpp-main leaves the GL integration off (it draws
+        // nothing with OpenGL), so the bare window does too.
+        entries_.push_back("QT_XCB_GL_INTEGRATION=none");
         for (const char* name : {"TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
             entries_.push_back(std::string(name) + "=" + folder);
         for (auto& e : entries_)

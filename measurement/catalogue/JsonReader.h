@@ -30,6 +30,9 @@ public:
     std::vector<double> realArray(const QString& key);
     bool boolean(const QString& key);
 
+    // Whether the object has the member: for members a newer document adds.
+    bool has(const QString& key) const { return object_.contains(key); }
+
     void fail(const QString& key, const QString& problem);
     bool failed() const;
     QString error() const;

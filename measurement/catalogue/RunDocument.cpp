@@ -87,6 +87,22 @@ QJsonObject factorJson(const RunDocument::Factor& f) {
             {QStringLiteral("source"), RunDocument::sourceWord(f.source)}};
 }
 
+QJsonObject factorPairJson(const RunDocument::FactorPair& pair) {
+    return {{QStringLiteral("geometric"), number(pair.geometric)},
+            {QStringLiteral("thickness"), number(pair.thickness)}};
+}
+
+QJsonObject correctionJson(const RunDocument& d) {
+    QJsonObject out{{QStringLiteral("geometric"), factorJson(d.geometricFactor)},
+                    {QStringLiteral("thickness"), factorJson(d.thicknessFactor)}};
+    if (d.factorMode.isEmpty())
+        return out;
+    out.insert(QStringLiteral("mode"), d.factorMode);
+    out.insert(QStringLiteral("published"), factorPairJson(d.publishedFactors));
+    out.insert(QStringLiteral("exact"), factorPairJson(d.exactFactors));
+    return out;
+}
+
 QJsonArray rampJson(const std::vector<RunDocument::RampReading>& ramp) {
     QJsonArray out;
     for (const auto& r : ramp)
@@ -190,6 +206,24 @@ RunDocument::Settings readSettings(JsonReader in) {
     s.shortSide = in.real(QStringLiteral("short_side_mm"));
     s.thickness = in.real(QStringLiteral("thickness_m"));
     return s;
+}
+
+RunDocument::FactorPair readFactorPair(JsonReader in) {
+    return {in.real(QStringLiteral("geometric")), in.real(QStringLiteral("thickness"))};
+}
+
+// The factor mode and both modes' values, in documents that have them.
+void readFactorModes(JsonReader& correction, RunDocument& doc) {
+    if (!correction.has(QStringLiteral("mode")))
+        return;
+    doc.factorMode = correction.text(QStringLiteral("mode"));
+    if (!correction.failed() && doc.factorMode != QLatin1String("published") &&
+        doc.factorMode != QLatin1String("exact"))
+        correction.fail(
+            QStringLiteral("mode"),
+            QStringLiteral("expected \"published\" or \"exact\", got \"%1\"").arg(doc.factorMode));
+    doc.publishedFactors = readFactorPair(correction.object(QStringLiteral("published")));
+    doc.exactFactors = readFactorPair(correction.object(QStringLiteral("exact")));
 }
 
 RunDocument::Factor readFactor(JsonReader in) {
@@ -310,9 +344,7 @@ QJsonObject RunDocument::mainJson() const {
             {QStringLiteral("instrument"), instrumentJson(instrument)},
             {QStringLiteral("software_version"), softwareVersion},
             {QStringLiteral("settings"), settingsJson(settings)},
-            {QStringLiteral("correction"),
-             QJsonObject{{QStringLiteral("geometric"), factorJson(geometricFactor)},
-                         {QStringLiteral("thickness"), factorJson(thicknessFactor)}}},
+            {QStringLiteral("correction"), correctionJson(*this)},
             {QStringLiteral("ramp"), rampJson(ramp)},
             {QStringLiteral("repeats"), repeatsJson(repeats)},
             {QStringLiteral("results"), resultsJson(results)},
@@ -349,6 +381,7 @@ RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     JsonReader correction = in.object(QStringLiteral("correction"));
     doc.geometricFactor = readFactor(correction.object(QStringLiteral("geometric")));
     doc.thicknessFactor = readFactor(correction.object(QStringLiteral("thickness")));
+    readFactorModes(correction, doc);
     doc.ramp = readRamp(in);
     doc.repeats = readRepeats(in);
     doc.results = readResults(in.object(QStringLiteral("results")));

@@ -100,6 +100,16 @@ public:
     Settings settings;
     Factor geometricFactor;
     Factor thicknessFactor;
+    // Which factors the run took, "published" or "exact", and both modes'
+    // values; empty and NaN in a document from before the choice existed
+    // (those runs took the published tables).
+    struct FactorPair {
+        double geometric = notANumber;
+        double thickness = notANumber;
+    };
+    QString factorMode;
+    FactorPair publishedFactors;
+    FactorPair exactFactors;
     std::vector<RampReading> ramp;
     std::vector<RepeatReading> repeats;
     Results results;

@@ -127,6 +127,9 @@ RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {
     d.settings = settingsOf(r);
     d.geometricFactor = factorOf(r.factor);
     d.thicknessFactor = factorOf(r.thicknessFactor);
+    d.factorMode = Correction::factorModeWord(r.settings.options.factorMode);
+    d.publishedFactors = {r.publishedFactor, r.publishedThicknessFactor};
+    d.exactFactors = {r.exactFactor, r.exactThicknessFactor};
     for (int i = 0; i < r.smuV.size(); ++i)
         d.ramp.push_back({r.smuV[i], r.smuI.value(i, RunDocument::notANumber),
                           r.vsenseV.value(i, RunDocument::notANumber)});

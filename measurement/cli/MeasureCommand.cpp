@@ -14,6 +14,7 @@
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/RunRecorder.h"
 #include "measurement/files/DataFileSaver.h"
+#include "measurement/files/MeasurementOptionRows.h"
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
@@ -98,6 +99,11 @@ QList<QCommandLineOption> commandLineOptions() {
                                       QString::fromLatin1(valueName));
     for (const char* name : switches)
         options << QCommandLineOption(QString::fromLatin1(name), QString());
+    for (const auto& field : MeasurementOptionFields::fields)
+        options << (field.valueName
+                        ? QCommandLineOption(QString::fromLatin1(field.option), QString(),
+                                             QString::fromLatin1(field.valueName))
+                        : QCommandLineOption(QString::fromLatin1(field.option), QString()));
     return options;
 }
 
@@ -152,6 +158,12 @@ QString MeasureCommand::usage() {
         "                   [--save-dir DIR] [--name NAME] [--no-save]\n"
         "                   [--broadcast ADDR] [--discovery-port P]\n"
         "                   [--operator NAME] [--notes TEXT] [--catalogue URL] [--json]\n"
+        "                   [--factors published|exact] [--reverse [--reverse-limit PCT]]\n"
+        "                   [--temperature C [--tcr PER_K] [--reference-temperature C]\n"
+        "                    [--temperature-uncertainty K] [--tcr-uncertainty PER_K]]\n"
+        "                   [--spacing-tolerance MM] [--length-tolerance MM]\n"
+        "                   [--width-tolerance MM] [--diameter-tolerance MM]\n"
+        "                   [--thickness-tolerance UM]\n"
         "                   [--plan PATTERN|FILE [--edge-exclusion MM] [--rotation DEG]\n"
         "                    [--margin MM] [--direction DEG] [--site-command CMD]\n"
         "                    [--map-file FILE]]\n"
@@ -170,6 +182,16 @@ QString MeasureCommand::usage() {
         "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
         "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
         "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
+        "--factors published (the default) takes the published correction tables where\n"
+        "they reach and the physics beyond them; exact takes the physics everywhere (the\n"
+        "method of images, the disc formula, the thick-film series).\n"
+        "--reverse measures every repeat at +V and at -V and takes the half-differences;\n"
+        "the directions may differ by --reverse-limit percent (default 1) before a warning.\n"
+        "--temperature gives the sample's temperature in deg C: the result is also given\n"
+        "at --reference-temperature (default 23) through --tcr, alpha in 1/K.\n"
+        "The tolerances are +- half-widths of the probe spacing and the sample's sizes,\n"
+        "taken into the expanded uncertainty. A settings profile's options file\n"
+        "(\"Options/NAME.csv\" beside it) is read with --settings.\n"
         "--json prints the run's document on standard output after the run, and every\n"
         "other line on standard error.\n"
         "--plan measures a map: 1, 5, 9, 13, 17, 25 or 49 sites on a Circular sample\n"
@@ -224,7 +246,11 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         // stays that of the run.
         for (const ClampedField& field : load.clamped)
             say(QStringLiteral("warning: ") + ProfileLimits::warning(field));
+        for (const QString& problem : load.optionProblems)
+            say(QStringLiteral("warning: settings file options: ") + problem);
     }
+    if (const auto problem = parseOptions(parser))
+        return problem;
     if (given("--connection")) {
         const QString c = value("--connection");
         if (c != QLatin1String(SettingsKeys::usb) && c != QLatin1String(SettingsKeys::ethernet))
@@ -312,6 +338,20 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         address_ = withTcpPort(value("--address"));
     }
     return parseMap(given, value);
+}
+
+// The measurement options, after the settings file, so that an option given
+// on the command line wins over the file's.
+std::optional<QString> MeasureCommand::parseOptions(const malvorin::cli::OptionParser& parser) {
+    for (const auto& field : MeasurementOptionFields::fields) {
+        const QString name = QString::fromLatin1(field.option);
+        if (!parser.isSet(name))
+            continue;
+        const QString text = field.valueName ? parser.value(name) : QStringLiteral("1");
+        if (const auto problem = MeasurementOptionRows::apply(field, text, settings_.options))
+            return QStringLiteral("--%1 must be %2").arg(name, *problem);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> MeasureCommand::parseMap(const std::function<bool(const char*)>& given,

@@ -15,6 +15,9 @@
 #include <optional>
 
 class StopSignals;
+namespace malvorin::cli {
+class OptionParser;
+}
 
 // One measurement from the command line, with the window's engine, checks and
 // file saving; every run that reaches the instrument goes to the catalogue. Exit status: 0
@@ -46,6 +49,7 @@ private:
     };
     Single measureOnce(const QString& address, double siteFactor);
     int measureMap(const QString& address);
+    std::optional<QString> parseOptions(const malvorin::cli::OptionParser& parser);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
     RunDocument recordRun(const RunResult& result);

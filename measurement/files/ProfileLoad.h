@@ -4,6 +4,7 @@
 #include "measurement/files/ProfileSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct ProfileLoad {
     // The fields set to a limit because the file held a value beyond it, in
     // the order read (filled by ProfileLimits::clamp).
     std::vector<ClampedField> clamped;
+    // Rows of the profile's options file that could not be taken (their
+    // options keep their defaults), e.g. "Reverse Limit (%): must be ...".
+    QStringList optionProblems;
 
     bool loaded() const { return status == ProfileLoadStatus::Loaded; }
     bool has(ProfileField field) const;

@@ -3,6 +3,7 @@
 
 #include "malvorin/NumberText.h"
 #include "measurement/files/CsvFile.h"
+#include "measurement/files/MeasurementOptionRows.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/ValidPath.h"
 
@@ -329,6 +330,11 @@ ProfileLoad readProfile(const QString& path) {
         return load;
     }
     ProfileReader(values, load).run();
+    if (load.loaded()) {
+        MeasurementOptionRows::Read options = MeasurementOptionRows::read(path);
+        load.values.options = options.options;
+        load.optionProblems = options.problems;
+    }
     return load;
 }
 
@@ -374,6 +380,9 @@ std::pair<bool, QString> writeProfile(const QString& name, const ProfileSettings
     const CsvWriteResult written = CsvFile::write(path, profileRows(settings));
     if (!written.ok)
         return {false, QStringLiteral("Unable to save settings: ") + written.message};
+    const auto [optionsWritten, problem] = MeasurementOptionRows::write(path, settings.options);
+    if (!optionsWritten)
+        return {false, QStringLiteral("Unable to save settings: ") + problem};
     return {true, QString()};
 }
 

@@ -136,7 +136,7 @@ build_qtserialport() {
   done_ qtserialport && return 0
   local tarball=$ROOT/../shared/vendor/qtserialport-everywhere-src-5.15.8.tar.xz
   [ -f "$tarball" ] || tarball=${FPP_VENDOR:-/nonexistent}/qtserialport-everywhere-src-5.15.8.tar.xz
-  [ -f "$tarball" ] || { echo "build-deps.sh: Qt Serial Port sources not found (shared/vendor)" >&2; return 1; }
+  [ -f "$tarball" ] || { echo "build-deps.sh: Qt Serial Port sources not found in $ROOT/../shared/vendor or FPP_VENDOR" >&2; return 1; }
   (cd "$(dirname "$tarball")" && sha256sum -c --quiet --ignore-missing SHA256SUMS) ||
     { echo "build-deps.sh: $tarball does not match SHA256SUMS" >&2; return 1; }
   local s=$SRC/qtserialport

@@ -38,6 +38,8 @@ const ExpectedEntry fileEntries[] = {
 const ExpectedEntry editEntries[] = {
     {"&Copy Results", &MenuBar::copy_results_action, false,
      "Copy the results with their units as tab-separated text"},
+    {"&Measurement Settings\u2026", &MenuBar::measurement_settings_action, false,
+     "Correction factors, current reversal, temperature and tolerances"},
 };
 
 const ExpectedEntry helpEntries[] = {

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -31,6 +33,9 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
         double physics; // geometric x thickness factor of the sample
         const char* note;
         double tolerance; // relative: a table gives four digits
+        // The factor the program takes where it is no physics (a published
+        // value): the result is then off by used / physics. 0: the physics.
+        double used = 0;
     } cases[] = {
         // In a table: 10 x 10 spacings, published 0.9313 (physics 0.931261).
         {{"--spacing", "1", "--length", "10", "--width", "10"}, 0.931261, nullptr, 1e-4},
@@ -46,6 +51,18 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
          "note: Thickness correction factor 0.1155 computed from the thick-film series beyond the "
          "published table",
          1e-5},
+        // 4 x 3 spacings: the published a * r + b column gives 0.0535 * 4/3 + 0.4887 = 0.56003,
+        // 4.9 % under the physics; the note says so, Exact mode takes the physics.
+        {{"--spacing", "1", "--length", "4", "--width", "3"},
+         0.589053,
+         "note: the published table gives 0.5600 here; the method of images gives 0.5891 "
+         "(\u22124.9 %); --factors exact uses it",
+         1e-4,
+         0.0535 * 4.0 / 3.0 + 0.4887},
+        {{"--spacing", "1", "--length", "4", "--width", "3", "--factors", "exact"},
+         0.589053,
+         nullptr,
+         1e-5},
     };
     for (const auto& c : cases) {
         SimulatorProcess sim({"--sheet-resistance", "250", "--geometry-factor",
@@ -58,7 +75,61 @@ TEST_F(MeasureCommand, TrueSheetResistanceInAndBeyondTheTables) {
         }
         const QString line = o.out.filter("Sheet resistance: ").value(0);
         const double rs = line.section(' ', 2, 2).toDouble();
-        EXPECT_NEAR(rs / 250, 1, std::max(c.tolerance, 5e-4)) << line.toStdString();
+        const double expected = c.used > 0 ? c.used / c.physics : 1.0;
+        EXPECT_NEAR(rs / 250 / expected, 1, std::max(c.tolerance, 5e-4)) << line.toStdString();
+    }
+}
+
+// Exact mode takes the thick-film series below t/s = 0.4 too, where the
+// published rule gives 1: t/s = 0.35 gives 0.999849 (the series summed to
+// 2 000 000 terms), on a disc of 600 spacings 0.999976 (ln 2 / (ln 2 +
+// ln((q+3)/(q-3))), q = 600^2). The run document names the mode and holds
+// both modes' factors.
+TEST_F(MeasureCommand, ExactModeFactorsAndTheRunDocument) {
+    SimulatorProcess sim;
+    const Outcome o = run(quick(sim) << "--spacing"
+                                     << "1"
+                                     << "--geometry"
+                                     << "Circular"
+                                     << "--diameter"
+                                     << "600"
+                                     << "--thickness"
+                                     << "350"
+                                     << "--factors"
+                                     << "exact"
+                                     << "--json"
+                                     << "--no-save");
+    ASSERT_EQ(o.exit, 0) << o.err.toStdString();
+    const QJsonObject correction =
+        QJsonDocument::fromJson(o.out.join('\n').toUtf8()).object().value("correction").toObject();
+    EXPECT_EQ(correction.value("mode").toString(), "exact");
+    const QJsonObject exact = correction.value("exact").toObject();
+    const QJsonObject published = correction.value("published").toObject();
+    EXPECT_NEAR(exact.value("thickness").toDouble(), 0.9998494449, 1e-7);
+    EXPECT_NEAR(exact.value("geometric").toDouble(), 0.9999759557, 1e-9);
+    EXPECT_EQ(published.value("thickness").toDouble(), 1.0);
+    EXPECT_EQ(published.value("geometric").toDouble(), exact.value("geometric").toDouble());
+    EXPECT_EQ(correction.value("thickness").toObject().value("value").toDouble(),
+              exact.value("thickness").toDouble());
+    EXPECT_EQ(correction.value("thickness").toObject().value("source").toString(), "formula");
+    EXPECT_TRUE(o.err.contains("Thickness correction factor: 0.9998")) << o.err.toStdString();
+}
+
+TEST_F(MeasureCommand, BadMeasurementOptionsAreRefusedByName) {
+    SimulatorProcess sim;
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--factors", "physics"}, "--factors must be published or exact"},
+        {{"--reverse-limit", "0"}, "--reverse-limit must be a number from 0.01 to 100 %"},
+        {{"--temperature", "nan"}, "--temperature must be a number from -200 to 600 \u00B0C"},
+        {{"--spacing-tolerance", "-0.1"}, "--spacing-tolerance must be a number from 0 to 1 mm"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(quick(sim) << c.arguments << "--no-save");
+        EXPECT_EQ(o.exit, 2) << c.message;
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
     }
 }
 
@@ -68,7 +139,7 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
                                      << "Film A");
     ASSERT_EQ(o.exit, 0) << o.err.toStdString();
     EXPECT_EQ(o.out.first(), "Connected");
-    EXPECT_TRUE(o.out.contains("Correction factor: 0.9517"));
+    EXPECT_TRUE(o.out.contains("Correction factor: 0.9508"));
     // The paths as the system writes them.
     const auto savedTo = [this](const char* file) {
         return "Saved to: " + QDir::toNativeSeparators(home.filePath(file));
@@ -82,7 +153,7 @@ TEST_F(MeasureCommand, CompletedRunPrintsEveryMessageAndTheResultAndSavesItsFile
                            "Data saved", "Disconnected", "Measurement complete"}));
     // The sample presents no finite-size correction to the simulator, so the
     // engine's factor for a 20 x 15 mm sample scales the true value.
-    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.9 \u03A9/square \u00B1 "))
+    EXPECT_TRUE(o.out.last().startsWith("Sheet resistance: 237.7 \u03A9/square \u00B1 "))
         << o.out.last().toStdString();
 
     EXPECT_TRUE(QFile::exists(home.filePath("I-V/Film A Current-voltage-sweep.csv")));

@@ -108,7 +108,7 @@ TEST_P(CommandSequence, CompleteRunSendsTheInstrumentsCommandsInOrder) {
                                       "text Connected g",
                                       "text Range set to 1",
                                       "text OSR set to 2048",
-                                      "text Correction factor: 0.9517",
+                                      "text Correction factor: 0.9508",
                                       "plot 0 1",
                                       "plot 1 1",
                                       "plot 0 2",

@@ -2,6 +2,7 @@
 #include "measurement/files/SettingsProfile.h"
 
 #include "measurement/files/CsvFile.h"
+#include "measurement/files/MeasurementOptionRows.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/UserFolders.h"
 
@@ -538,3 +539,66 @@ TEST_F(ProfileFiles, ReadsNumbersUnderAGermanLocale) {
 }
 
 } // namespace
+
+// ---- Measurement options beside a profile ----------------------------------
+
+// Options away from their default go into "Options/NAME.csv" beside the
+// profile; the profile's own rows stay the 13 an older version reads by
+// position, so it still finds its directory in the last row.
+TEST_F(ProfileFiles, OptionsLiveBesideTheProfileAndRoundTrip) {
+    ProfileSettings s = SettingsProfile::defaultLastUsed(QStringLiteral("/home/user"));
+    s.options.factorMode = Correction::FactorMode::Exact;
+    s.options.reverseCurrent = true;
+    s.options.reverseLimitPercent = 2.5;
+    s.options.temperatureC = 25.5;
+    s.options.tcrPerKelvin = 0.0039;
+    s.options.thicknessToleranceUm = 0.02;
+    SettingsProfile::listProfiles(); // makes the folder, as the window's first listing does
+    const auto [written, problem] = SettingsProfile::writeProfile(QStringLiteral("Film"), s);
+    ASSERT_TRUE(written) << problem.toStdString();
+
+    const QString profile = SettingsProfile::profilePath(QStringLiteral("Film"));
+    EXPECT_EQ(readBytes(profile), defaultRows + "Directory,/home/user\r\n");
+    EXPECT_EQ(readBytes(MeasurementOptionRows::companionPath(profile)),
+              QByteArray("Correction Factors,exact\r\n"
+                         "Reverse Current,1\r\n"
+                         "Reverse Limit (%),2.5\r\n"
+                         "Sample Temperature (C),25.5\r\n"
+                         "Temperature Coefficient (1/K),0.0039\r\n"
+                         "Thickness Tolerance (um),0.02\r\n"));
+    const ProfileLoad load = SettingsProfile::readProfile(profile);
+    ASSERT_TRUE(load.loaded());
+    EXPECT_EQ(load.values.options, s.options);
+    EXPECT_EQ(load.values.directory, QStringLiteral("/home/user"));
+    // The profile list shows the profile once, not its options file.
+    EXPECT_EQ(SettingsProfile::listProfiles().count(QStringLiteral("Film")), 1);
+    EXPECT_FALSE(SettingsProfile::listProfiles().contains(QStringLiteral("Options")));
+
+    // Back to the defaults: the options file goes, the profile is as before.
+    s.options = MeasurementOptions{};
+    ASSERT_TRUE(SettingsProfile::writeProfile(QStringLiteral("Film"), s).first);
+    EXPECT_FALSE(QFileInfo::exists(MeasurementOptionRows::companionPath(profile)));
+    EXPECT_EQ(readBytes(profile), defaultRows + "Directory,/home/user\r\n");
+}
+
+// A bad row of the options file is named and keeps its option's default; the
+// others, and keys of a newer version, do not stop the load.
+TEST_F(ProfileFiles, BadOptionRowsAreNamedAndTheRestLoads) {
+    ASSERT_TRUE(writeBytes(path("p.csv"), defaultRows + "Directory,/d\r\n"));
+    QDir().mkpath(path("Options"));
+    ASSERT_TRUE(writeBytes(path("Options/p.csv"), "Correction Factors,images\r\n"
+                                                  "Reverse Current,1\r\n"
+                                                  "Reverse Limit (%),500\r\n"
+                                                  "Sample Temperature (C),\r\n"
+                                                  "Some Future Option,7\r\n"
+                                                  "Long Side Tolerance (mm),0.05\r\n"));
+    const ProfileLoad load = SettingsProfile::readProfile(path("p.csv"));
+    ASSERT_TRUE(load.loaded());
+    EXPECT_EQ(load.optionProblems,
+              (QStringList{"Correction Factors: must be published or exact",
+                           "Reverse Limit (%): must be a number from 0.01 to 100 %"}));
+    MeasurementOptions expected;
+    expected.reverseCurrent = true;
+    expected.lengthToleranceMm = 0.05;
+    EXPECT_EQ(load.values.options, expected);
+}

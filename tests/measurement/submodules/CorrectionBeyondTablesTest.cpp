@@ -147,14 +147,14 @@ TEST(RectangleCorrection, ReferenceRectangles) {
 // limit of the disagreement note.
 TEST(RectangleCorrection, DefaultSampleInBothModes) {
     const auto published = Correction::factorDetailed(1.27, rectangular, 0, 20, 15);
-    const auto exact = Correction::factorDetailed(1.27, rectangular, 0, 20, 15,
-                                                  Correction::FactorMode::Exact);
+    const auto exact =
+        Correction::factorDetailed(1.27, rectangular, 0, 20, 15, Correction::FactorMode::Exact);
     EXPECT_NEAR(published.value, 0.95082, 6e-6);
     EXPECT_EQ(published.source, Source::Table);
     EXPECT_NEAR(exact.value, 0.9517, 5e-5);
     EXPECT_NEAR(exact.value / IndependentPhysics::rectangleFactor(20 / 1.27, 15 / 1.27), 1, 1e-9);
-    EXPECT_FALSE(Correction::disagreementNote(QStringLiteral("Correction factor"), published,
-                                              exact, QStringLiteral("--factors exact uses it")));
+    EXPECT_FALSE(Correction::disagreementNote(QStringLiteral("Correction factor"), published, exact,
+                                              QStringLiteral("--factors exact uses it")));
 }
 
 // Exact mode takes the physics for every sample and thickness, whether or not
@@ -233,13 +233,14 @@ TEST(CorrectionNotes, PublishedAgainstExact) {
     EXPECT_EQ(*note(4, 3), QStringLiteral("the published table gives 0.5600 here; the method of "
                                           "images gives 0.5891 (\u22124.9 %); --factors exact "
                                           "uses it"));
-    EXPECT_FALSE(note(10, 10)); // table point 0.9313 against 0.931261
-    EXPECT_FALSE(note(2.9, 1)); // beyond the table: the physics already
+    EXPECT_FALSE(note(10, 10));  // table point 0.9313 against 0.931261
+    EXPECT_FALSE(note(2.9, 1));  // beyond the table: the physics already
     EXPECT_FALSE(note(100, 50)); // the rule: a sample wider than 40 spacings
     // Thickness: the table against the series, 0.1 % apart or more.
     const auto thickNote = [&](double k) {
         return Correction::disagreementNote(
-            QStringLiteral("Thickness correction factor"), Correction::thickFactorDetailed(1, k * 1e-3),
+            QStringLiteral("Thickness correction factor"),
+            Correction::thickFactorDetailed(1, k * 1e-3),
             Correction::thickFactorDetailed(1, k * 1e-3, FactorMode::Exact), remedy);
     };
     EXPECT_FALSE(thickNote(1.0));
