@@ -14,6 +14,7 @@
 #include "gui/TeskorWidgets/InfoButton.h"
 #include "gui/TeskorWidgets/MessageText.h"
 #include "gui/TeskorWidgets/OSRComboBox.h"
+#include "gui/TeskorWidgets/RangeGuard.h"
 #include "gui/TeskorWidgets/RedButton.h"
 #include "gui/TeskorWidgets/RedCurve.h"
 #include "gui/TeskorWidgets/RefreshButton.h"

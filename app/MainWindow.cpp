@@ -14,6 +14,7 @@
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
+#include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "presenters/WindowPlacement.h"
 #include "views/MenuBar.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPushButton>
@@ -36,22 +36,6 @@
 namespace {
 const QString windowGroup = QStringLiteral("MainWindow");
 constexpr int warningMilliseconds = 10000;
-
-// Handlers under way that must not serve pending events themselves: a flush
-// already running, or a signal of the measurement being handled.
-int flushHolds = 0;
-
-// Held while one of the measurement's signals is handled. They arrive queued
-// through the running event loop, which repaints between them; a flush inside
-// one handler would deliver the next signals before it has finished (the log
-// then read "Saved to:" after "Measurement complete").
-class FlushHold {
-public:
-    FlushHold() { ++flushHolds; }
-    ~FlushHold() { --flushHolds; }
-    FlushHold(const FlushHold&) = delete;
-    FlushHold& operator=(const FlushHold&) = delete;
-};
 
 // The log reads a line as markup when it looks like markup, and always when
 // it is coloured (a span). The system's messages are plain text, so where
@@ -67,29 +51,15 @@ QString logBody(const QString& text, const QString& colour) {
     return text;
 }
 
-// The run's signals other than its messages, each handled whole before the next.
+// The run's signals other than its messages.
 void connectMeasurementResults(MainWindow* window) {
-    QObject::connect(window->sr, &SheetResistivity::resetgui, window, [window] {
-        FlushHold hold;
-        window->clear_results();
-    });
-    QObject::connect(window->sr, &SheetResistivity::disable, window, [window](bool enabled) {
-        FlushHold hold;
-        window->enable_fields(enabled);
-    });
+    QObject::connect(window->sr, &SheetResistivity::resetgui, window, &MainWindow::clear_results);
+    QObject::connect(window->sr, &SheetResistivity::disable, window, &MainWindow::enable_fields);
     QObject::connect(window->sr, &SheetResistivity::resultsend, window,
-                     [window](const QVector<double>& sheetResistances, double thickness) {
-                         FlushHold hold;
-                         window->display_results(sheetResistances, thickness);
-                     });
-    QObject::connect(window->sr, &SheetResistivity::plotdata, window,
-                     [window](const QVector<double>& x, const QVector<double>& y, int index) {
-                         FlushHold hold;
-                         window->plot_results(x, y, index);
-                     });
+                     &MainWindow::display_results);
+    QObject::connect(window->sr, &SheetResistivity::plotdata, window, &MainWindow::plot_results);
     QObject::connect(window->sr, &SheetResistivity::savedata, window,
                      [window](const Table& iv, const Table& results, const Table& settings) {
-                         FlushHold hold;
                          // A save while the run is still on screen as under way is
                          // its automatic one.
                          const bool automatic = window->progress->active();
@@ -99,7 +69,6 @@ void connectMeasurementResults(MainWindow* window) {
                      });
     QObject::connect(window->sr, &SheetResistivity::progress, window,
                      [window](const QString& stage, int step, int total, double volts) {
-                         FlushHold hold;
                          if (stage == QLatin1String("ramp"))
                              window->progress->rampStep(step, volts);
                          else if (stage == QLatin1String("repeat"))
@@ -156,33 +125,26 @@ void MainWindow::initUI() {
 
 void MainWindow::connectSignals() {
     connect(sr, qOverload<const QString&>(&SheetResistivity::text), this,
-            [this](const QString& text) {
-                FlushHold hold;
-                print_message(text);
-            });
+            [this](const QString& text) { print_message(text); });
     connect(sr, qOverload<const QString&, const QString&>(&SheetResistivity::text), this,
-            [this](const QString& text, const QString& colour) {
-                FlushHold hold;
-                print_message(text, colour);
-            });
-    connect(sr, &SheetResistivity::note, this, [this](const QString& text) {
-        FlushHold hold;
-        print_message(text);
-    });
-    connect(sr, &SheetResistivity::warnsend, this, [this](const QString& text) {
-        FlushHold hold;
-        print_warning(text);
-    });
+            [this](const QString& text, const QString& colour) { print_message(text, colour); });
+    connect(sr, &SheetResistivity::note, this,
+            [this](const QString& text) { print_message(text); });
+    connect(sr, &SheetResistivity::warnsend, this, &MainWindow::print_warning);
     connect(gui->connbox, &QComboBox::textActivated, this, &MainWindow::connection);
     connect(gui->rangebox, &QComboBox::textActivated, this, &MainWindow::set_range_values);
     connect(gui->geombox, qOverload<int>(&QComboBox::activated), this,
             [this](int) { geometry_change(); });
     connect(gui->addrrefresh, &QPushButton::clicked, this,
             [this] { connection(gui->connbox->currentText()); });
-    connect(gui->gobtn, &QPushButton::clicked, this, &MainWindow::start_measurement);
+    connect(measurement_presenter, &presenters::MeasurementPresenter::measureRequested, this,
+            &MainWindow::start_measurement);
     // Direct: the stop request is an atomic flag the run polls on its own thread.
-    connect(gui->stopbtn, &QPushButton::clicked, sr, &SheetResistivity::set_stop,
-            Qt::DirectConnection);
+    connect(measurement_presenter, &presenters::MeasurementPresenter::stopRequested, sr,
+            &SheetResistivity::set_stop, Qt::DirectConnection);
+    // A close confirmed during a run comes back once the run has ended.
+    connect(measurement_presenter, &presenters::MeasurementPresenter::closeReady, this,
+            &QWidget::close, Qt::QueuedConnection);
     connect(gui->loadbtn, &QPushButton::clicked, this, &MainWindow::load_dialog);
     connect(gui->directline->open, &QAction::triggered, this, &MainWindow::choose_directory);
     connect(gui->savebtn, &QPushButton::clicked, this, &MainWindow::save_results);
@@ -192,7 +154,7 @@ void MainWindow::connectSignals() {
             [this] { delete_settings(gui->setbox->currentText()); });
     connectMeasurementResults(this);
     connectRunDisplay();
-    connect(gui, &MainLayout::outOfRange, this, &MainWindow::print_warning);
+    connect(gui, &MainLayout::entryCorrected, this, &MainWindow::print_warning);
     connect(sr, &SheetResistivity::unexpectedError, this, &MainWindow::measurement_failed);
     connectHelp();
     connect(menu_bar_presenter, &presenters::MenuBarPresenter::search_signal, this,
@@ -216,7 +178,10 @@ void MainWindow::connectRunDisplay() {
         if (enabled)
             endRunDisplay();
     });
-    connect(sr, &QThread::finished, this, &MainWindow::endRunDisplay);
+    connect(sr, &QThread::finished, this, [this] {
+        endRunDisplay();
+        measurement_presenter->runEnded();
+    });
     connect(progress, &RunProgress::changed, this, [this](const QString& summary) {
         setWindowTitle(summary.isEmpty()
                            ? baseTitle_
@@ -239,8 +204,6 @@ void MainWindow::setupShortcuts() {
     cancel_action = new QAction(QStringLiteral("Cancel"), this);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_action->setShortcutContext(Qt::WindowShortcut);
-    cancel_action->setEnabled(false);
-    connect(cancel_action, &QAction::triggered, gui->stopbtn, &QPushButton::click);
     addAction(cancel_action);
 
     const auto keys = [](const QAction* action) {
@@ -253,6 +216,8 @@ void MainWindow::setupShortcuts() {
     gui->gobtn->setToolTip(QStringLiteral("Start a measurement (%1)").arg(keys(measure_action)));
     gui->stopbtn->setToolTip(
         QStringLiteral("Stop the measurement under way (%1)").arg(keys(cancel_action)));
+    measurement_presenter = new presenters::MeasurementPresenter(gui, cancel_action, this);
+    measurement_presenter->lockWithRun(menu_bar->search_action);
 }
 
 void MainWindow::beginRunDisplay() {
@@ -261,7 +226,6 @@ void MainWindow::beginRunDisplay() {
         QString::fromUtf8(InputLimits::targetRanges[range].unit) == QLatin1String("mA") ? 1e-3
                                                                                         : 1e-6;
     autoSavedThisRun_ = false;
-    cancel_action->setEnabled(true);
     progress->begin(gui->itargetspin->value() * unit, gui->vmaxspin->value(),
                     gui->repeatspin->value());
 }
@@ -270,7 +234,6 @@ void MainWindow::endRunDisplay() {
     if (!progress->active())
         return;
     progress->end();
-    cancel_action->setEnabled(false);
     // A plot the run left empty (a Cancel before its first point) shows its
     // initial axes again instead of the last run's.
     const std::pair<WhitePlot*, ColouredCurve*> plots[] = {
@@ -302,19 +265,8 @@ void MainWindow::connectHelp() {
         connect(button, &QPushButton::clicked, this, [show = show] { show(); });
 }
 
-// Serves pending window events so a line shows at once and input is served
-// while a long action runs on this thread (device search, update check). Not
-// nested, and not inside a measurement signal's handler (FlushHold).
-void MainWindow::flushEvents() {
-    if (flushHolds > 0)
-        return;
-    FlushHold hold;
-    QCoreApplication::processEvents();
-}
-
 void MainWindow::print_message(const QString& text, const QString& colour) {
     gui->status->addText(logBody(text, colour), colour);
-    flushEvents();
 }
 
 void MainWindow::print_warning(const QString& text) {
@@ -408,31 +360,18 @@ void MainWindow::writeWindowConfig() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The thread's state covers the moment between Measure and the run
-    // raising its flag, when a close would otherwise end it unasked.
-    if (sr->running || sr->isRunning()) {
-        if (!dialogs_->askYesNo(this, QStringLiteral("Close?"),
-                                QStringLiteral("Measurement is still running, close anyway?"))) {
-            event->ignore();
-            return;
-        }
-        sr->set_stop();
-        finishRun();
+    // During a run the question comes first; a yes asks the run to stop and
+    // the close comes back once it has ended (closeReady), with the run's
+    // last messages and its automatic save handled.
+    const bool now = measurement_presenter->mayClose([this] {
+        return dialogs_->askYesNo(this, QStringLiteral("Close?"),
+                                  QStringLiteral("Measurement is still running, close anyway?"));
+    });
+    if (!now) {
+        event->ignore();
+        return;
     }
     writeWindowConfig();
     menu_bar_presenter->closeChildWindows();
     event->accept();
-}
-
-// Waits, serving events, until a stopped run has returned the instrument to
-// idle, then handles what it sent last: a run stopped during its final
-// repeat still completes, and its automatic save must reach the files.
-void MainWindow::finishRun() {
-    if (sr->isRunning()) {
-        QEventLoop loop;
-        connect(sr, &QThread::finished, &loop, &QEventLoop::quit);
-        if (sr->isRunning())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    QCoreApplication::sendPostedEvents(this);
 }

@@ -23,7 +23,12 @@ class MapView;
 namespace presenters {
 class MenuBarPresenter;
 class MapPresenter;
+class MeasurementPresenter;
 } // namespace presenters
+namespace fpp::update {
+class UpdateCheck;
+struct Result;
+} // namespace fpp::update
 class SheetResistivity;
 struct RunResult;
 class RunProgress;
@@ -52,6 +57,8 @@ public:
     SheetResistivity* sr = nullptr;
     views::MenuBar* menu_bar = nullptr;
     presenters::MenuBarPresenter* menu_bar_presenter = nullptr;
+    // Measure, Cancel, what a run locks and a close during a run.
+    presenters::MeasurementPresenter* measurement_presenter = nullptr;
     QTimer* messagereset = nullptr;
     // In the status bar: the run's progress and its elapsed and remaining time.
     RunProgress* progress = nullptr;
@@ -105,15 +112,16 @@ public slots:
     // writes a second copy.
     void save_results();
 
-    // Device search (MainWindow_Search.cpp): returns once the search has
-    // ended, serving the window's events meanwhile; ignored during a run or
-    // while another search goes on. The search the window begins while it is
-    // built is not waited for: the window shows while it runs.
+    // Device search (MainWindow_Search.cpp): begins a search and returns;
+    // its messages and findings arrive by signal, and searchFinished says
+    // it has ended. Ignored during a run or while another search goes on.
     void connection(const QString& connectionType);
 
 signals:
     // A device search has ended and its findings are in the address box.
     void searchFinished();
+    // An update check has ended and its outcome is shown.
+    void updateCheckFinished();
 
 public slots:
     // Settings profiles (MainWindow_Profiles.cpp)
@@ -129,7 +137,8 @@ public slots:
     void choose_directory();
     void save_data(const Table& iv, const Table& results, const Table& settings);
 
-    // Update check (MainWindow_Update.cpp)
+    // Update check (MainWindow_Update.cpp): begins the check; its outcome
+    // is shown when it arrives.
     void checkForUpdates();
 
     // Lab records (MainWindow_Records.cpp)
@@ -170,9 +179,9 @@ private:
     void setupShortcuts();
     void beginRunDisplay();
     void endRunDisplay();
+    void showUpdateResult(const fpp::update::Result& result);
     void showResultStatistics(const QVector<double>& sheetResistances, double thickness);
     void loadLastUsedAtStart();
-    void finishRun();
     void showLoadedSettings(const ProfileLoad& load);
     void initRecords();
     void initOptions();
@@ -193,7 +202,6 @@ private:
     void resumeMap();
     void measureSite(int index, double geometricFactor);
     void siteRunFinished(const RunResult& result);
-    static void flushEvents();
 
     std::unique_ptr<Dialogs> dialogs_;
     QString baseTitle_;
@@ -206,12 +214,12 @@ private:
     // (a profile's "loaded" line), and whether the window's building began it.
     // beginSearch: false when no search was begun (then() has run already).
     bool beginSearch(const QString& connectionType, std::function<void()> then);
-    void waitForSearch();
     void takeSearchNews();
     std::unique_ptr<BackgroundSearch> search_;
     std::function<void()> afterSearch_;
     bool startupSearch_ = false;
-    bool takingNews_ = false;
+    // The update check, made when first asked for.
+    fpp::update::UpdateCheck* updateCheck_ = nullptr;
     // The constructor is running.
     bool building_ = false;
     // The record of the run under way: begun at Measure, its files added

@@ -33,8 +33,7 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
         runContext_.operatorName = gui->operatorline->text().trimmed();
         runContext_.notes = gui->notesline->text().trimmed();
         if (mapSite_ && map_presenter && map_presenter->session())
-            runContext_.map =
-                RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
+            runContext_.map = RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_);
         document = RunDocumentBuilder::build(result, runContext_);
         if (savedDocument_ && savedDocument_->start == document->start)
             document->uuid = savedDocument_->uuid; // a second copy of the same run

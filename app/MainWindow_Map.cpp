@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/RunResult.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSettings>
 #include <cmath>
 #include <vector>
 
@@ -25,7 +27,6 @@ namespace {
 
 using Button = views::MapView::Button;
 
-const QString mapFilter = QStringLiteral("Map (*.json)");
 const QString mapSuffix = QStringLiteral(" Map");
 
 // The plan a new map starts with, as the setup dialog offers it: 9 sites
@@ -37,14 +38,8 @@ constexpr int gridRows = 3;
 constexpr int gridColumns = 3;
 constexpr double gridMargin = 4;
 
-// A map kept in "NAME Map.json" is of the sample NAME; its sites' data
-// files are saved as "NAME site LABEL ...".
-QString sampleOfMap(const QString& mapPath) {
-    QString name = QFileInfo(mapPath).completeBaseName();
-    if (name.endsWith(mapSuffix) && name.size() > mapSuffix.size())
-        name.chop(mapSuffix.size());
-    return name;
-}
+// Where the setup dialog's last plan is kept.
+const QString setupGroup = QStringLiteral("map/setup");
 
 } // namespace
 
@@ -66,38 +61,65 @@ void MainWindow::buildMap() {
     map_view->setWindowFlag(Qt::Window);
     map_view->setWindowTitle(QStringLiteral("Map"));
     map_view->setWindowIcon(windowIcon());
-    // Escape stops the site being measured, as it stops any run.
-    map_view->addAction(cancel_action);
+    map_view->setConfirm([this](QWidget* parent, const QString& title, const QString& text) {
+        return dialogs_->askYesNo(parent, title, text);
+    });
     map_presenter = new presenters::MapPresenter(this);
     map_presenter->connectView(map_view);
     // The window offers the plan for its own sample and probe, and the map's
-    // file in its save directory: it answers New Map and Resume itself.
-    for (Button which : {Button::NewMap, Button::Resume})
-        QObject::disconnect(map_view->button(which), &QPushButton::clicked, map_view, nullptr);
+    // file in its save directory: it answers New Map and Open a Map File itself.
+    QObject::disconnect(map_view->button(Button::NewMap), &QPushButton::clicked, map_view, nullptr);
+    QObject::disconnect(map_view->openMapAction(), &QAction::triggered, map_view, nullptr);
     connect(map_view->button(Button::NewMap), &QPushButton::clicked, this, &MainWindow::newMap);
-    connect(map_view->button(Button::Resume), &QPushButton::clicked, this, &MainWindow::resumeMap);
+    connect(map_view->openMapAction(), &QAction::triggered, this, &MainWindow::resumeMap);
+    // Stop and Escape in the map window stop the site as the main window's Stop does:
+    // the run polls the flag on its own thread.
+    connect(map_view, &views::MapView::stopRequested, sr, &SheetResistivity::set_stop,
+            Qt::DirectConnection);
     connect(map_presenter, &presenters::MapPresenter::measureRequested, this,
             &MainWindow::measureSite);
     connect(sr, &SheetResistivity::runFinished, this, &MainWindow::siteRunFinished);
+    // The site's ramp and repeats, in the map window too.
+    connect(sr, &SheetResistivity::progress, map_view,
+            [this](const QString& stage, int step, int total, double volts) {
+                if (!mapSite_)
+                    return;
+                if (stage == QLatin1String("ramp"))
+                    map_view->siteProgress()->rampStep(step, volts);
+                else if (stage == QLatin1String("repeat"))
+                    map_view->siteProgress()->repeat(step, total);
+            });
+    connect(sr, &SheetResistivity::plotdata, map_view,
+            [this](const QVector<double>&, const QVector<double>& y, int index) {
+                if (mapSite_ && index == 0 && !y.isEmpty())
+                    map_view->siteProgress()->rampCurrent(y.last());
+            });
 }
 
 void MainWindow::newMap() {
     views::MapSetupDialog dialog(gui->probespin->value(), map_view);
-    if (gui->geombox->currentText() == QLatin1String(SettingsKeys::circular))
-        dialog.setDisc(gui->diamspin->value(), discSites, discEdgeExclusion, 0);
-    else
-        dialog.setGrid(gui->lengthspin->value(), gui->widthspin->value(), gridRows, gridColumns,
-                       gridMargin);
+    QSettings settings;
+    settings.beginGroup(setupGroup);
+    // The last map's shape and pattern, else a plan for the window's sample.
+    if (!dialog.restoreChoices(settings)) {
+        if (gui->geombox->currentText() == QLatin1String(SettingsKeys::circular))
+            dialog.setDisc(gui->diamspin->value(), discSites, discEdgeExclusion, 0);
+        else
+            dialog.setGrid(gui->lengthspin->value(), gui->widthspin->value(), gridRows, gridColumns,
+                           gridMargin);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     const auto session = dialog.session();
     if (!session)
         return;
+    dialog.saveChoices(settings);
     const QString sample = gui->subline->text().trimmed();
     const QString file =
         (sample.isEmpty() ? QStringLiteral("Map") : sample + mapSuffix) + QStringLiteral(".json");
-    auto path = dialogs_->saveFile(map_view, QStringLiteral("Keep the Map In"),
-                                   QDir(gui->directline->text()).filePath(file), mapFilter);
+    auto path =
+        dialogs_->saveFile(map_view, QStringLiteral("Keep the Map In"),
+                           QDir(gui->directline->text()).filePath(file), views::MapView::mapFilter);
     if (!path)
         return;
     if (QFileInfo(*path).suffix().isEmpty())
@@ -107,7 +129,7 @@ void MainWindow::newMap() {
 
 void MainWindow::resumeMap() {
     const auto path = dialogs_->openFile(map_view, QStringLiteral("Resume a Map"),
-                                         gui->directline->text(), mapFilter);
+                                         gui->directline->text(), views::MapView::mapFilter);
     if (path)
         map_presenter->resume(*path);
 }
@@ -130,13 +152,16 @@ void MainWindow::measureSite(int index, double geometricFactor) {
     }
     const QString& label = session.sites()[std::size_t(index)].site.label;
     const QString name =
-        QStringLiteral("%1 site %2").arg(sampleOfMap(map_presenter->mapPath()), label);
+        QStringLiteral("%1 site %2")
+            .arg(presenters::MapPresenter::sampleOfMap(map_presenter->mapPath()), label);
     if (const auto problem = startRun(geometricFactor, name)) {
         refuse(*problem);
         return;
     }
     mapSite_ = index;
     map_view->showMessage(QString());
+    const RunSettings run = sr->settings();
+    map_view->siteProgress()->begin(run.targetAmperes(), run.v_max, run.repeats);
 }
 
 // The last signal of every run: a map site's run answers the presenter.
@@ -146,18 +171,23 @@ void MainWindow::siteRunFinished(const RunResult& result) {
     const int index = *mapSite_;
     mapSite_.reset();
     sr->set_site_factor(0);
+    map_view->siteProgress()->end();
     const QString& label = map_presenter->session()->sites()[std::size_t(index)].site.label;
     const MapRun::SiteOutcome outcome = RunDocumentBuilder::siteOutcome(result);
+    const QString kept =
+        map_presenter->remeasuring() ? QStringLiteral("; its earlier value is kept") : QString();
     if (outcome.kind == MapRun::SiteOutcome::Kind::Stopped) {
         map_presenter->cancelMeasurement();
         map_view->showMessage(
-            QStringLiteral("Site %1 was not measured: the measurement was stopped").arg(label));
+            QStringLiteral("Site %1 was not measured: the measurement was stopped%2")
+                .arg(label, kept));
     } else if (outcome.kind == MapRun::SiteOutcome::Kind::Measured) {
         map_presenter->siteMeasured(index, outcome.sheetResistance, outcome.deviation,
                                     outcome.repeats);
     } else {
         // Before the answer, which may complete the map and say so.
-        map_view->showMessage(QStringLiteral("Site %1 failed: %2").arg(label, result.message));
+        map_view->showMessage(
+            QStringLiteral("Site %1 failed: %2%3").arg(label, result.message, kept));
         map_presenter->siteFailed(index, result.message);
     }
 }

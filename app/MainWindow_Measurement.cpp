@@ -12,8 +12,8 @@
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
-#include "measurement/results/SiFormat.h"
-#include "views/MenuBar.h"
+#include "measurement/results/SpreadFormat.h"
+#include "presenters/MeasurementPresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,11 +69,15 @@ QString statisticsTip(const Quantity& q) {
         return QString();
     const auto [lo, hi] = std::minmax_element(q.values.begin(), q.values.end());
     const double mean = ResultFigures::mean(q.values);
-    const double relative = 100 * ResultFigures::populationStdDev(q.values) / std::fabs(mean);
+    const double deviation = ResultFigures::populationStdDev(q.values);
+    const double relative = 100 * deviation / std::fabs(mean);
     const QString unit = QString::fromUtf8(q.unit);
+    // The minimum and maximum in one format, to two digits of the spread.
+    const SpreadFormat format = SpreadFormat::of({*lo, *hi}, {deviation});
     return QStringLiteral("n = %1\nMinimum: %2\nMaximum: %3\nRelative deviation: %4 %")
         .arg(q.values.size())
-        .arg(siFormat(*lo) + unit, siFormat(*hi) + unit, QString::number(relative, 'f', 3));
+        .arg(format.withUnit(*lo, unit), format.withUnit(*hi, unit),
+             QString::number(relative, 'f', 3));
 }
 
 } // namespace
@@ -83,8 +87,11 @@ void MainWindow::start_measurement() {
 }
 
 std::optional<QString> MainWindow::startRun(double siteFactor, const QString& siteName) {
-    if (sr->isRunning())
+    if (measurement_presenter->running())
         return QStringLiteral("A measurement is under way");
+    // A number still being typed (Measure by its shortcut keeps the focus in
+    // its field) is committed first: the run takes what the fields then say.
+    gui->rangeguard->commitAll();
     const ProfileSettings settings = currentSettings();
     const QString address = gui->addrbox->currentText();
     if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
@@ -106,30 +113,12 @@ std::optional<QString> MainWindow::startRun(double siteFactor, const QString& si
     MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
     sr->set_site_factor(siteFactor);
     sr->start();
+    measurement_presenter->runBegun();
     return std::nullopt;
 }
 
 void MainWindow::enable_fields(bool enable) {
-    QWidget* const controls[] = {gui->conngroup, gui->expgroup,   gui->thickspin, gui->geombox,
-                                 gui->setbox,    gui->directbtn,  gui->addrbox,   gui->savegroup,
-                                 gui->geominfo,  gui->lengthinfo, gui->widthinfo, gui->diaminfo,
-                                 gui->thickinfo};
-    for (QWidget* w : controls)
-        w->setEnabled(enable);
-    gui->enable_measure(enable);
-    gui->enable_load(enable);
-    gui->enable_save(enable);
-    gui->enable_delete(enable);
-    menu_bar->search_action->setEnabled(enable);
-    // Only the size fields of the chosen geometry follow; the others stay as they are.
-    if (gui->geombox->currentText() == QLatin1String(SettingsKeys::circular)) {
-        gui->diamspin->setEnabled(enable);
-    } else {
-        gui->lengthspin->setEnabled(enable);
-        gui->widthspin->setEnabled(enable);
-    }
-    for (QLabel* label : gui->sampleLabels())
-        label->setEnabled(label->buddy()->isEnabled());
+    measurement_presenter->setControlsEnabled(enable);
 }
 
 void MainWindow::clear_results() {
@@ -152,7 +141,6 @@ void MainWindow::clear_results() {
           static_cast<QLabel*>(gui->resistresult), static_cast<QLabel*>(gui->resiststand),
           static_cast<QLabel*>(gui->conductresult), static_cast<QLabel*>(gui->conductstand)})
         value->setToolTip(QString());
-    flushEvents();
 }
 
 void MainWindow::plot_results(const QVector<double>& x, const QVector<double>& y, int index) {
@@ -171,7 +159,6 @@ void MainWindow::plot_results(const QVector<double>& x, const QVector<double>& y
     default:
         return;
     }
-    flushEvents();
 }
 
 void MainWindow::display_results(const QVector<double>& sheetResistances, double thickness) {

@@ -150,12 +150,10 @@ bool MainWindow::load_settings(const QString& path) {
             load.warning.value_or(QString::fromLatin1(SettingsProfile::errorLoadingWarning)));
         return false;
     }
-    const bool began = beginSearch(gui->connbox->currentText(), [this] {
+    // The "loaded" line follows the search's findings.
+    beginSearch(gui->connbox->currentText(), [this] {
         print_message(QStringLiteral("Settings successfully loaded"), QStringLiteral("g"));
     });
-    // The window shows while the search it begins as it is built goes on.
-    if (began && !building_)
-        waitForSearch();
     return true;
 }
 
@@ -174,6 +172,7 @@ void MainWindow::loadLastUsedAtStart() {
 }
 
 void MainWindow::get_settings_filename() {
+    gui->rangeguard->commitAll();
     auto name = dialogs_->askText(this, QStringLiteral("Set Filename"), nameLabel);
     // A name a file cannot carry is asked again, the typed name kept.
     while (name) {

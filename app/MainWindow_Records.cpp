@@ -12,6 +12,7 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/results/ResultFigures.h"
 #include "presenters/MapPresenter.h"
+#include "presenters/MeasurementPresenter.h"
 #include "views/MenuBar.h"
 #include "views/history/HistoryView.h"
 #include "views/history/RecordsDialog.h"
@@ -121,10 +122,9 @@ void MainWindow::recordRun(const RunResult& result) {
     runContext_.operatorName = gui->operatorline->text().trimmed();
     runContext_.notes = gui->notesline->text().trimmed();
     writeRecordFields();
-    // A map site's run carries the map with this site in it.
+    // A map site's run names its map and site.
     if (mapSite_ && map_presenter && map_presenter->session())
-        runContext_.map =
-            RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_, result);
+        runContext_.map = RunDocumentBuilder::mapOfSite(*map_presenter->session(), *mapSite_);
     RunDocument document = RunDocumentBuilder::build(result, runContext_);
     // The document saved beside the files is the same run: the catalogue
     // gets it under the same identity.
@@ -164,7 +164,7 @@ void MainWindow::showHistory() {
 }
 
 void MainWindow::openRun(const StoredRun& run) {
-    if (sr->running || sr->isRunning()) {
+    if (measurement_presenter->running()) {
         print_warning(QStringLiteral("A measurement is under way; open the stored run after it"));
         return;
     }

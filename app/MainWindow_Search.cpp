@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The device search: fills the address box with the instruments found over
 // the chosen connection and enables "Measure" when there is one. The search
-// itself runs on a thread of its own (BackgroundSearch); this thread shows
-// its messages as they come and serves the window's events meanwhile.
+// itself runs on a thread of its own (BackgroundSearch); its news is posted
+// to this thread, which shows the messages as they come and the findings at
+// the end. Nothing here waits: the window's event loop runs throughout.
 #include "app/BackgroundSearch.h"
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
@@ -10,24 +11,19 @@
 #include "app/MainWindow.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsKeys.h"
+#include "presenters/MeasurementPresenter.h"
 
 #include <QComboBox>
-#include <QEventLoop>
-#include <QScopedValueRollback>
 
 void MainWindow::connection(const QString& connectionType) {
-    // Only the search begun here is waited for: a request while one goes on
-    // returns at once.
-    if (beginSearch(connectionType, {}))
-        waitForSearch();
+    beginSearch(connectionType, {});
 }
 
 bool MainWindow::beginSearch(const QString& connectionType, std::function<void()> then) {
     // A search asked for during a run (the menu stays usable) must not touch
-    // the instrument's port or the "Measure" button. The thread's state also
-    // covers the start of a run, before it raises its flag. A search asked
-    // for while one goes on is the same request again.
-    const bool ignored = sr->running || sr->isRunning() || search_;
+    // the instrument's port or the "Measure" button; one asked for while
+    // another goes on is the same request again. The presenter knows both.
+    const bool ignored = !measurement_presenter->maySearch();
     if (!ignored) {
         gui->addrbox->clear();
         addresses.clear();
@@ -40,7 +36,7 @@ bool MainWindow::beginSearch(const QString& connectionType, std::function<void()
         return false;
     }
     // Nothing to measure with until the search has found something.
-    gui->enable_measure(false);
+    measurement_presenter->searchBegun();
     search_ = BackgroundSearch::takeFirst(connectionType);
     if (!search_)
         search_ =
@@ -53,26 +49,10 @@ bool MainWindow::beginSearch(const QString& connectionType, std::function<void()
     return true;
 }
 
-void MainWindow::waitForSearch() {
+void MainWindow::takeSearchNews() {
+    // News posted after the end was taken finds no search.
     if (!search_)
         return;
-    QEventLoop loop;
-    connect(this, &MainWindow::searchFinished, &loop, &QEventLoop::quit);
-    loop.exec();
-    // An event loop ended from outside (the application quitting) leaves
-    // the rest to be waited for plainly.
-    if (search_) {
-        search_->wait();
-        takeSearchNews();
-    }
-}
-
-void MainWindow::takeSearchNews() {
-    // Showing a message serves the window's events, among them later posts
-    // of this call: those are taken by the call already under way.
-    if (!search_ || takingNews_)
-        return;
-    const QScopedValueRollback<bool> taking(takingNews_, true);
     const bool ended = search_->deliver(
         [this](const QString& text, const QString& colour) { print_message(text, colour); });
     if (!ended)
@@ -86,6 +66,7 @@ void MainWindow::takeSearchNews() {
         found = search_->result();
     } catch (...) {
         search_.reset();
+        measurement_presenter->searchEnded(false);
         emit searchFinished();
         // The start-up's search failing ends the program, as any failure
         // to build the window does; later ones are reported as any error.
@@ -105,9 +86,9 @@ void MainWindow::takeSearchNews() {
         tcpPort != malvorin::defaultTcpPort)
         for (QString& a : addresses)
             a += QStringLiteral(":%1").arg(tcpPort);
-    gui->enable_measure(!addresses.isEmpty());
     gui->addrbox->addItems(addresses);
     search_.reset();
+    measurement_presenter->searchEnded(!addresses.isEmpty());
     if (then)
         then();
     emit searchFinished();

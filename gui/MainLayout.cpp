@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <algorithm>
@@ -165,14 +166,11 @@ MainLayout::MainLayout(QWidget* parent) : QWidget(parent) {
 
 void MainLayout::guardNumberFields() {
     rangeguard = new RangeGuard(this);
-    const std::pair<QAbstractSpinBox*, QLabel*> fields[] = {
-        {probespin, probelabel}, {itargetspin, itargetlabel}, {vmaxspin, vmaxlabel},
-        {vincspin, vinclabel},   {repeatspin, repeatlabel},   {lengthspin, lengthlabel},
-        {widthspin, widthlabel}, {diamspin, diamlabel},       {thickspin, thicklabel},
-    };
-    for (const auto& [field, label] : fields)
-        rangeguard->watch(field, plainText(label->text()));
-    connect(rangeguard, &RangeGuard::clamped, this, &MainLayout::outOfRange);
+    QAbstractSpinBox* const fields[] = {probespin,  itargetspin, vmaxspin, vincspin, repeatspin,
+                                        lengthspin, widthspin,   diamspin, thickspin};
+    for (QAbstractSpinBox* field : fields)
+        rangeguard->watch(field);
+    connect(rangeguard, &RangeGuard::corrected, this, &MainLayout::entryCorrected);
 }
 
 QList<QLabel*> MainLayout::sampleLabels() const {
@@ -459,8 +457,8 @@ QGroupBox* MainLayout::buildResultsGroup() {
         *quantity.result = new ResultLabel(QStringLiteral("- ") + unit, resultsgroup);
         *quantity.deviation = new StDevLabel(QStringLiteral("\u00B1 - ") + unit, resultsgroup);
         // The values can be selected and copied, by mouse and by keyboard.
-        for (QLabel* value : {static_cast<QLabel*>(*quantity.result),
-                              static_cast<QLabel*>(*quantity.deviation)})
+        for (QLabel* value :
+             {static_cast<QLabel*>(*quantity.result), static_cast<QLabel*>(*quantity.deviation)})
             value->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
         // Screen readers read a label's text as its name; say what the value is.
@@ -503,6 +501,15 @@ QGroupBox* MainLayout::buildSaveGroup() {
         newLabel(QStringLiteral("Sample Name"), savegroup, SaveLine::forbiddenCharactersTip());
     subline = new SaveLine(QStringLiteral("Sample 1"), savegroup);
     nameRow(sublabel, subline, nullptr);
+    connect(subline, &SaveLine::refused, this, [this](const QString& characters) {
+        QStringList quoted;
+        for (const QChar c : characters)
+            quoted << QStringLiteral("\"%1\"").arg(c);
+        emit entryCorrected(
+            QStringLiteral("Sample Name cannot contain %1 (it names the data files); "
+                           "the name is unchanged")
+                .arg(quoted.join(QStringLiteral(", "))));
+    });
     // Labels above their lines: the column stays narrow and the paths long.
     pathGrid->addWidget(directlabel, 0, 0, 1, 2);
     pathGrid->addWidget(directline, 1, 0);

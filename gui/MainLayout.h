@@ -175,16 +175,18 @@ public:
     MessageText* status;
     Logo* logo;
 
-    // Watches every number field: a keystroke past a field's limit sets the
-    // limit and says so through `outOfRange`.
+    // Watches every number field: its typed text is checked when committed,
+    // and a correction is said through `entryCorrected`.
     RangeGuard* rangeguard;
 
     // The labels of the sample group, which follow their fields' enabled state.
     QList<QLabel*> sampleLabels() const;
 
 signals:
-    // A typed number was past a field's limit; the field holds the limit now.
-    void outOfRange(const QString& message);
+    // A committed number field had to be corrected (a limit, its decimals,
+    // no number), and the field holds the value the message names; or the
+    // sample name refused a character a file name cannot carry.
+    void entryCorrected(const QString& message);
 
 private:
     QGroupBox* buildControlGroup();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -20,10 +23,26 @@
 
 namespace {
 
-void write(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+std::mutex failureMutex;
+QString firstOutputFailure;
+
+// The C library buffers: a full disk shows at the flush as often as at the
+// write, so both count.
+bool write(std::FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed)
+        return true;
+    if (stream == stdout) {
+        const int code = errno;
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        if (firstOutputFailure.isEmpty())
+            firstOutputFailure = code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                           : QStringLiteral("the output was cut short");
+    }
+    return false;
 }
 
 #ifdef _WIN32
@@ -70,12 +89,21 @@ void Console::prepare() {
 #endif
 }
 
-void Console::out(const QString& text) {
-    write(stdout, text);
+bool Console::out(const QString& text) {
+    return write(stdout, text.toUtf8());
 }
 
-void Console::err(const QString& text) {
-    write(stderr, text);
+bool Console::err(const QString& text) {
+    return write(stderr, text.toUtf8());
+}
+
+bool Console::outBytes(const QByteArray& bytes) {
+    return write(stdout, bytes);
+}
+
+QString Console::outputFailure() {
+    const std::lock_guard<std::mutex> lock(failureMutex);
+    return firstOutputFailure;
 }
 
 std::vector<std::string> Console::arguments(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <vector>
@@ -18,8 +19,17 @@ public:
     static void prepare();
 
     // Writes the text as UTF-8 to standard output or standard error, flushed.
-    static void out(const QString& text);
-    static void err(const QString& text);
+    // False when not every byte reached the stream (a full disk, /dev/full):
+    // the first such failure of standard output is kept for outputFailure().
+    static bool out(const QString& text);
+    static bool err(const QString& text);
+    // Bytes as they are to standard output, flushed; false as out().
+    static bool outBytes(const QByteArray& bytes);
+
+    // Why a write to standard output failed, e.g. "No space left on device";
+    // empty while every write reached it. A program that printed its result
+    // must not end as a success when this is set.
+    static QString outputFailure();
 
     // The command line as UTF-8 words, the program's name first. On Windows
     // from the wide command line: argv there is in the ANSI code page, which

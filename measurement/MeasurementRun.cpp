@@ -233,6 +233,7 @@ RunResult MeasurementRun::execute() {
         emit front_.warnsend(warning);
         releaseControls();
         endWith(RunOutcome::Failed, warning);
+        result_.instrumentLost = true;
         return result_;
     }
     // A stop request ends a wait for a reply, not only the next step.
@@ -287,6 +288,7 @@ std::exception_ptr MeasurementRun::handleFailure(Device& dev, const std::excepti
     if (const auto warning = lostLinkWarning(error)) {
         logger()->error("Instrument at {} lost: {}", address(), whatOf(error).toStdString());
         endWith(RunOutcome::Failed, *warning);
+        result_.instrumentLost = true;
         emit front_.warnsend(*warning);
         recoverAfterError(&dev);
         return nullptr;

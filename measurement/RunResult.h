@@ -44,6 +44,9 @@ struct RunResult {
     QVector<double> repeatI, repeatV, sheetResistances;
     // Repeats that gave a finite sheet resistance.
     int validRepeats = 0;
+    // A failed run whose instrument could not be reached or was lost (the
+    // link, not the sample): a map stops there instead of going on.
+    bool instrumentLost = false;
 
     RunFactor factor;
     RunFactor thicknessFactor{1, true, Correction::Source::Rule};

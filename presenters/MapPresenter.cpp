@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "presenters/MapPresenter.h"
 
+#include "presenters/RecentMaps.h"
 #include "views/map/MapText.h"
 #include "views/map/MapView.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace presenters {
@@ -18,11 +20,30 @@ bool MapPresenter::start(const MapSession& session, const QString& path) {
         emit problem(error);
         return false;
     }
-    session_ = session;
+    adopt(session, path);
+    return true;
+}
+
+void MapPresenter::adopt(MapSession session, const QString& path) {
+    session_ = std::move(session);
     path_ = path;
     measuring_.reset();
+    RecentMaps::add(path);
+    emit started(path);
     emit changed();
-    return true;
+}
+
+QString MapPresenter::sampleOfMap(const QString& mapPath) {
+    static const QString suffix = QStringLiteral(" Map");
+    QString name = QFileInfo(mapPath).completeBaseName();
+    if (name.endsWith(suffix) && name.size() > suffix.size())
+        name.chop(suffix.size());
+    return name;
+}
+
+bool MapPresenter::remeasuring() const {
+    return session_ && measuring_ &&
+           session_->sites()[std::size_t(*measuring_)].state == MapSession::SiteState::Measured;
 }
 
 bool MapPresenter::resume(const QString& path) {
@@ -32,10 +53,7 @@ bool MapPresenter::resume(const QString& path) {
         emit problem(error);
         return false;
     }
-    session_ = std::move(loaded);
-    path_ = path;
-    measuring_.reset();
-    emit changed();
+    adopt(std::move(*loaded), path);
     return true;
 }
 
@@ -68,6 +86,12 @@ void MapPresenter::siteMeasured(int index, double sheetResistance, double deviat
 void MapPresenter::siteFailed(int index, const QString& message) {
     if (!answers(index))
         return;
+    // A site measured before keeps the value it had.
+    if (remeasuring()) {
+        measuring_.reset();
+        emit changed();
+        return;
+    }
     session_->recordFailed(index, message);
     siteChanged();
 }
@@ -82,8 +106,9 @@ void MapPresenter::cancelMeasurement() {
 void MapPresenter::redo(int index) {
     if (!session_ || measuring_ || index < 0 || index >= int(session_->sites().size()))
         return;
-    session_->redo(index);
-    siteChanged();
+    measuring_ = index;
+    emit changed();
+    emit measureRequested(index, session_->sites()[std::size_t(index)].factor);
 }
 
 void MapPresenter::skip(int index) {
@@ -129,9 +154,14 @@ QString MapPresenter::completionMessage() const {
 }
 
 void MapPresenter::connectView(views::MapView* view) {
+    connect(this, &MapPresenter::started, view, [view](const QString& path) {
+        view->beginMap(sampleOfMap(path), QFileInfo(path).completeBaseName());
+        view->setRecentMaps(RecentMaps::list());
+    });
+    view->setRecentMaps(RecentMaps::list());
     connect(this, &MapPresenter::changed, view, [this, view] {
         if (session_)
-            view->display(*session_, measuring_.has_value());
+            view->display(*session_, measuring_);
         else
             view->clearMap();
     });

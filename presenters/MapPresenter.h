@@ -32,8 +32,14 @@ public:
     std::optional<int> nextSite() const;
     // The site asked for by measureRequested and not yet answered.
     std::optional<int> measuringSite() const { return measuring_; }
+    // The site being measured had a value, which stays until a new one is
+    // measured (a redo).
+    bool remeasuring() const;
     // "Map complete: ..." with the uniformity figures.
     QString completionMessage() const;
+
+    // The sample a map kept in "NAME Map.json" is of: NAME.
+    static QString sampleOfMap(const QString& mapPath);
 
     // The view shows this presenter's map and its buttons drive it.
     void connectView(views::MapView* view);
@@ -47,6 +53,9 @@ public slots:
     void siteFailed(int index, const QString& message);
     // The measurement asked for was stopped: the site stays pending.
     void cancelMeasurement();
+    // Measures a site again (ignored while a site is measured): a measured
+    // site keeps its value until the new one comes; a failure or a stop
+    // leaves it as it was.
     void redo(int index);
     void skip(int index);
     // Continues the map kept in path. False, with problem() emitted, when it
@@ -59,6 +68,8 @@ signals:
     // siteMeasured or siteFailed.
     void measureRequested(int siteIndex, double geometricFactor);
     void changed();
+    // Another map from now on (begun or resumed), kept in path.
+    void started(const QString& path);
     // Every site measured, skipped or failed.
     void completed(const QString& message);
     // Something the user must know (the file could not be written or read).
@@ -66,6 +77,7 @@ signals:
 
 private:
     bool answers(int index) const;
+    void adopt(MapSession session, const QString& path);
     void siteChanged();
     void save();
 

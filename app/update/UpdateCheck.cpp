@@ -5,7 +5,6 @@
 #include "VersionFile.h"
 #include "fpp/Version.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -51,25 +50,6 @@ void UpdateCheck::start(const QUrl& url) {
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::onReplyFinished);
     // The transfer time-out restarts with every byte; the deadline bounds the whole check.
     deadline_.start(timeoutMs_);
-}
-
-Result UpdateCheck::checkBlocking(const QUrl& url, int timeoutMs) {
-    Result result;
-    bool done = false;
-    QEventLoop loop;
-    const QMetaObject::Connection connection =
-        connect(this, &UpdateCheck::finished, &loop, [&](const Result& r) {
-            result = r;
-            done = true;
-            loop.quit();
-        });
-    setTimeout(timeoutMs);
-    start(url);
-    if (!done) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    disconnect(connection);
-    return result;
 }
 
 void UpdateCheck::onReplyFinished() {

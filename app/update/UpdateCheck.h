@@ -42,10 +42,6 @@ public:
     // for an address that is not HTTPS, at once.
     void start(const QUrl& url);
 
-    // Runs the check to its end in a local event loop that leaves user input
-    // waiting, for the window's start-up check and the Help menu's check.
-    Result checkBlocking(const QUrl& url, int timeoutMs);
-
 signals:
     void finished(const fpp::update::Result& result);
 

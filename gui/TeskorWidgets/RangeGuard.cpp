@@ -4,78 +4,164 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QValidator>
+#include <cmath>
 #include <optional>
 
 namespace {
 
-const char* const nameProperty = "rangeGuardName";
-
-struct Range {
+struct Field {
     double minimum;
     double maximum;
+    int decimals;
 };
 
-std::optional<Range> rangeOf(const QAbstractSpinBox* box) {
+std::optional<Field> fieldOf(const QAbstractSpinBox* box) {
     if (const auto* real = qobject_cast<const QDoubleSpinBox*>(box))
-        return Range{real->minimum(), real->maximum()};
+        return Field{real->minimum(), real->maximum(), real->decimals()};
     if (const auto* whole = qobject_cast<const QSpinBox*>(box))
-        return Range{static_cast<double>(whole->minimum()), static_cast<double>(whole->maximum())};
+        return Field{static_cast<double>(whole->minimum()), static_cast<double>(whole->maximum()),
+                     0};
     return std::nullopt;
 }
 
-void setToLimit(QAbstractSpinBox* box, double limit) {
-    if (auto* real = qobject_cast<QDoubleSpinBox*>(box))
-        real->setValue(limit);
-    else if (auto* whole = qobject_cast<QSpinBox*>(box))
-        whole->setValue(static_cast<int>(limit));
+double valueOf(const QAbstractSpinBox* box) {
+    if (const auto* real = qobject_cast<const QDoubleSpinBox*>(box))
+        return real->value();
+    if (const auto* whole = qobject_cast<const QSpinBox*>(box))
+        return whole->value();
+    return 0;
 }
 
-// The line's text as it would read with the key's text typed into it.
-QString typedText(const QLineEdit& line, const QString& keyText) {
-    QString text = line.text();
-    if (line.hasSelectedText())
-        return text.replace(line.selectionStart(), line.selectedText().size(), keyText);
-    return text.insert(line.cursorPosition(), keyText);
+// The field takes `value` as it takes any: rounded to its decimals.
+void setValueOf(QAbstractSpinBox* box, double value) {
+    if (auto* real = qobject_cast<QDoubleSpinBox*>(box))
+        real->setValue(value);
+    else if (auto* whole = qobject_cast<QSpinBox*>(box))
+        whole->setValue(static_cast<int>(std::lround(value)));
+}
+
+// Text on its way to being a number: a sign, digits, and for fields with
+// decimals one decimal point (the locale's).
+QRegularExpression numberInTheMaking(const QLocale& locale, bool decimals) {
+    const QString point = QRegularExpression::escape(QString(locale.decimalPoint()));
+    const QString digits =
+        decimals ? QStringLiteral("\\d*(%1\\d*)?").arg(point) : QStringLiteral("\\d*");
+    return QRegularExpression(QStringLiteral("^\\s*[+-]?%1\\s*$").arg(digits));
+}
+
+// The field's own validator, widened to let any number in the making be
+// typed: whether it fits the field is decided when it is committed.
+class TypingValidator : public QValidator {
+public:
+    TypingValidator(QAbstractSpinBox* box, bool decimals)
+        : QValidator(box), box_(box), pattern_(numberInTheMaking(box->locale(), decimals)) {}
+
+    State validate(QString& input, int& position) const override {
+        QString copy = input;
+        const State own = box_->validate(copy, position);
+        if (own != Invalid) {
+            input = copy;
+            return own;
+        }
+        return pattern_.match(input).hasMatch() ? Intermediate : Invalid;
+    }
+
+    void fixup(QString& input) const override { box_->fixup(input); }
+
+private:
+    QAbstractSpinBox* box_;
+    QRegularExpression pattern_;
+};
+
+QLineEdit* lineOf(const QAbstractSpinBox* box) {
+    return box->findChild<QLineEdit*>();
+}
+
+bool isCommitKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
 
 RangeGuard::RangeGuard(QObject* parent) : QObject(parent) {}
 
-void RangeGuard::watch(QAbstractSpinBox* box, const QString& name) {
-    box->setProperty(nameProperty, name);
+void RangeGuard::watch(QAbstractSpinBox* box) {
+    const auto field = fieldOf(box);
+    QLineEdit* line = lineOf(box);
+    if (!field || !line)
+        return;
+    // The value follows the text only when it is committed.
+    box->setKeyboardTracking(false);
+    line->setValidator(new TypingValidator(box, field->decimals > 0));
     box->installEventFilter(this);
+    boxes_ << box;
+}
+
+void RangeGuard::commitAll() {
+    for (QAbstractSpinBox* box : std::as_const(boxes_))
+        if (box)
+            commit(box);
 }
 
 QString RangeGuard::message(const QString& name, const QString& typed, bool above,
                             const QString& limit) {
     return QStringLiteral("%1: %2 is %3 %4, set to %4")
-        .arg(name, typed, above ? QStringLiteral("above the maximum") : QStringLiteral("below the minimum"),
+        .arg(name, typed,
+             above ? QStringLiteral("above the maximum") : QStringLiteral("below the minimum"),
              limit);
 }
 
 bool RangeGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto* box = qobject_cast<QAbstractSpinBox*>(watched);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QLineEdit* line = box ? box->findChild<QLineEdit*>() : nullptr;
-    const auto range = rangeOf(box);
-    if (!line || !range || key->text().isEmpty() || !key->text().at(0).isPrint())
-        return false;
-    QString candidate = typedText(*line, key->text());
+    // Before the field itself takes its text: what it then reads is a value
+    // it accepts, the one the message names.
+    // A context menu taking the focus commits nothing yet.
+    const bool focusOut = event->type() == QEvent::FocusOut &&
+                          static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    if (isCommitKey(event) || focusOut)
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(watched))
+            commit(box);
+    return false;
+}
+
+void RangeGuard::commit(QAbstractSpinBox* box) {
+    const auto field = fieldOf(box);
+    const QLineEdit* line = lineOf(box);
+    if (!field || !line)
+        return;
+    QString text = line->text();
     int position = line->cursorPosition();
-    if (box->validate(candidate, position) != QValidator::Invalid)
-        return false;
-    bool ok = false;
-    const QString trimmed = candidate.trimmed();
-    const double typed = box->locale().toDouble(trimmed, &ok);
-    if (!ok || (typed >= range->minimum && typed <= range->maximum))
-        return false;
-    const bool above = typed > range->maximum;
-    setToLimit(box, above ? range->maximum : range->minimum);
-    box->selectAll();
-    emit clamped(message(box->property(nameProperty).toString(), trimmed, above, box->text()));
-    return true;
+    if (box->validate(text, position) == QValidator::Acceptable) {
+        box->interpretText();
+        return;
+    }
+    const QString name = box->accessibleName();
+    const QString typed = line->text().trimmed();
+    bool number = false;
+    const double value = box->locale().toDouble(typed, &number);
+    if (!number) {
+        setValueOf(box, valueOf(box)); // shows the value it keeps
+        emit corrected(
+            typed.isEmpty()
+                ? QStringLiteral("%1: no number given, kept at %2").arg(name, box->text())
+                : QStringLiteral("%1: \"%2\" is not a number, kept at %3")
+                      .arg(name, typed, box->text()));
+        return;
+    }
+    if (value > field->maximum || value < field->minimum) {
+        const bool above = value > field->maximum;
+        setValueOf(box, above ? field->maximum : field->minimum);
+        emit corrected(message(name, typed, above, box->text()));
+        return;
+    }
+    setValueOf(box, value);
+    if (valueOf(box) != value)
+        emit corrected(
+            QStringLiteral("%1: %2 has more decimals than the field keeps (%3), set to %4")
+                .arg(name, typed, QString::number(field->decimals), box->text()));
 }

@@ -11,6 +11,8 @@ namespace {
 // The axes stop at yocto and yotta.
 constexpr int smallestExponent = -24;
 constexpr int largestExponent = 24;
+// A double's digits: no step needs more decimals than this to be told apart.
+constexpr int mostDecimals = 15;
 
 } // namespace
 
@@ -30,16 +32,37 @@ bool SiAxisTicker::updateFor(const QCPRange& range) {
     return true;
 }
 
+int SiAxisTicker::decimalsForStep(double step) {
+    step = std::abs(step);
+    if (!std::isfinite(step) || step == 0)
+        return 0;
+    int decimals = std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, mostDecimals);
+    // 2.5e-5 is not a whole number of 1e-5: one decimal more.
+    while (decimals < mostDecimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) <= 1e-6 * scaled)
+            break;
+        ++decimals;
+    }
+    return decimals;
+}
+
 QString SiAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                                    int precision) {
-    return QCPAxisTicker::getTickLabel(tick / SiPrefix::power(m_exponent), locale, formatChar,
-                                       precision);
+    if (m_step <= 0)
+        return QCPAxisTicker::getTickLabel(tick / SiPrefix::power(m_exponent), locale, formatChar,
+                                           precision);
+    const double power = SiPrefix::power(m_exponent);
+    // The tick at zero is zero, whatever rounding left of it (-1e-17).
+    const double value = std::abs(tick) < m_step * 1e-6 ? 0.0 : tick / power;
+    return locale.toString(value, 'f', decimalsForStep(m_step / power));
 }
 
 double SiAxisTicker::getTickStep(const QCPRange& range) {
-    const double step = QCPAxisTicker::getTickStep(range);
-    if (!m_integerSteps)
-        return step;
+    double step = QCPAxisTicker::getTickStep(range);
     // 2.5 becomes 2 and 0.5 becomes 1: ticks stand on whole repeats.
-    return std::max(1.0, std::floor(step));
+    if (m_integerSteps)
+        step = std::max(1.0, std::floor(step));
+    m_step = step;
+    return step;
 }

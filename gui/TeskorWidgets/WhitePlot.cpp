@@ -139,10 +139,13 @@ QString WhitePlot::csvText() const {
     return text;
 }
 
+// Shown and left to the event loop (no loop of its own): the menu deletes
+// itself once closed.
 void WhitePlot::showContextMenu(const QPoint& position) {
-    QMenu menu(this);
-    fillContextMenu(menu);
-    menu.exec(mapToGlobal(position));
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillContextMenu(*menu);
+    menu->popup(mapToGlobal(position));
 }
 
 void WhitePlot::fillContextMenu(QMenu& menu) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,23 @@ const QString columns = QStringLiteral("id, pending, document");
 // Qt SQL binds as NULL) stores the empty text.
 QString textValue(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+// A value as libpq's connection string reads it: in single quotes, with
+// backslash and quote escaped.
+QString quoted(QString value) {
+    value.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    value.replace(QLatin1String("'"), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// Our time-out first: the address's own parameters come after it, and libpq
+// takes the last of a keyword given twice.
+QString postgresqlOptions(const CatalogueUrl& url) {
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(postgresqlConnectTimeoutS)};
+    for (const auto& [key, value] : url.parameters)
+        options << key + QLatin1Char('=') + quoted(value);
+    return options.join(QLatin1Char(';'));
 }
 
 } // namespace
@@ -68,8 +86,11 @@ CatalogueResult<std::unique_ptr<Catalogue>> Catalogue::open(const QString& urlTe
             problem = connected.error;
         else
             problem = CatalogueSchema::migrate(catalogue->db_, url->engine, url->display());
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
+            catalogue->hasSummaries_ =
+                catalogue->db_.record(QStringLiteral("runs")).contains(QStringLiteral("map_name"));
             return Result::success(std::move(catalogue));
+        }
         const bool locked = url->engine == CatalogueUrl::Engine::Sqlite &&
                             problem.contains(QLatin1String("locked"), Qt::CaseInsensitive);
         if (!locked || std::chrono::steady_clock::now() > giveUp)
@@ -102,7 +123,7 @@ CatalogueResult<bool> Catalogue::connect() {
         db_.setPort(url_.port);
         db_.setDatabaseName(url_.database);
         db_.setUserName(url_.user);
-        db_.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(postgresqlConnectTimeoutS));
+        db_.setConnectOptions(postgresqlOptions(url_));
     }
     if (!db_.open()) {
         const QSqlError fault = db_.lastError();
@@ -133,16 +154,13 @@ bool Catalogue::begin(QString* error) {
                         error);
 }
 
-CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending) {
-    using Result = CatalogueResult<qint64>;
+bool Catalogue::insert(const RunDocument& document, bool pending, qint64* id, QString* error) {
     const QString uuid = document.uuid.toString(QUuid::WithoutBraces);
-    QString error;
-    if (!begin(&error))
-        return Result::failure(failure(QStringLiteral("write to"), error));
     QSqlQuery insert(db_);
     insert.prepare(QStringLiteral(
         "INSERT INTO runs (uuid, start_time, start_ms, sample, operator, notes, outcome, pending, "
-        "document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
+        "map_name, mean_ohm_sq, deviation_ohm_sq, n, document) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
     insert.addBindValue(uuid);
     insert.addBindValue(IsoTime::format(document.start));
     insert.addBindValue(document.start.toMSecsSinceEpoch());
@@ -151,13 +169,34 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
     insert.addBindValue(textValue(document.notes));
     insert.addBindValue(RunDocument::outcomeWord(document.outcome));
     insert.addBindValue(pending ? 1 : 0);
-    insert.addBindValue(QString::fromUtf8(document.toJsonText()));
+    insert.addBindValue(textValue(document.mapName()));
+    insert.addBindValue(SqlExec::real(document.results.mean));
+    insert.addBindValue(SqlExec::real(document.results.deviation));
+    insert.addBindValue(document.results.n);
+    insert.addBindValue(QString::fromUtf8(document.toCompactJsonText()));
     QSqlQuery find(db_);
     find.prepare(QStringLiteral("SELECT id FROM runs WHERE uuid = ?"));
     find.addBindValue(uuid);
-    const bool written = SqlExec::run(insert, &error) && SqlExec::run(find, &error) && find.next();
-    const qint64 id = written ? find.value(0).toLongLong() : 0;
+    const bool written = SqlExec::run(insert, error) && SqlExec::run(find, error) && find.next();
+    *id = written ? find.value(0).toLongLong() : 0;
     find.finish();
+    return written;
+}
+
+CatalogueResult<std::vector<qint64>> Catalogue::add(const std::vector<RunDocument>& documents,
+                                                    bool pending) {
+    using Result = CatalogueResult<std::vector<qint64>>;
+    QString error;
+    if (!begin(&error))
+        return Result::failure(failure(QStringLiteral("write to"), error));
+    std::vector<qint64> ids;
+    ids.reserve(documents.size());
+    bool written = true;
+    for (std::size_t i = 0; written && i < documents.size(); ++i) {
+        qint64 id = 0;
+        written = insert(documents[i], pending, &id, &error);
+        ids.push_back(id);
+    }
     if (!written || !SqlExec::run(db_, QStringLiteral("COMMIT"), &error)) {
         QString ignored;
         SqlExec::run(db_, QStringLiteral("ROLLBACK"), &ignored);
@@ -165,13 +204,22 @@ CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending
             failure(QStringLiteral("write to"),
                     error.isEmpty() ? QStringLiteral("the run was not stored") : error));
     }
-    return Result::success(id);
+    return Result::success(std::move(ids));
 }
 
-CatalogueResult<std::vector<StoredRun>>
-Catalogue::select(const QString& where, const QVariantList& values, const QString& order) {
-    using Result = CatalogueResult<std::vector<StoredRun>>;
+CatalogueResult<qint64> Catalogue::add(const RunDocument& document, bool pending) {
+    auto added = add(std::vector<RunDocument>{document}, pending);
+    if (!added.ok())
+        return CatalogueResult<qint64>::failure(added.error);
+    return CatalogueResult<qint64>::success(added.value->front());
+}
+
+CatalogueResult<qint64> Catalogue::visit(const QString& where, const QVariantList& values,
+                                         const QString& order, const Visit& visitor) {
+    using Result = CatalogueResult<qint64>;
     QSqlQuery query(db_);
+    // Forward only: SQLite steps through the rows, PostgreSQL's client
+    // fetches them one at a time, so no whole result is held.
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT %1 FROM runs%2 ORDER BY %3")
@@ -181,39 +229,148 @@ Catalogue::select(const QString& where, const QVariantList& values, const QStrin
     QString error;
     if (!SqlExec::run(query, &error))
         return Result::failure(failure(QStringLiteral("read"), error));
-    std::vector<StoredRun> runs;
+    qint64 count = 0;
     while (query.next()) {
         const qint64 id = query.value(0).toLongLong();
         RunDocumentParse parsed = RunDocument::fromJsonText(query.value(2).toString().toUtf8());
         if (!parsed.ok())
             return Result::failure(failure(QStringLiteral("read"),
                                            QStringLiteral("run %1: %2").arg(id).arg(parsed.error)));
-        runs.push_back({id, std::move(*parsed.document), query.value(1).toInt() != 0});
+        ++count;
+        if (!visitor({id, std::move(*parsed.document), query.value(1).toInt() != 0}))
+            break;
     }
+    return Result::success(count);
+}
+
+CatalogueResult<std::vector<StoredRun>>
+Catalogue::select(const QString& where, const QVariantList& values, const QString& order) {
+    using Result = CatalogueResult<std::vector<StoredRun>>;
+    std::vector<StoredRun> runs;
+    const auto visited = visit(where, values, order, [&runs](StoredRun&& run) {
+        runs.push_back(std::move(run));
+        return true;
+    });
+    if (!visited.ok())
+        return Result::failure(visited.error);
     return Result::success(std::move(runs));
 }
 
+Catalogue::Query Catalogue::queryOf(const RunFilter& filter) const {
+    Query query;
+    const auto when = [&query](const QString& condition, const QVariant& value) {
+        query.conditions << condition;
+        query.values << value;
+    };
+    if (!filter.sample.isEmpty())
+        when(QStringLiteral("sample = ?"), filter.sample);
+    if (!filter.operatorName.isEmpty())
+        when(QStringLiteral("operator = ?"), filter.operatorName);
+    if (filter.from.isValid())
+        when(QStringLiteral("start_ms >= ?"), filter.from.toMSecsSinceEpoch());
+    if (filter.to.isValid())
+        when(QStringLiteral("start_ms <= ?"), filter.to.toMSecsSinceEpoch());
+    // An older catalogue has no map column: its documents say (forEach).
+    const bool mapInSql = filter.map.isEmpty() || hasSummaries_;
+    if (!filter.map.isEmpty() && mapInSql)
+        when(QStringLiteral("map_name = ?"), filter.map);
+    query.order = QStringLiteral("start_ms DESC, id DESC");
+    if (filter.limit > 0 && mapInSql)
+        query.order += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    return query;
+}
+
+CatalogueResult<qint64> Catalogue::forEach(const RunFilter& filter, const Visit& visitor) {
+    const Query query = queryOf(filter);
+    const QString where = query.conditions.join(QStringLiteral(" AND "));
+    if (filter.map.isEmpty() || hasSummaries_)
+        return visit(where, query.values, query.order, visitor);
+    qint64 kept = 0;
+    const auto visited = visit(where, query.values, query.order, [&](StoredRun&& run) {
+        if (run.document.mapName() != filter.map)
+            return true;
+        ++kept;
+        return visitor(std::move(run)) && (filter.limit <= 0 || kept < filter.limit);
+    });
+    if (!visited.ok())
+        return visited;
+    return CatalogueResult<qint64>::success(kept);
+}
+
 CatalogueResult<std::vector<StoredRun>> Catalogue::list(const RunFilter& filter) {
-    QStringList conditions;
-    QVariantList values;
-    if (!filter.sample.isEmpty()) {
-        conditions << QStringLiteral("sample = ?");
-        values << filter.sample;
+    using Result = CatalogueResult<std::vector<StoredRun>>;
+    std::vector<StoredRun> runs;
+    const auto visited = forEach(filter, [&runs](StoredRun&& run) {
+        runs.push_back(std::move(run));
+        return true;
+    });
+    if (!visited.ok())
+        return Result::failure(visited.error);
+    return Result::success(std::move(runs));
+}
+
+namespace {
+
+RunSummary summaryOf(const StoredRun& run) {
+    RunSummary out;
+    out.id = run.id;
+    out.start = run.document.start;
+    out.sample = run.document.sample;
+    out.operatorName = run.document.operatorName;
+    out.outcome = run.document.outcome;
+    out.results.mean = run.document.results.mean;
+    out.results.deviation = run.document.results.deviation;
+    out.results.n = run.document.results.n;
+    out.pending = run.pending;
+    return out;
+}
+
+double realOf(const QVariant& value) {
+    return value.isNull() ? RunDocument::notANumber : value.toDouble();
+}
+
+} // namespace
+
+CatalogueResult<std::vector<RunSummary>> Catalogue::summaries(const RunFilter& filter) {
+    using Result = CatalogueResult<std::vector<RunSummary>>;
+    std::vector<RunSummary> out;
+    if (!hasSummaries_) {
+        const auto visited = forEach(filter, [&out](StoredRun&& run) {
+            out.push_back(summaryOf(run));
+            return true;
+        });
+        return visited.ok() ? Result::success(std::move(out)) : Result::failure(visited.error);
     }
-    if (!filter.operatorName.isEmpty()) {
-        conditions << QStringLiteral("operator = ?");
-        values << filter.operatorName;
+    const Query parts = queryOf(filter);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT id, pending, start_time, sample, operator, outcome, "
+                       "mean_ohm_sq, deviation_ohm_sq, n FROM runs%1 ORDER BY %2")
+            .arg(parts.conditions.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" WHERE ") + parts.conditions.join(QStringLiteral(" AND ")),
+                 parts.order));
+    for (const QVariant& value : parts.values)
+        query.addBindValue(value);
+    QString error;
+    if (!SqlExec::run(query, &error))
+        return Result::failure(failure(QStringLiteral("read"), error));
+    while (query.next()) {
+        RunSummary run;
+        run.id = query.value(0).toLongLong();
+        run.pending = query.value(1).toInt() != 0;
+        run.start = IsoTime::parse(query.value(2).toString()).value_or(QDateTime());
+        run.sample = query.value(3).toString();
+        run.operatorName = query.value(4).toString();
+        run.outcome = RunDocument::outcomeFromWord(query.value(5).toString())
+                          .value_or(RunDocument::Outcome::Failed);
+        run.results.mean = realOf(query.value(6));
+        run.results.deviation = realOf(query.value(7));
+        run.results.n = query.value(8).toInt();
+        out.push_back(std::move(run));
     }
-    if (filter.from.isValid()) {
-        conditions << QStringLiteral("start_ms >= ?");
-        values << filter.from.toMSecsSinceEpoch();
-    }
-    if (filter.to.isValid()) {
-        conditions << QStringLiteral("start_ms <= ?");
-        values << filter.to.toMSecsSinceEpoch();
-    }
-    return select(conditions.join(QStringLiteral(" AND ")), values,
-                  QStringLiteral("start_ms DESC, id DESC"));
+    return Result::success(std::move(out));
 }
 
 CatalogueResult<StoredRun> Catalogue::get(qint64 id) {

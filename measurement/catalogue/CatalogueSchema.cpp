@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/catalogue/CatalogueSchema.h"
 
+#include "measurement/catalogue/RunDocument.h"
+#include "measurement/catalogue/RunDocumentParse.h"
 #include "measurement/catalogue/SqlExec.h"
 
 #include <QDateTime>
@@ -82,11 +84,80 @@ bool toVersion2(QSqlDatabase& db, Engine, QString* error) {
            fillNotes(db, error);
 }
 
+// The listing's columns of one stored document, and the document compact
+// with its content unchanged. A document that does not read keeps its text
+// and empty columns; a listing shows "-" for it.
+bool fillSummary(QSqlDatabase& db, qint64 id, const QByteArray& text, QString* error) {
+    const QJsonDocument json = QJsonDocument::fromJson(text);
+    const RunDocumentParse parsed = RunDocument::fromJsonText(text);
+    RunDocument doc;
+    if (parsed.ok())
+        doc = *parsed.document;
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE runs SET map_name = ?, mean_ohm_sq = ?, "
+                                  "deviation_ohm_sq = ?, n = ?, document = ? WHERE id = ?"));
+    update.addBindValue(doc.mapName().isNull() ? QStringLiteral("") : doc.mapName());
+    update.addBindValue(SqlExec::real(parsed.ok() ? doc.results.mean : RunDocument::notANumber));
+    update.addBindValue(
+        SqlExec::real(parsed.ok() ? doc.results.deviation : RunDocument::notANumber));
+    update.addBindValue(parsed.ok() ? doc.results.n : 0);
+    update.addBindValue(json.isObject() ? QString::fromUtf8(json.toJson(QJsonDocument::Compact))
+                                        : QString::fromUtf8(text));
+    update.addBindValue(id);
+    return SqlExec::run(update, error);
+}
+
+// A batch of rows at a time: a lab catalogue may hold many runs, and
+// PostgreSQL's client would read one whole result into memory.
+bool fillSummaries(QSqlDatabase& db, QString* error) {
+    constexpr int batch = 500;
+    qint64 after = 0; // ids start at 1
+    for (;;) {
+        std::vector<std::pair<qint64, QByteArray>> rows;
+        {
+            QSqlQuery select(db);
+            select.setForwardOnly(true);
+            select.prepare(
+                QStringLiteral("SELECT id, document FROM runs WHERE id > ? ORDER BY id LIMIT %1")
+                    .arg(batch));
+            select.addBindValue(after);
+            if (!SqlExec::run(select, error))
+                return false;
+            while (select.next())
+                rows.emplace_back(select.value(0).toLongLong(),
+                                  select.value(1).toString().toUtf8());
+        }
+        if (rows.empty())
+            return true;
+        for (const auto& [id, text] : rows)
+            if (!fillSummary(db, id, text, error))
+                return false;
+        after = rows.back().first;
+    }
+}
+
+bool toVersion3(QSqlDatabase& db, Engine engine, QString* error) {
+    const QString real =
+        engine == Engine::Sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    QStringList statements{
+        QStringLiteral("ALTER TABLE runs ADD COLUMN map_name TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN mean_ohm_sq %1").arg(real),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN deviation_ohm_sq %1").arg(real),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN n INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("CREATE INDEX runs_map ON runs (map_name, start_ms)")};
+    // SQLite's index on start_ms already ends in the row id; PostgreSQL's
+    // needs the id to hand out the newest runs in order without a sort.
+    if (engine == Engine::Postgresql)
+        statements << QStringLiteral("DROP INDEX runs_start")
+                   << QStringLiteral("CREATE INDEX runs_start_id ON runs (start_ms, id)");
+    return runAll(db, statements, error) && fillSummaries(db, error);
+}
+
 using Step = std::function<bool(QSqlDatabase&, Engine, QString*)>;
 
 // steps[k] brings version k to version k + 1.
 const std::vector<Step>& steps() {
-    static const std::vector<Step> all{createVersion1, toVersion2};
+    static const std::vector<Step> all{createVersion1, toVersion2, toVersion3};
     return all;
 }
 

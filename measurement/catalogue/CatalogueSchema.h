@@ -14,9 +14,17 @@
 //      document), schema_version(version, applied_at)
 //   2  runs gains notes (filled from the documents) and pending; indexes on
 //      sample, operator and start time
+//   3  runs gains the listing's columns (map_name, mean_ohm_sq,
+//      deviation_ohm_sq, n), filled from the documents, which are stored
+//      compact from then on; an index on map_name and, on PostgreSQL, one
+//      on (start_ms, id) for the newest runs
 namespace CatalogueSchema {
 
-inline constexpr int currentVersion = 2;
+inline constexpr int currentVersion = 3;
+
+// The first version with the listing's columns: an older catalogue read as
+// it is gives its listing from the documents.
+inline constexpr int summaryVersion = 3;
 
 // The database's version: 0 for an empty database, -1 with *error for one
 // that holds tables but no catalogue, or when it cannot be read.

@@ -3,10 +3,14 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
-// Where a catalogue lives: "sqlite:PATH" or "postgresql://USER@HOST:PORT/DB".
-// A PostgreSQL address never carries a password; the server's client library
-// takes it from PGPASSWORD or ~/.pgpass.
+// Where a catalogue lives: "sqlite:PATH" or "postgresql://USER@HOST:PORT/DB"
+// ("postgres://" alike), the latter with libpq's connection parameters as its
+// query ("?sslmode=verify-full&sslrootcert=/etc/lab-ca.pem"). A PostgreSQL
+// address never carries a password; the server's client library takes it
+// from PGPASSWORD or ~/.pgpass.
 class CatalogueUrl {
 public:
     enum class Engine { Sqlite, Postgresql };
@@ -17,6 +21,8 @@ public:
     QString host;     // PostgreSQL
     int port = 5432;  // PostgreSQL
     QString database; // PostgreSQL
+    // PostgreSQL: the query's libpq parameters (keyword, value) in order.
+    std::vector<std::pair<QString, QString>> parameters;
 
     // The file name of the default catalogue in the profile folder.
     static constexpr char defaultFileName[] = "catalogue.sqlite";
@@ -29,6 +35,12 @@ public:
 
     // The address without anything secret, for messages.
     QString display() const;
+
+    // An address as a user wrote it, fit to be shown: the password of the
+    // user part ("USER:PASSWORD@") and password query parameters removed,
+    // everything else as written. For messages about an address that may not
+    // even parse.
+    static QString redacted(const QString& text);
 
 private:
     static std::optional<CatalogueUrl> parsePostgresql(const QString& text, QString* error);

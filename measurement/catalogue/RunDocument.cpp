@@ -357,6 +357,18 @@ QByteArray RunDocument::toJsonText() const {
     return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
 }
 
+QByteArray RunDocument::toCompactJsonText() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+}
+
+QString RunDocument::mapName() const {
+    const QString site = map.value(QStringLiteral("site")).toString();
+    const QString suffix = QStringLiteral(" site ") + site;
+    if (site.isEmpty() || !sample.endsWith(suffix))
+        return {};
+    return sample.left(sample.size() - suffix.size());
+}
+
 RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     JsonReader in(object);
     RunDocumentParse result;

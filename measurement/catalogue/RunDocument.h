@@ -129,14 +129,21 @@ public:
     Outcome outcome = Outcome::Failed;
     QString outcomeMessage;
     QStringList files; // paths of the files the run wrote
-    // A run at one site of a map: "site" names it, the rest is the map with
-    // every site measured so far, this one included, and its uniformity.
+    // A run at one site of a map: the map's "id" and the "site" (see
+    // RunDocumentBuilder::mapOfSite); older documents carry the whole map.
     // Empty for a run that is no map site.
     QJsonObject map;
 
     QJsonObject toJson() const;
-    // Indented UTF-8 JSON text of toJson().
+    // Indented UTF-8 JSON text of toJson(), as files and standard output
+    // carry it.
     QByteArray toJsonText() const;
+    // The same document without indentation, as the catalogue stores it.
+    QByteArray toCompactJsonText() const;
+
+    // The map this run is a site of: its sample name without the " site
+    // LABEL" both front ends give a site's run; empty for a run at no site.
+    QString mapName() const;
 
     static RunDocumentParse fromJson(const QJsonObject& object);
     // Reads JSON text; bad JSON or a bad document gives a message, never a throw.

@@ -87,6 +87,8 @@ MapRun::SiteOutcome RunDocumentBuilder::siteOutcome(const RunResult& result) {
     using Kind = MapRun::SiteOutcome::Kind;
     if (result.outcome == RunOutcome::Stopped)
         return {Kind::Stopped, 0, 0, 0, {}};
+    if (result.outcome == RunOutcome::Failed && result.instrumentLost)
+        return {Kind::Lost, 0, 0, 0, result.message};
     const QVector<double> valid = result.validSheetResistances();
     if (result.outcome != RunOutcome::Completed || valid.isEmpty())
         return {Kind::Failed, 0, 0, 0, result.message};
@@ -98,17 +100,16 @@ MapRun::SiteOutcome RunDocumentBuilder::siteOutcome(const RunResult& result) {
             {}};
 }
 
-QJsonObject RunDocumentBuilder::mapOfSite(const MapSession& session, int index,
-                                          const RunResult& result) {
-    MapSession withSite = session;
-    const MapRun::SiteOutcome o = siteOutcome(result);
-    if (o.kind == MapRun::SiteOutcome::Kind::Measured)
-        withSite.recordMeasured(index, o.sheetResistance, o.deviation, o.repeats);
-    else if (o.kind == MapRun::SiteOutcome::Kind::Failed)
-        withSite.recordFailed(index, o.message);
-    QJsonObject map = withSite.toJson();
-    map.insert(QStringLiteral("site"), session.sites().at(std::size_t(index)).site.label);
-    return map;
+QJsonObject RunDocumentBuilder::mapOfSite(const MapSession& session, int index) {
+    const MapSession::SiteResult& site = session.sites().at(std::size_t(index));
+    return {{"id", session.id()},
+            {"site", site.site.label},
+            {"siteIndex", index + 1},
+            {"siteCount", int(session.sites().size())},
+            {"pattern", session.patternName()},
+            {"x", site.site.x},
+            {"y", site.site.y},
+            {"factor", site.factor}};
 }
 
 RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {

@@ -34,7 +34,9 @@ public:
     // deviation of the valid repeats), failed (with the run's message) or
     // stopped (the site stays pending).
     static MapRun::SiteOutcome siteOutcome(const RunResult& result);
-    // The map as the run at site `index` carries it in its document: the
-    // session with this run's outcome in it, and "site" naming the site.
-    static QJsonObject mapOfSite(const MapSession& session, int index, const RunResult& result);
+    // The map as the run at site `index` names it in its document: the
+    // map's identity (as its file keeps it), the site's label, number,
+    // place and factor. The map itself stays in its file: a document does
+    // not grow with the map.
+    static QJsonObject mapOfSite(const MapSession& session, int index);
 };

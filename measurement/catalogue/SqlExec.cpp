@@ -2,6 +2,7 @@
 #include "measurement/catalogue/SqlExec.h"
 
 #include <QSqlError>
+#include <cmath>
 
 namespace SqlExec {
 namespace {
@@ -27,6 +28,10 @@ bool run(QSqlDatabase& db, const QString& statement, QString* error) {
         return true;
     *error = messageOf(query);
     return false;
+}
+
+QVariant real(double value) {
+    return std::isfinite(value) ? QVariant(value) : QVariant(QVariant::Double);
 }
 
 } // namespace SqlExec

@@ -7,11 +7,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 // The map options of fpp-measure and what they make: a map session for the
 // sample the settings describe (a disc for "Circular", a rectangle for
-// "Rectangular"), resumed from its file when that file already holds one.
+// "Rectangular"), resumed from its file only when that file holds the same
+// map (sample, probe spacing and direction, sites) with sites still to
+// measure.
 class MapCommand {
 public:
     struct Options {
@@ -20,14 +25,27 @@ public:
         double direction = 0;      // probe line, degrees from the x axis
         QString siteCommand;       // empty: the probe is placed by hand
         QString mapFile;           // where the map is kept after every site
+        bool newMap = false;       // a new map even where the file holds one
+        bool retryFailed = false;  // sites failing now get a second try
     };
 
     struct Prepared {
         std::optional<MapSession> session;
         QString error; // why there is no map
         bool resumed = false;
+        int retried = 0; // failed sites of the resumed map, pending again
+        // The map file holds an older map that keepOldMap() moves aside.
+        bool replacesOld = false;
     };
     static Prepared prepare(const Options& options, const ProfileSettings& settings);
+
+    // One process a map file: MapFileLock, its refusal naming the way out.
+    static std::unique_ptr<QLockFile> lock(const QString& mapFile, QString& error);
+    // "NAME Map (2).json": the first free name for an old map file kept aside.
+    static QString keptName(const QString& mapFile);
+    // Moves the old map file to keptName(); the name it got, or nullopt with
+    // `error` set.
+    static std::optional<QString> keepOldMap(const QString& mapFile, QString& error);
 
     // The sample outline of the settings.
     static SampleShape shapeOf(const ProfileSettings& settings);
@@ -36,6 +54,9 @@ public:
 
     // One line a site: "Site 3 (x = 22.5 mm, y = 0 mm): 104.1 Ω/square ± 0.2 Ω/square".
     static QString siteLine(const MapSession& session, int index);
-    // The uniformity figures, each with its name and definition.
+    // The uniformity figures, each with its name and definition; with no
+    // site measured, one line that says so.
     static QStringList uniformityLines(const MapSession& session);
+    // A plan's refusal with the options that change it named.
+    static QString withOptionNames(const QString& message);
 };

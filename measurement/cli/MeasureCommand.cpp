@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -33,11 +34,14 @@
 
 namespace {
 
+// Standard output's failures are kept by Console and end the program with
+// an error (execute()).
 void writeLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    const QString text = line + QLatin1Char('\n');
+    if (stream == stdout)
+        Console::out(text);
+    else
+        Console::err(text);
 }
 
 struct NumericOption {
@@ -89,7 +93,7 @@ const std::pair<const char*, const char*> valueOptions[] = {
     {"direction", "DEG"},
     {"site-command", "CMD"},
     {"map-file", "FILE"}};
-const char* const switches[] = {"search", "no-save", "version", "json"};
+const char* const switches[] = {"search", "no-save", "version", "json", "new-map", "retry-failed"};
 
 QList<QCommandLineOption> commandLineOptions() {
     QList<QCommandLineOption> options{
@@ -166,7 +170,7 @@ QString MeasureCommand::usage() {
         "                   [--thickness-tolerance UM]\n"
         "                   [--plan PATTERN|FILE [--edge-exclusion MM] [--rotation DEG]\n"
         "                    [--margin MM] [--direction DEG] [--site-command CMD]\n"
-        "                    [--map-file FILE]]\n"
+        "                    [--map-file FILE] [--new-map] [--retry-failed]]\n"
         "       fpp-measure --help | --version\n"
         "\n"
         "Measures the sheet resistance of one sample. Settings start from the default\n"
@@ -178,7 +182,8 @@ QString MeasureCommand::usage() {
         "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
         "defaults (8888, 8889, 255.255.255.255), as in the window.\n"
         "Every run that reaches the instrument is stored in the catalogue: URL is\n"
-        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (the password from PGPASSWORD or\n"
+        "sqlite:PATH or postgresql://USER@HOST:PORT/DB (postgres:// alike; libpq's\n"
+        "parameters in the query, e.g. ?sslmode=verify-full; the password from PGPASSWORD or\n"
         "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
         "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
         "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
@@ -198,13 +203,22 @@ QString MeasureCommand::usage() {
         "(centre, then rings; the outer ring --edge-exclusion inside the edge, default 5 mm,\n"
         "turned by --rotation), ROWSxCOLUMNS sites on a Rectangular one (--margin from the\n"
         "edges, default 5 mm), or the sites of a CSV file (x mm, y mm, optional label).\n"
-        "Before each site it asks for the probe there and waits for Enter; with\n"
-        "--site-command it runs CMD with the site's x and y in mm instead and measures\n"
-        "when CMD exits 0. The map is kept in --map-file (default \"NAME Map.json\" in the\n"
-        "save folder) after every site; run again with the same file to resume. With\n"
-        "--json the map document is printed at the end.\n"
+        "Before each site it names the site on a line of its own, asks for the probe\n"
+        "there and waits for Enter; with --site-command it runs CMD with the site's x and\n"
+        "y in mm appended instead (FPP_SITE_LABEL, FPP_SITE_INDEX from 1, FPP_SITE_COUNT\n"
+        "and FPP_PROBE_DIRECTION in degrees in its environment) and measures when CMD\n"
+        "exits 0; a stop ends CMD and its process group, the site stays pending. The map\n"
+        "is kept in --map-file (default \"NAME Map.json\" in the save folder, NAME the\n"
+        "sample's --name) after every site; run again with the same file, plan, sample\n"
+        "and probe to resume it (failed sites are measured again). A file that holds\n"
+        "another map or a complete one is refused: --new-map starts a new map and keeps\n"
+        "the old file as \"NAME Map (2).json\". --retry-failed measures the sites that\n"
+        "fail once more at the end. A map file is used by one program at a time; a map\n"
+        "has at most 10000 sites. After the instrument is lost the map stops, the rest\n"
+        "pending. With --json the map document is printed at the end.\n"
         "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
-        "1 unexpected error, 128 + the signal after SIGTERM, SIGHUP or a closed output.\n"
+        "1 unexpected error or standard output not written whole (a full disk), 128 + the\n"
+        "signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
         "instrument to idle.\n");
 }
@@ -239,8 +253,12 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     if (given("--settings")) {
         const ProfileLoad load = ProfileLimits::read(value("--settings"));
         if (!load.loaded())
-            return QStringLiteral("cannot use %1: %2")
-                .arg(value("--settings"), load.warning.value_or(QString()));
+            return QStringLiteral("cannot use %1: %2%3")
+                .arg(value("--settings"), load.warning.value_or(QString()),
+                     load.badRow > 0 ? QStringLiteral(" at row %1 (\"%2\")")
+                                           .arg(load.badRow)
+                                           .arg(load.badRowText)
+                                     : QString());
         ProfileLimits::apply(settings_, load);
         // The run goes on with the limit; the line says so, the exit status
         // stays that of the run.
@@ -356,8 +374,8 @@ std::optional<QString> MeasureCommand::parseOptions(const malvorin::cli::OptionP
 
 std::optional<QString> MeasureCommand::parseMap(const std::function<bool(const char*)>& given,
                                                 const std::function<QString(const char*)>& value) {
-    const char* const mapOnly[] = {"--edge-exclusion", "--rotation",     "--margin",
-                                   "--direction",      "--site-command", "--map-file"};
+    const char* const mapOnly[] = {"--edge-exclusion", "--rotation", "--margin",  "--direction",
+                                   "--site-command",   "--map-file", "--new-map", "--retry-failed"};
     if (!given("--plan")) {
         for (const char* name : mapOnly)
             if (given(name))
@@ -380,6 +398,8 @@ std::optional<QString> MeasureCommand::parseMap(const std::function<bool(const c
             return QStringLiteral("%1 must be a number").arg(QString::fromLatin1(name));
         *target = *v;
     }
+    map.newMap = given("--new-map");
+    map.retryFailed = given("--retry-failed");
     map.siteCommand = value("--site-command");
     if (given("--site-command") && map.siteCommand.trimmed().isEmpty())
         return QStringLiteral("--site-command must name a program");
@@ -432,7 +452,9 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
     RunRecord record;
     record.document = RunDocumentBuilder::build(result, context);
     holding_ = false;
-    if (saveDue_) {
+    // Only a completed run writes data files; a stopped or failed one (a map
+    // site among them) leaves the folder as it was.
+    if (std::exchange(saveDue_, false) && result.outcome == RunOutcome::Completed) {
         say(QStringLiteral("Saving..."));
         const SaveOutcome out =
             RunRecorder::save(result, record.document, {settings_.directory, sampleName_});
@@ -494,13 +516,33 @@ int MeasureCommand::execute() {
     signals_ = &stopSignals;
     const int status = measure();
     signals_ = nullptr;
-    return status == Unexpected ? status : StopSignals::exitStatus(status);
+    const int exit = status == Unexpected ? status : StopSignals::exitStatus(status);
+    return exit == Unexpected || exit >= 128 ? exit : outputChecked(exit);
+}
+
+// A run whose lines or document did not all reach standard output (a full
+// disk, /dev/full) is no success, whatever the run's own outcome: the caller
+// would take cut output for the whole of it. The run itself is recorded.
+int MeasureCommand::outputChecked(int status) {
+    const QString failure = Console::outputFailure();
+    if (failure.isEmpty())
+        return status;
+    Console::err(
+        QStringLiteral("fpp-measure: could not write to standard output: %1\n").arg(failure));
+    return Unexpected;
 }
 
 int MeasureCommand::measure() {
     if (const auto problem = saveTargetProblem(save_, settings_.directory, sampleName_)) {
         warn(*problem);
         return Warning;
+    }
+    // A map is checked whole before the instrument is searched for.
+    std::unique_ptr<QLockFile> mapLock;
+    MapCommand::Prepared map;
+    if (map_) {
+        if (const auto refused = prepareMap(mapLock, map))
+            return *refused;
     }
     std::optional<QString> address;
     try {
@@ -518,12 +560,13 @@ int MeasureCommand::measure() {
     if (StopSignals::received() != 0)
         return Warning; // ended before the instrument was touched
     if (map_)
-        return measureMap(*address);
+        return measureMap(*address, map);
     return measureOnce(*address, 0).status;
 }
 
 MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, double siteFactor) {
     Single single;
+    saveDue_ = holding_ = false; // nothing of an earlier map site's run carries over
     SheetResistivity sr;
     RunOutcome outcome = RunOutcome::Failed;
     std::exception_ptr failure;
@@ -588,9 +631,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
         single.result = finished;
         const RunDocument document = recordRun(*finished);
         if (json_ && !map_) {
-            const QByteArray text = document.toJsonText();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-            std::fflush(stdout);
+            Console::outBytes(document.toJsonText());
         }
     }
 
@@ -624,21 +665,75 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
     return single;
 }
 
-// A map: the pending sites one after another, each measured as a run of its
-// own with the geometric factor of its site, the map file written after every
-// site. The site's runs are saved and catalogued under "NAME site LABEL".
-int MeasureCommand::measureMap(const QString& address) {
-    MapCommand::Prepared prepared = MapCommand::prepare(*map_, settings_);
+// Every pending site's files, checked before the first site: a label that
+// makes no file name ("r1:c1" on Windows, an over-long one) is found before
+// the instrument or the stage is touched.
+std::optional<QString> MeasureCommand::siteNameProblem(const MapSession& session) const {
+    if (!save_)
+        return std::nullopt;
+    bool folderChecked = false; // the folder once, the names of every site
+    for (const MapSession::SiteResult& r : session.sites()) {
+        if (r.state != MapSession::SiteState::Pending)
+            continue;
+        const QString name = siteSampleName(r.site.label);
+        auto problem = folderChecked ? SaveTarget::fileNamesProblem(settings_.directory, name)
+                                     : SaveTarget::problem(settings_.directory, name);
+        folderChecked = true;
+        if (problem)
+            return QStringLiteral("Site %1 cannot be saved as \"%2\": %3")
+                .arg(r.site.label, siteSampleName(r.site.label), *problem);
+    }
+    return std::nullopt;
+}
+
+QString MeasureCommand::siteSampleName(const QString& label) const {
+    return sampleName_ + QStringLiteral(" site ") + label;
+}
+
+// The map file locked for this program, the map it holds or a new one, and
+// every site's names checked: the exit status when the map is refused.
+std::optional<int> MeasureCommand::prepareMap(std::unique_ptr<QLockFile>& lock,
+                                              MapCommand::Prepared& prepared) {
+    QString lockError;
+    lock = MapCommand::lock(map_->mapFile, lockError);
+    if (!lock) {
+        warn(lockError);
+        return Warning;
+    }
+    prepared = MapCommand::prepare(*map_, settings_);
     if (!prepared.session) {
         warn(prepared.error);
         return Warning;
     }
+    if (const auto problem = siteNameProblem(*prepared.session)) {
+        warn(*problem);
+        return Warning;
+    }
+    return std::nullopt;
+}
+
+// A map: the pending sites one after another, each measured as a run of its
+// own with the geometric factor of its site, the map file appended to after
+// every site. The site's runs are saved and catalogued under "NAME site
+// LABEL", their documents naming the map and the site.
+int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& prepared) {
     MapSession& session = *prepared.session;
-    if (prepared.resumed && session.nextSite())
+    if (prepared.replacesOld) {
+        QString error;
+        const auto kept = MapCommand::keepOldMap(map_->mapFile, error);
+        if (!kept) {
+            warn(error);
+            return Warning;
+        }
+        say(QStringLiteral("The old map was kept as ") + *kept);
+    }
+    if (prepared.resumed)
         say(QStringLiteral("Resuming the map in %1 at site %2 of %3")
                 .arg(map_->mapFile)
                 .arg(*session.nextSite() + 1)
                 .arg(session.sites().size()));
+    if (prepared.retried > 0)
+        say(QStringLiteral("Measuring its %1 failed sites again").arg(prepared.retried));
     const MapRun::Say sayLine = [this](const QString& line) { say(line); };
     const MapRun::Say warnLine = [this](const QString& line) { warn(line); };
     const MapRun::Place place = map_->siteCommand.isEmpty()
@@ -647,18 +742,18 @@ int MeasureCommand::measureMap(const QString& address) {
                                                          std::string line;
                                                          return bool(std::getline(std::cin, line));
                                                      })
-                                    : MapRun::byCommand(map_->siteCommand, warnLine);
+                                    : MapRun::byCommand(session, map_->siteCommand, warnLine, [] {
+                                          return StopSignals::received() != 0;
+                                      });
 
     const QString base = sampleName_;
     bool unexpected = false;
     bool siteWarned = false;
     const MapRun::Measure measure = [&](int index, double factor) {
         const QString label = session.sites()[std::size_t(index)].site.label;
-        sampleName_ = base + QStringLiteral(" site ") + label;
-        // The site's run document carries the map with this site in it.
-        mapSnapshot_ = [&session, index](const RunResult& result) {
-            return RunDocumentBuilder::mapOfSite(session, index, result);
-        };
+        const QJsonObject reference = RunDocumentBuilder::mapOfSite(session, index);
+        sampleName_ = siteSampleName(label);
+        mapSnapshot_ = [&reference](const RunResult&) { return reference; };
         warned_ = false;
         const Single one = measureOnce(address, factor);
         mapSnapshot_ = nullptr;
@@ -671,6 +766,7 @@ int MeasureCommand::measureMap(const QString& address) {
         return RunDocumentBuilder::siteOutcome(*one.result);
     };
     MapRun run(session, map_->mapFile, sayLine, warnLine);
+    run.setRetryFailed(map_->retryFailed);
     const bool ended = run.run(place, measure);
     if (unexpected)
         return Unexpected;
@@ -681,9 +777,7 @@ int MeasureCommand::measureMap(const QString& address) {
         say(line);
     say(QStringLiteral("Map saved to: ") + map_->mapFile);
     if (json_) {
-        const QByteArray text = QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        Console::outBytes(QJsonDocument(session.toJson()).toJson(QJsonDocument::Indented));
     }
     bool allMeasured = true;
     for (const auto& site : session.sites())

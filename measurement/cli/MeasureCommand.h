@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLockFile;
 class StopSignals;
 namespace malvorin::cli {
 class OptionParser;
@@ -22,8 +24,9 @@ class OptionParser;
 // One measurement from the command line, with the window's engine, checks and
 // file saving; every run that reaches the instrument goes to the catalogue. Exit status: 0
 // completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument), 2
-// bad options, 1 unexpected error, 128 + the signal when SIGTERM, SIGHUP or a closed standard
-// output (SIGPIPE) ended the run; each of these still returns the instrument to idle.
+// bad options, 1 unexpected error or standard output not written whole (full disk), 128 + the
+// signal when SIGTERM, SIGHUP or a closed standard output (SIGPIPE) ended the run; each of these
+// still returns the instrument to idle.
 class MeasureCommand {
 public:
     enum Exit { Completed = 0, Unexpected = 1, BadOptions = 2, Warning = 3 };
@@ -36,6 +39,8 @@ public:
     std::optional<QString> parse(const QStringList& arguments);
     Request request() const { return request_; }
     int execute();
+    // status, or Unexpected with a message when standard output failed.
+    static int outputChecked(int status);
 
     const ProfileSettings& settings() const { return settings_; }
     static QString usage();
@@ -48,7 +53,10 @@ private:
         std::optional<RunResult> result;
     };
     Single measureOnce(const QString& address, double siteFactor);
-    int measureMap(const QString& address);
+    std::optional<int> prepareMap(std::unique_ptr<QLockFile>& lock, MapCommand::Prepared& prepared);
+    int measureMap(const QString& address, MapCommand::Prepared& prepared);
+    std::optional<QString> siteNameProblem(const MapSession& session) const;
+    QString siteSampleName(const QString& label) const;
     std::optional<QString> parseOptions(const malvorin::cli::OptionParser& parser);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);
@@ -79,6 +87,6 @@ private:
     Request request_ = Request::Run;
     StopSignals* signals_ = nullptr;
     std::optional<MapCommand::Options> map_;
-    // During a map site's run: the map as that run's document carries it.
+    // During a map site's run: the map and site as that run's document names them.
     std::function<QJsonObject(const RunResult&)> mapSnapshot_;
 };

@@ -22,11 +22,11 @@ int main(int argc, char** argv) {
     switch (command.request()) {
     case MeasureCommand::Request::Help:
         Console::out(MeasureCommand::usage());
-        return MeasureCommand::Completed;
+        return MeasureCommand::outputChecked(MeasureCommand::Completed);
     case MeasureCommand::Request::Version:
         Console::out(QStringLiteral("fpp-measure ") + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n'));
-        return MeasureCommand::Completed;
+        return MeasureCommand::outputChecked(MeasureCommand::Completed);
     case MeasureCommand::Request::Run:
         break;
     }

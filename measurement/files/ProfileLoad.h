@@ -33,6 +33,10 @@ struct ProfileLoad {
     ProfileSettings values;
     std::vector<ProfileField> order;
     std::optional<QString> warning; // set exactly when status != Loaded
+    // The row (from 1) whose value the load could not use, and that value;
+    // 0 when the failure was not one row's.
+    int badRow = 0;
+    QString badRowText;
     // The fields set to a limit because the file held a value beyond it, in
     // the order read (filled by ProfileLimits::clamp).
     std::vector<ClampedField> clamped;

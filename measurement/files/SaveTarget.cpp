@@ -33,7 +33,8 @@ std::optional<QString> folderProblem(const QString& directory) {
         return problem;
     const QFileInfo info(directory);
     if (!info.exists())
-        return QString::fromLatin1(DataFileSaver::noSuchDirectoryWarning);
+        return QStringLiteral("%1: \"%2\"")
+            .arg(QLatin1String(DataFileSaver::noSuchDirectoryWarning), native(directory));
     if (!info.isDir())
         return QStringLiteral("Save directory is not a folder: \"%1\"").arg(native(directory));
     return std::nullopt;
@@ -91,6 +92,21 @@ std::optional<QString> lengthProblem(const QString& directory, const QString& ba
     return ValidPath::lengthProblem(longestPath, longest);
 }
 
+// The file names under baseName, with the counter, fit their names and
+// paths and pass the path checks.
+std::optional<QString> namesInFolderProblem(const QString& directory, const QString& baseName) {
+    if (auto problem = lengthProblem(directory, baseName))
+        return problem;
+    for (const char* kind : kinds) {
+        const QString path = directory + QLatin1Char('/') +
+                             DataFileSaver::fileName(baseName, QString::fromLatin1(kind), 0);
+        const auto check = ValidPath::validSaveCheck(path);
+        if (!check.first)
+            return check.second;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> subfolderProblem(const QString& directory) {
     for (const char* name : {"I-V", "Settings"}) {
         const QString folder = directory + QLatin1Char('/') + QLatin1String(name);
@@ -136,14 +152,14 @@ std::optional<QString> SaveTarget::problem(const QString& directory, const QStri
         return problem;
     if (auto problem = unwritable(directory))
         return problem;
-    if (auto problem = lengthProblem(directory, baseName))
+    if (auto problem = namesInFolderProblem(directory, baseName))
         return problem;
-    for (const char* kind : kinds) {
-        const QString path = directory + QLatin1Char('/') +
-                             DataFileSaver::fileName(baseName, QString::fromLatin1(kind), 0);
-        const auto check = ValidPath::validSaveCheck(path);
-        if (!check.first)
-            return check.second;
-    }
     return subfolderProblem(directory);
+}
+
+std::optional<QString> SaveTarget::fileNamesProblem(const QString& directory,
+                                                    const QString& baseName) {
+    if (auto problem = nameProblem(baseName))
+        return problem;
+    return namesInFolderProblem(directory, baseName);
 }

@@ -26,6 +26,12 @@ public:
     // the save will be).
     static std::optional<QString> problem(const QString& directory, const QString& baseName);
 
+    // The file-name parts of problem() for another name in a folder that
+    // problem() already passed (the many sites of a map): the name, and the
+    // file names and paths it makes there.
+    static std::optional<QString> fileNamesProblem(const QString& directory,
+                                                   const QString& baseName);
+
     // The sample-name part of problem(): nullopt when the name is usable.
     static std::optional<QString> nameProblem(const QString& baseName);
 };

@@ -103,7 +103,9 @@ private:
         return std::nullopt;
     }
 
+    // The row last asked for is the one a failure names.
     std::optional<QString> row(int number) const {
+        lastRow_ = number;
         if (number < 1 || number > values_.size())
             return std::nullopt;
         return values_.at(number - 1);
@@ -113,6 +115,8 @@ private:
 
     void fail(ProfileLoadStatus status) {
         out_.status = status;
+        out_.badRow = lastRow_;
+        out_.badRowText = values_.value(lastRow_ - 1);
         out_.warning = QString::fromLatin1(status == ProfileLoadStatus::NotSettingsFile
                                                ? notSettingsFileWarning
                                                : errorLoadingWarning);
@@ -234,6 +238,7 @@ private:
                limitsAndRepeats(6) && sample(9, 13);
     }
 
+    mutable int lastRow_ = 0;
     QStringList values_;
     ProfileLoad& out_;
     int rangeNumber_ = 0;
@@ -320,6 +325,8 @@ ProfileLoad readProfile(const QString& path) {
     for (const QStringList& fields : file.rows) {
         if (fields.size() < 2) {
             complete = false;
+            load.badRow = int(values.size()) + 1;
+            load.badRowText = fields.join(QLatin1Char(','));
             break;
         }
         values.append(fields.at(1));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/files/StagedFile.h"
 
+#include "measurement/files/FileSync.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,18 +38,6 @@ QString randomTemporary(const QString& folder) {
                         .arg(QCoreApplication::applicationPid())
                         .arg(++sequence)
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
-// 0 when the file's data reached the device; a file system that cannot
-// sync (a pipe, some network shares) counts as synced.
-int syncToDisk(QFile& file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0 ? 0 : errno;
-#else
-    if (::fsync(file.handle()) == 0 || errno == EINVAL || errno == ENOTSUP)
-        return 0;
-    return errno;
-#endif
 }
 
 // 0 when from was moved to to; EEXIST when to exists and was left alone.
@@ -125,7 +115,7 @@ bool StagedFile::fill(QFile& file, const QByteArray& bytes) {
     bool ok = writeWhole(file, bytes);
     if (!ok) {
         error_ = file.errorString();
-    } else if (const int failure = syncToDisk(file)) {
+    } else if (const int failure = FileSync::toDisk(file)) {
         error_ = qt_error_string(failure);
         ok = false;
     }

@@ -182,9 +182,14 @@ std::optional<QString> MapPlan::siteProblem(const SampleShape& shape, const MapS
                                     shape.edgeDistance(site.x - dx, site.y - dy));
     if (nearest >= spacing)
         return std::nullopt;
+    // The setting that moves a pattern's sites inwards: a disc's edge
+    // exclusion, a grid's margin.
+    const QString inwards = shape.kind == SampleShape::Kind::Disc
+                                ? QStringLiteral("the edge exclusion")
+                                : QStringLiteral("the margin");
     return QStringLiteral("%1: an outer probe would be %2 mm from the edge, closer than the probe "
-                          "spacing (%3 mm); move the site inwards or increase the edge exclusion")
-        .arg(siteName(site), mm(nearest), mm(spacing));
+                          "spacing (%3 mm); move the site inwards or increase %4")
+        .arg(siteName(site), mm(nearest), mm(spacing), inwards);
 }
 
 std::optional<QString> MapPlan::planProblem(const SampleShape& shape,

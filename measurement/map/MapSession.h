@@ -7,12 +7,16 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
 // A map in progress: the plan, the probe head, and what each site gave.
-// It is written to its file after every site, so an interrupted map resumes
-// where it stopped and a crash loses at most the site being measured.
+// Its file is the whole map as a JSON document; while a map is measured,
+// every site's outcome is appended to it as a record of one line (synced),
+// so an interrupted map resumes where it stopped, a crash loses at most the
+// site being measured, and a site costs the same at site 6000 as at site 1.
+// Writing the whole map again (save) folds the records in.
 class MapSession {
 public:
     enum class SiteState { Pending, Measured, Skipped, Failed };
@@ -36,6 +40,22 @@ public:
     double spacing() const { return spacing_; }
     double direction() const { return direction_; }
     const QString& patternName() const { return pattern_; }
+    // Names this map for the run documents of its sites; kept in its file.
+    const QString& id() const { return id_; }
+
+    // A map file holds at most this many sites: at about 300 bytes a site
+    // (3 MiB, and at most twice as much again for the records of a run) such
+    // a map stays inside the largest file load() reads, and at half a minute
+    // a site it is already three days of measuring. save() refuses a map
+    // over a quarter of that file, whatever its sites' labels.
+    static constexpr int siteLimit = 10000;
+    // The largest map file load() reads.
+    static constexpr qint64 largestFile = 16 * 1024 * 1024;
+
+    // What makes `wanted` another map than this one, one phrase each (the
+    // sample, the probe spacing and direction, the plan's sites); empty
+    // when it is the same map.
+    QStringList differencesFrom(const MapSession& wanted) const;
     const std::vector<SiteResult>& sites() const { return sites_; }
 
     std::optional<QString> planProblem() const;
@@ -50,6 +70,8 @@ public:
     void skip(int index);
     // Measure the site again: it becomes pending, its old value dropped.
     void redo(int index);
+    // Every failed site pending again; how many there were.
+    int retryFailed();
 
     Uniformity uniformity() const;
 
@@ -58,14 +80,21 @@ public:
 
     // Written whole or not at all (a temporary file renamed over the old one).
     bool save(const QString& path, QString& error) const;
+    // Appends site `index` as it stands now to the file save() wrote, and
+    // syncs it to the disk.
+    bool appendSite(const QString& path, int index, QString& error) const;
     static std::optional<MapSession> load(const QString& path, QString& error);
 
     static QString stateName(SiteState state);
 
 private:
+    QJsonObject siteJson(int index) const;
+    bool applyRecord(const QJsonObject& record);
+
     SampleShape shape_;
     double spacing_;
     double direction_;
     QString pattern_;
+    QString id_;
     std::vector<SiteResult> sites_;
 };

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
@@ -181,10 +182,18 @@ TEST_F(MainLayoutTest, ProbeSpacingArrowsStepByOneUpToTheMaximum) {
     EXPECT_EQ(layout.probespin->text(), QStringLiteral("0.001"));
 }
 
-TEST_F(MainLayoutTest, SampleNameRefusesASlash) {
+TEST_F(MainLayoutTest, SampleNameRefusesASlashWithAWord) {
     layout.subline->clear();
+    QSignalSpy said(&layout, &MainLayout::entryCorrected);
     QTest::keyClicks(layout.subline, QStringLiteral("a/b"));
     EXPECT_EQ(layout.subline->text(), QStringLiteral("ab"));
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(),
+              QStringLiteral("Sample Name cannot contain \"/\" (it names the data files); "
+                             "the name is unchanged"));
+    // Allowed keys say nothing.
+    QTest::keyClicks(layout.subline, QStringLiteral(" 2"));
+    EXPECT_EQ(said.count(), 1);
 }
 
 TEST_F(MainLayoutTest, OnlyThePlotColumnWidens) {
@@ -215,7 +224,8 @@ TEST_F(MainLayoutTest, MinimumSizeLeavesRoomForTheWindowsBarsOn1280By680) {
     EXPECT_LE(minimum.width(), 1260);
     EXPECT_LE(minimum.height(), 630);
     // A long address does not widen the window.
-    layout.addrbox->addItem(QStringLiteral("TCPIP0::192.168.100.200::5025::SOCKET/and/a/long/path"));
+    layout.addrbox->addItem(
+        QStringLiteral("TCPIP0::192.168.100.200::5025::SOCKET/and/a/long/path"));
     layout.setbox->addItem(QStringLiteral("A settings profile with a very long name indeed"));
     EXPECT_EQ(layout.minimumSizeHint(), minimum);
 }

@@ -91,6 +91,42 @@ TEST(WhitePlot, TickLabelsAreScaledToTheTitlesPrefix) {
     EXPECT_GE(p.plot.xAxis->tickVectorLabels().back().toDouble(), 100.0);
 }
 
+// Sheet resistances that agree to the fifth decimal: each tick reads its own
+// value, and no two read alike.
+TEST(WhitePlot, TickLabelsOfANarrowRangeNeverRepeat) {
+    const std::pair<double, double> ranges[] = {
+        {95.30200, 95.30225}, {95.3021 - 4e-6, 95.3021 + 4e-6}, {-0.5, 0.5}, {0.0012, 0.00121}};
+    for (const auto& [lower, upper] : ranges) {
+        PlotWithCurve p(QStringLiteral("Measurement"), QString(),
+                        QStringLiteral("Roror Uzezazezud"), QStringLiteral("Ω/square"));
+        p.plot.yAxis->setRange(lower, upper);
+        p.plot.replot(QCustomPlot::rpImmediateRefresh);
+        const QVector<double> ticks = p.plot.yAxis->tickVector();
+        const QVector<QString> labels = p.plot.yAxis->tickVectorLabels();
+        ASSERT_GE(labels.size(), 3) << lower;
+        const double power =
+            std::pow(10.0, p.plot.yAxis->label().contains(QStringLiteral("(m")) ? -3 : 0);
+        const double step = (ticks[1] - ticks[0]) / power;
+        for (int i = 0; i < labels.size(); ++i) {
+            bool ok = false;
+            const double shown = labels[i].toDouble(&ok);
+            ASSERT_TRUE(ok) << labels[i].toStdString();
+            EXPECT_NEAR(shown, ticks[i] / power, step * 1e-3) << labels[i].toStdString();
+            if (i > 0) {
+                EXPECT_NE(labels[i], labels[i - 1]) << lower;
+            }
+        }
+    }
+}
+
+TEST(SiAxisTicker, DecimalsTellTheStepsApart) {
+    const std::pair<double, int> cases[] = {{5, 0},   {1, 0},      {0.5, 1},     {0.25, 2},
+                                            {0.2, 1}, {2.5e-5, 6}, {1e-5, 5},    {20, 0},
+                                            {0.0, 0}, {-0.25, 2},  {1e-300, 15}, {0.1, 1}};
+    for (const auto& [step, decimals] : cases)
+        EXPECT_EQ(SiAxisTicker::decimalsForStep(step), decimals) << step;
+}
+
 TEST(WhitePlot, PrefixFollowsTheDataWhenItChangesScale) {
     PlotWithCurve p(QStringLiteral("Step"), QString(), QStringLiteral("Measured Current"),
                     QStringLiteral("A"));

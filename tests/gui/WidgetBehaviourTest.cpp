@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/DirectoryLine.h"
 #include "gui/TeskorWidgets/ErrorDialog.h"
+#include "gui/TeskorWidgets/ErrorLine.h"
 #include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/Logo.h"
 #include "gui/TeskorWidgets/MessageText.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -180,20 +182,27 @@ TEST(SaveLine, TypingAForbiddenCharacterIsRefused) {
     QTest::keyClicks(&line, QStringLiteral("a/b"));
     EXPECT_EQ(line.text(), QStringLiteral("ab"));
 
+    QSignalSpy refused(&line, &SaveLine::refused);
     for (const QChar forbidden : QStringLiteral("\\/:*?\"<>|")) {
         line.setText(QStringLiteral("x"));
         line.end(false);
+        refused.clear();
         QTest::keyClicks(&line, QString(forbidden));
         EXPECT_EQ(line.text(), QStringLiteral("x")) << QString(forbidden).toStdString();
+        ASSERT_EQ(refused.count(), 1) << QString(forbidden).toStdString();
+        EXPECT_EQ(refused.at(0).at(0).toString(), QString(forbidden));
     }
 }
 
 TEST(SaveLine, PastingTextWithAColonChangesNothing) {
     SaveLine line(QStringLiteral("Sample 1"));
+    QSignalSpy refused(&line, &SaveLine::refused);
     line.end(false);
     QApplication::clipboard()->setText(QStringLiteral("C:rest"));
     line.paste();
     EXPECT_EQ(line.text(), QStringLiteral("Sample 1"));
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(), QStringLiteral(":"));
 
     QApplication::clipboard()->setText(QStringLiteral(" b"));
     line.paste();
@@ -348,6 +357,37 @@ TEST(OSRComboBox, OffersThePowersOfTwoAndStartsOn2048) {
     EXPECT_EQ(box.itemText(8), QStringLiteral("32768"));
     EXPECT_EQ(box.toolTip(),
               QStringLiteral("Higher values increase accuracy but lower measurement speed"));
+}
+
+// ---- ErrorLine ------------------------------------------------------------
+
+// A warning too long for the line ends in an ellipsis where it is cut, and
+// is painted so; the line's text stays whole.
+TEST(ErrorLine, ALongWarningEndsInAnEllipsisAndStaysWhole) {
+    const QString warning =
+        QStringLiteral("Could not achieve target current, try using a lower target current or "
+                       "higher voltage maximum");
+    ErrorLine line;
+    line.setText(warning);
+    line.resize(line.fontMetrics().horizontalAdvance(warning) / 3, line.sizeHint().height());
+    EXPECT_EQ(line.text(), warning);
+    const QString shown = line.shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(warning.startsWith(shown.chopped(1))) << shown.toStdString();
+    // The ellipsis is in the picture: the painted text reaches as far as
+    // the shown text's width, not past the line.
+    QImage image(line.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    line.render(&image);
+    int rightmost = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qRed(image.pixel(x, y)) > 2 * qGreen(image.pixel(x, y)) + 40)
+                rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost, line.fontMetrics().horizontalAdvance(shown) / 2);
+
+    line.resize(line.fontMetrics().horizontalAdvance(warning) + 40, line.height());
+    EXPECT_EQ(line.shownText(), warning);
 }
 
 // ---- ErrorDialog ------------------------------------------------------------

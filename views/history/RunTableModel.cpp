@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "views/history/RunTableModel.h"
 
-#include "measurement/results/SiFormat.h"
+#include "measurement/results/SpreadFormat.h"
 
 #include <cmath>
 
@@ -38,8 +38,8 @@ int RunTableModel::columnCount(const QModelIndex& parent) const {
 QString RunTableModel::sheetResistanceText(const RunDocument::Results& results) {
     if (results.n == 0 || !std::isfinite(results.mean))
         return QStringLiteral("-");
-    return siFormat(results.mean) + perSquare + QStringLiteral(" \u00B1 ") +
-           siFormat(results.deviation) + perSquare;
+    return SpreadFormat::of({results.mean}, {results.deviation})
+        .plusMinus(results.mean, results.deviation, perSquare);
 }
 
 QString RunTableModel::timeText(const QDateTime& start) {

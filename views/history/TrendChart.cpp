@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "views/history/TrendChart.h"
 
-#include "measurement/results/SiFormat.h"
+#include "gui/TeskorWidgets/SiAxisTicker.h"
+#include "measurement/results/SpreadFormat.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nHH:mm"));
     plot->xAxis->setTicker(ticker);
+    plot->yAxis->setTicker(QSharedPointer<SiAxisTicker>::create());
 
     insideGraph = plot->addGraph();
     insideGraph->setLineStyle(QCPGraph::lsLine);
@@ -138,17 +140,22 @@ QString TrendChart::summaryText() const {
         return QStringLiteral("Choose a sample to see the trend of its runs.");
     if (points_.empty())
         return QStringLiteral("No run of \"%1\" with a result is shown.").arg(sample_);
-    const QString head = QStringLiteral("\"%1\": %2 run(s), mean %3%4")
+    const SpreadFormat format =
+        limits_.hasLimits()
+            ? SpreadFormat::of({limits_.lower, limits_.mean, limits_.upper}, {limits_.sigma})
+            : SpreadFormat::of({limits_.mean});
+    const QString head = QStringLiteral("\"%1\": %2 run(s), mean %3")
                              .arg(sample_)
                              .arg(points_.size())
-                             .arg(siFormat(limits_.mean), perSquare);
+                             .arg(format.withUnit(limits_.mean, perSquare));
     if (!limits_.hasLimits())
         return head + QStringLiteral("; control limits need two runs or more.");
     const auto outside =
         std::count_if(points_.begin(), points_.end(), [](const Point& p) { return p.outside; });
-    return head + QStringLiteral(", \u03C3 %1%2, limits %3%2 to %4%2 (mean \u00B1 3\u03C3); "
-                                 "%5 outside")
-                      .arg(siFormat(limits_.sigma), perSquare, siFormat(limits_.lower),
-                           siFormat(limits_.upper))
+    return head + QStringLiteral(", \u03C3 %1, limits %2 to %3 (mean \u00B1 3\u03C3); "
+                                 "%4 outside")
+                      .arg(format.withUnit(limits_.sigma, perSquare),
+                           format.withUnit(limits_.lower, perSquare),
+                           format.withUnit(limits_.upper, perSquare))
                       .arg(outside);
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,6 +53,11 @@ QSpinBox* countSpin(const char* name, int value, QWidget* parent) {
 QString siteCount(int n) {
     return n == 1 ? MapSetupDialog::tr("1 site") : MapSetupDialog::tr("%1 sites").arg(n);
 }
+
+const QString shapeKey = QStringLiteral("shape");
+const QString planKey = QStringLiteral("sites");
+const QString discCountKey = QStringLiteral("discSites");
+const QString siteListKey = QStringLiteral("siteList");
 
 } // namespace
 
@@ -295,6 +301,38 @@ void MapSetupDialog::setSiteList(const SampleShape& shape, const QString& csvPat
     setPlanKind(true);
     siteListPath_->setText(csvPath);
     updatePlan();
+}
+
+// Each number of the form under its box's name.
+void MapSetupDialog::saveChoices(QSettings& settings) const {
+    settings.setValue(shapeKey, shapeKind_->currentIndex());
+    settings.setValue(planKey, planKind_->currentIndex());
+    settings.setValue(discCountKey, discCount_->currentData().toInt());
+    settings.setValue(siteListKey, siteListPath_->text());
+    for (const QDoubleSpinBox* box :
+         {diameter_, length_, width_, edgeExclusion_, rotation_, margin_, direction_})
+        settings.setValue(box->objectName(), box->value());
+    for (const QSpinBox* box : {rows_, columns_})
+        settings.setValue(box->objectName(), box->value());
+}
+
+bool MapSetupDialog::restoreChoices(const QSettings& settings) {
+    if (!settings.contains(shapeKey))
+        return false;
+    for (QDoubleSpinBox* box :
+         {diameter_, length_, width_, edgeExclusion_, rotation_, margin_, direction_})
+        box->setValue(settings.value(box->objectName(), box->value()).toDouble());
+    for (QSpinBox* box : {rows_, columns_})
+        box->setValue(settings.value(box->objectName(), box->value()).toInt());
+    const int count = discCount_->findData(settings.value(discCountKey).toInt());
+    if (count >= 0)
+        discCount_->setCurrentIndex(count);
+    siteListPath_->setText(settings.value(siteListKey).toString());
+    shapeKind_->setCurrentIndex(std::clamp(settings.value(shapeKey).toInt(), 0, 1));
+    planKind_->setCurrentIndex(std::clamp(settings.value(planKey).toInt(), 0, 1));
+    updatePages();
+    updatePlan();
+    return true;
 }
 
 void MapSetupDialog::setDirection(double degrees) {

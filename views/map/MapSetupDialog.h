@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QFormLayout;
+class QSettings;
 
 namespace views {
 
@@ -46,6 +47,11 @@ public:
     void setGrid(double length, double width, int rows, int columns, double margin);
     void setSiteList(const SampleShape& shape, const QString& csvPath);
     void setDirection(double degrees);
+
+    // The form's shape and pattern, kept for the next map; restoreChoices
+    // is false (and the form unchanged) when nothing was kept.
+    void saveChoices(QSettings& settings) const;
+    bool restoreChoices(const QSettings& settings);
 
 private:
     enum PlanPage { DiscPattern, Grid, SiteList };

@@ -1,53 +1,73 @@
 // SPDX-License-Identifier: MIT
 #include "views/map/MapSiteTable.h"
 
-#include "views/map/MapText.h"
-
+#include <QFontMetrics>
 #include <QHeaderView>
-#include <QSignalBlocker>
+#include <QItemSelectionModel>
+#include <algorithm>
 
 namespace views {
 
-MapSiteTable::MapSiteTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
+namespace {
+
+// The widest text a column holds in practice, besides its heading.
+const char* const widestTexts[MapSiteModel::ColumnCount] = {
+    "E-999", "-1000.000", "-1000.000", "0.999999", "100.000 \u00B1 0.0001", "Measured"};
+
+} // namespace
+
+MapSiteTable::MapSiteTable(QWidget* parent) : QTableView(parent), model_(new MapSiteModel(this)) {
     setObjectName(QStringLiteral("mapSiteTable"));
-    setHorizontalHeaderLabels({tr("Site"), tr("x (mm)"), tr("y (mm)"), tr("Factor"),
-                               tr("Sheet resistance (%1)").arg(MapText::ohmsPerSquare()),
-                               tr("State")});
+    setAccessibleName(tr("Sites"));
+    setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
     verticalHeader()->setVisible(false);
+    // Every row as high as one line of text: nothing is measured row by row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    fitColumns();
+}
+
+void MapSiteTable::fitColumns() {
+    const QFontMetrics plain(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const QFontMetrics heading(horizontalHeader()->font());
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QString widest = QString::fromUtf8(widestTexts[column]);
+        const int text = std::max(plain.horizontalAdvance(widest), bold.horizontalAdvance(widest));
+        const QString title = model_->headerData(column, Qt::Horizontal).toString();
+        setColumnWidth(column, std::max(text, heading.horizontalAdvance(title)) + 16);
+    }
 }
 
 void MapSiteTable::display(const MapSession& session, std::optional<int> next) {
     const std::optional<int> selected = selectedSite();
-    const QSignalBlocker block(this);
-    const auto& sites = session.sites();
-    setRowCount(int(sites.size()));
-    for (int row = 0; row < int(sites.size()); ++row) {
-        const auto& r = sites[std::size_t(row)];
-        const QString texts[ColumnCount] = {r.site.label,
-                                            MapText::mm(r.site.x),
-                                            MapText::mm(r.site.y),
-                                            MapText::number(r.factor),
-                                            MapText::sheetResistance(r),
-                                            MapText::state(r.state)};
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
-            if (column != Label && column != State)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            QFont f = item->font();
-            f.setBold(next == row);
-            item->setFont(f);
-            if (column == State && !r.message.isEmpty())
-                item->setToolTip(r.message);
-            setItem(row, column, item);
-        }
-    }
-    if (selected && *selected < rowCount())
+    if (model_->display(session, next) && selected && *selected < rowCount())
         selectRow(*selected);
+}
+
+void MapSiteTable::clear() {
+    model_->clear();
+}
+
+QString MapSiteTable::text(int row, int column) const {
+    return model_->data(model_->index(row, column)).toString();
+}
+
+bool MapSiteTable::isBold(int row) const {
+    const QVariant f = model_->data(model_->index(row, 0), Qt::FontRole);
+    return f.isValid() && f.value<QFont>().bold();
+}
+
+QString MapSiteTable::toolTip(int row, int column) const {
+    return model_->data(model_->index(row, column), Qt::ToolTipRole).toString();
 }
 
 std::optional<int> MapSiteTable::selectedSite() const {

@@ -13,6 +13,12 @@ Cell valueCell(bool measured, double v) {
     return v;
 }
 
+// Positions to the micrometre, as the site names read; -0 as 0.
+double micrometres(double mm) {
+    const double rounded = std::round(mm * 1000) / 1000;
+    return rounded == 0 ? 0.0 : rounded;
+}
+
 } // namespace
 
 Table MapSitesCsv::table(const MapSession& session) {
@@ -22,7 +28,7 @@ Table MapSitesCsv::table(const MapSession& session) {
                  QStringLiteral("deviation (\u03A9/square)"), QStringLiteral("state")});
     for (const auto& r : session.sites()) {
         const bool measured = r.state == MapSession::SiteState::Measured;
-        t.push_back({r.site.label, r.site.x, r.site.y, r.factor,
+        t.push_back({r.site.label, micrometres(r.site.x), micrometres(r.site.y), r.factor,
                      valueCell(measured, r.sheetResistance), valueCell(measured, r.deviation),
                      MapSession::stateName(r.state)});
     }

@@ -7,7 +7,8 @@
 namespace views {
 
 // The sites of a map as a CSV table: "label", "x (mm)", "y (mm)", "factor",
-// "sheet resistance (Ω/square)", "deviation (Ω/square)", "state"; a site
+// "sheet resistance (Ω/square)", "deviation (Ω/square)", "state"; positions
+// to the micrometre, as the site names read them; a site
 // without a value leaves its two value cells empty.
 class MapSitesCsv {
 public:

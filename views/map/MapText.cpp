@@ -14,12 +14,30 @@ QString MapText::number(double value) {
     return std::isfinite(value) ? QString::number(value, 'g', 6) : QStringLiteral("\u2013");
 }
 
-QString MapText::sheetResistance(const MapSession::SiteResult& site) {
-    if (site.state != MapSession::SiteState::Measured || !std::isfinite(site.sheetResistance))
+namespace {
+
+bool hasValue(const MapSession::SiteResult& site) {
+    return site.state == MapSession::SiteState::Measured && std::isfinite(site.sheetResistance);
+}
+
+} // namespace
+
+SpreadFormat MapText::sheetFormat(const std::vector<MapSession::SiteResult>& sites) {
+    std::vector<double> values;
+    std::vector<double> deviations;
+    for (const auto& site : sites)
+        if (hasValue(site)) {
+            values.push_back(site.sheetResistance);
+            deviations.push_back(site.deviation);
+        }
+    return SpreadFormat::of(values, deviations);
+}
+
+QString MapText::sheetResistance(const MapSession::SiteResult& site, const SpreadFormat& format) {
+    if (!hasValue(site))
         return QStringLiteral("\u2013");
-    // The deviation to three digits: enough to judge the value's last digits.
     return QStringLiteral("%1 \u00B1 %2")
-        .arg(number(site.sheetResistance), QString::number(site.deviation, 'g', 3));
+        .arg(format.number(site.sheetResistance), format.number(site.deviation));
 }
 
 QString MapText::state(MapSession::SiteState state) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "measurement/map/MapSession.h"
+#include "measurement/results/SpreadFormat.h"
 
 #include <QString>
 
@@ -14,8 +15,12 @@ public:
     static QString mm(double value);
     // A value to six significant digits; NaN as an en dash.
     static QString number(double value);
-    // "100.02 ± 0.05", or an en dash when the site has no value.
-    static QString sheetResistance(const MapSession::SiteResult& site);
+    // One format for the sheet resistances of a map's measured sites: their
+    // values and deviations (the table's column reads alike).
+    static SpreadFormat sheetFormat(const std::vector<MapSession::SiteResult>& sites);
+    // "100.02 ± 0.05" in that format (its prefix goes with the unit), or an
+    // en dash when the site has no value.
+    static QString sheetResistance(const MapSession::SiteResult& site, const SpreadFormat& format);
     // "Pending", "Measured", "Skipped", "Failed".
     static QString state(MapSession::SiteState state);
     // "\u03A9/square"

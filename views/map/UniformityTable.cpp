@@ -19,6 +19,7 @@ QString valueText(const Uniformity::Figure& f) {
 
 UniformityTable::UniformityTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
     setObjectName(QStringLiteral("mapUniformityTable"));
+    setAccessibleName(tr("Uniformity"));
     setHorizontalHeaderLabels({tr("Figure"), tr("Definition"), tr("Value")});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -2,19 +2,29 @@
 #include "measurement/catalogue/cli/CatalogueCommand.h"
 
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/cli/DateArgument.h"
+#include "measurement/catalogue/cli/RunStream.h"
 #include "measurement/catalogue/cli/RunTable.h"
-#include "measurement/files/CsvFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileDevice>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QString commands = QStringLiteral(
     "Commands:\n"
-    "  list [--sample NAME] [--operator NAME] [--json]   the runs, newest first\n"
-    "  show ID                                            one run's document (JSON)\n"
-    "  export --format csv|json [--sample NAME]           the runs for a spreadsheet\n");
+    "  list [SELECTION] [--json]                  the runs, newest first\n"
+    "  show ID                                    one run's document (JSON)\n"
+    "  export --format csv|json [--sample NAME] [SELECTION] [--no-bom]\n"
+    "                                             the runs for a spreadsheet\n"
+    "SELECTION: --sample NAME, --operator NAME, --map NAME (a map's site runs),\n"
+    "--from DATE, --to DATE (YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or +HH:MM;\n"
+    "local time without), --limit N (the newest N).\n"
+    "The CSV begins with UTF-8's byte-order mark (spreadsheets on Windows read the\n"
+    "file as UTF-8 then); --no-bom leaves it out.\n");
 
 } // namespace
 
@@ -27,7 +37,37 @@ int CatalogueCommand::usageError(const QString& message) {
     return BadUsage;
 }
 
+bool CatalogueCommand::put(const QByteArray& bytes) {
+    if (!outputFailure_.isEmpty())
+        return false;
+    out_.flush();
+    QIODevice* device = out_.device();
+    auto* file = qobject_cast<QFileDevice*>(device);
+    // A file device buffers: a full disk may show only when it is flushed.
+    const bool written = out_.status() == QTextStream::Ok && device &&
+                         device->write(bytes) == bytes.size() && (!file || file->flush());
+    if (!written)
+        outputFailure_ = device && !device->errorString().isEmpty()
+                             ? device->errorString()
+                             : QStringLiteral("the output was cut short");
+    return written;
+}
+
+bool CatalogueCommand::put(const QString& text) {
+    return put(text.toUtf8());
+}
+
 int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUrl) {
+    const int exit = dispatch(arguments, defaultUrl);
+    if (outputFailure_.isEmpty())
+        return exit;
+    // Cut output is no result: a script would take it for the whole.
+    err_ << "fpp-catalogue: could not write to standard output: " << outputFailure_ << '\n';
+    err_.flush();
+    return Failed;
+}
+
+int CatalogueCommand::dispatch(const QStringList& arguments, const QString& defaultUrl) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists, shows and exports the runs of a catalogue.\n\n") + commands);
@@ -36,33 +76,49 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
     const QCommandLineOption catalogue(
         QStringLiteral("catalogue"),
         QStringLiteral(
-            "The catalogue: sqlite:PATH or postgresql://USER@HOST:PORT/DB (password from "
-            "PGPASSWORD or ~/.pgpass). Default: FPP_CATALOGUE, else %1.")
-            .arg(defaultUrl),
+            "The catalogue: sqlite:PATH or postgresql://USER@HOST:PORT/DB[?PARAMETER=VALUE&...] "
+            "(also postgres://; libpq's parameters such as sslmode; password from PGPASSWORD or "
+            "~/.pgpass). Default: FPP_CATALOGUE, else %1.")
+            .arg(CatalogueUrl::redacted(defaultUrl)),
         QStringLiteral("URL"));
     const QCommandLineOption sample(QStringLiteral("sample"),
                                     QStringLiteral("Only runs of this sample."),
                                     QStringLiteral("NAME"));
     const QCommandLineOption operatorName(QStringLiteral("operator"),
-                                          QStringLiteral("Only runs of this operator (list)."),
+                                          QStringLiteral("Only runs of this operator."),
                                           QStringLiteral("NAME"));
+    const QCommandLineOption map(
+        QStringLiteral("map"), QStringLiteral("Only the site runs of this map (its sample name)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Only runs that started at or after DATE."),
+                                  QStringLiteral("DATE"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("Only runs that started at or before DATE (a day: "
+                                               "to its end)."),
+                                QStringLiteral("DATE"));
+    const QCommandLineOption limit(QStringLiteral("limit"),
+                                   QStringLiteral("Only the newest N of the runs."),
+                                   QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print an array of run documents (list)."));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("csv or json (export)."),
                                     QStringLiteral("FORMAT"));
-    parser.addOptions({catalogue, sample, operatorName, json, format});
+    const QCommandLineOption noBom(QStringLiteral("no-bom"),
+                                   QStringLiteral("No byte-order mark before the CSV (export)."));
+    parser.addOptions({catalogue, sample, operatorName, map, from, to, limit, json, format, noBom});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("list, show or export."));
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
-        out_ << parser.helpText();
+        put(parser.helpText());
         return Ok;
     }
     if (parser.isSet(versionOption)) {
-        out_ << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-             << '\n';
+        put(QCoreApplication::applicationName() + QLatin1Char(' ') +
+            QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return Ok;
     }
     const QStringList positional = parser.positionalArguments();
@@ -78,17 +134,49 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
         return usageError(
             QStringLiteral("--%1 does not go with %2").arg(option.names().front(), command));
     };
+    const auto selection = [&](RunFilter& filter) -> std::optional<QString> {
+        filter.sample = parser.value(sample);
+        filter.operatorName = parser.value(operatorName);
+        filter.map = parser.value(map);
+        const std::pair<const QCommandLineOption*, DateArgument::Bound> dates[] = {
+            {&from, DateArgument::Bound::Start}, {&to, DateArgument::Bound::End}};
+        for (const auto& [option, bound] : dates) {
+            if (!parser.isSet(*option))
+                continue;
+            const auto time = DateArgument::parse(parser.value(*option), bound);
+            if (!time)
+                return QStringLiteral("--%1: \"%2\" is not a date (%3)")
+                    .arg(option->names().front(), parser.value(*option), DateArgument::forms());
+            (bound == DateArgument::Bound::Start ? filter.from : filter.to) = *time;
+        }
+        if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to)
+            return QStringLiteral("--from %1 is after --to %2")
+                .arg(parser.value(from), parser.value(to));
+        if (parser.isSet(limit)) {
+            bool number = false;
+            filter.limit = parser.value(limit).toInt(&number);
+            if (!number || filter.limit <= 0)
+                return QStringLiteral("--limit: \"%1\" is not a number of runs (1 or more)")
+                    .arg(parser.value(limit));
+        }
+        return std::nullopt;
+    };
     if (command == QLatin1String("list")) {
         if (positional.size() > 1)
             return usageError(QStringLiteral("list takes no arguments"));
-        if (parser.isSet(format))
-            return refuse(format);
-        return list(url, parser.value(sample), parser.value(operatorName), parser.isSet(json));
+        for (const QCommandLineOption* option : {&format, &noBom})
+            if (parser.isSet(*option))
+                return refuse(*option);
+        RunFilter filter;
+        if (const auto problem = selection(filter))
+            return usageError(*problem);
+        return list(url, filter, parser.isSet(json));
     }
     if (command == QLatin1String("show")) {
         if (positional.size() != 2)
             return usageError(QStringLiteral("show takes one run ID"));
-        for (const QCommandLineOption* option : {&sample, &operatorName, &json, &format})
+        for (const QCommandLineOption* option :
+             {&sample, &operatorName, &map, &from, &to, &limit, &json, &format, &noBom})
             if (parser.isSet(*option))
                 return refuse(*option);
         return show(url, positional.at(1));
@@ -96,42 +184,39 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
     if (command == QLatin1String("export")) {
         if (positional.size() > 1)
             return usageError(QStringLiteral("export takes no arguments"));
-        if (parser.isSet(json) || parser.isSet(operatorName))
-            return refuse(parser.isSet(json) ? json : operatorName);
+        if (parser.isSet(json))
+            return refuse(json);
         const QString chosen = parser.value(format);
         if (chosen != QLatin1String("csv") && chosen != QLatin1String("json"))
             return usageError(QStringLiteral("export needs --format csv or --format json"));
-        return exportRuns(url, chosen, parser.value(sample));
+        if (chosen == QLatin1String("json") && parser.isSet(noBom))
+            return usageError(QStringLiteral("--no-bom goes with --format csv only"));
+        RunFilter filter;
+        if (const auto problem = selection(filter))
+            return usageError(*problem);
+        return exportRuns(
+            url, chosen == QLatin1String("csv") ? RunStream::Format::Csv : RunStream::Format::Json,
+            filter, !parser.isSet(noBom));
     }
     return usageError(QStringLiteral("unknown command \"%1\" (list, show or export)").arg(command));
 }
 
-namespace {
-
-// Opens the catalogue and reads the runs, or reports why not.
-CatalogueResult<std::vector<StoredRun>> runsOf(const QString& url, const RunFilter& filter) {
-    auto opened = Catalogue::open(url);
-    if (!opened.ok())
-        return CatalogueResult<std::vector<StoredRun>>::failure(opened.error);
-    return (*opened.value)->list(filter);
+int CatalogueCommand::failed(const QString& error) {
+    err_ << "fpp-catalogue: " << error << '\n';
+    err_.flush();
+    return Failed;
 }
 
-} // namespace
-
-int CatalogueCommand::list(const QString& url, const QString& sample, const QString& operatorName,
-                           bool json) {
-    RunFilter filter;
-    filter.sample = sample;
-    filter.operatorName = operatorName;
-    const auto runs = runsOf(url, filter);
-    if (!runs.ok()) {
-        err_ << "fpp-catalogue: " << runs.error << '\n';
-        return Failed;
-    }
+int CatalogueCommand::list(const QString& url, const RunFilter& filter, bool json) {
     if (json)
-        out_ << QString::fromUtf8(RunTable::json(*runs.value));
-    else
-        out_ << RunTable::text(*runs.value);
+        return exportRuns(url, RunStream::Format::Json, filter, false);
+    auto opened = Catalogue::open(url);
+    if (!opened.ok())
+        return failed(opened.error);
+    const auto runs = (*opened.value)->summaries(filter);
+    if (!runs.ok())
+        return failed(runs.error);
+    put(RunTable::text(*runs.value));
     return Ok;
 }
 
@@ -144,28 +229,26 @@ int CatalogueCommand::show(const QString& url, const QString& idText) {
     auto opened = Catalogue::open(url);
     const auto run =
         opened.ok() ? (*opened.value)->get(id) : CatalogueResult<StoredRun>::failure(opened.error);
-    if (!run.ok()) {
-        err_ << "fpp-catalogue: " << run.error << '\n';
-        return Failed;
-    }
-    out_ << QString::fromUtf8(run.value->document.toJsonText());
+    if (!run.ok())
+        return failed(run.error);
+    put(run.value->document.toJsonText());
     return Ok;
 }
 
-int CatalogueCommand::exportRuns(const QString& url, const QString& format, const QString& sample) {
-    RunFilter filter;
-    filter.sample = sample;
-    const auto runs = runsOf(url, filter);
-    if (!runs.ok()) {
-        err_ << "fpp-catalogue: " << runs.error << '\n';
+// Each run goes out as it is read: the output of a lab's catalogue never has
+// to fit in memory, and a failed write ends the reading.
+int CatalogueCommand::exportRuns(const QString& url, RunStream::Format format,
+                                 const RunFilter& filter, bool byteOrderMark) {
+    auto opened = Catalogue::open(url);
+    if (!opened.ok())
+        return failed(opened.error);
+    RunStream stream(
+        format, [this](const QByteArray& bytes) { return put(bytes); }, byteOrderMark);
+    if (!stream.begin())
         return Failed;
-    }
-    if (format == QLatin1String("json")) {
-        out_ << QString::fromUtf8(RunTable::json(*runs.value));
-        return Ok;
-    }
-    out_.flush();
-    // The bytes of the system's CSV dialect, as the data files have them.
-    out_.device()->write(CsvFile::encode(RunTable::csv(*runs.value)));
-    return Ok;
+    const auto visited =
+        (*opened.value)->forEach(filter, [&stream](StoredRun&& run) { return stream.add(run); });
+    if (!visited.ok())
+        return failed(visited.error);
+    return stream.end() ? Ok : Failed;
 }

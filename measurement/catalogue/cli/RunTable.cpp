@@ -4,8 +4,6 @@
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/results/SiFormat.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +26,57 @@ QString timeText(const QDateTime& time) {
 
 Cell real(double value) {
     return std::isfinite(value) ? Cell(value) : Cell(QString());
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula
+// (a sample named "=HYPERLINK(...)" would run as one); a leading apostrophe
+// makes it show as the text it is.
+bool formulaLike(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Only text cells are guarded: numbers are written as numbers (Cell holds
+// a double or an integer), so a mean of -0.5 stays the number -0.5, and an
+// empty cell (no value) stays empty.
+Cell guarded(Cell cell) {
+    if (const QString* text = std::get_if<QString>(&cell); text && formulaLike(*text))
+        return Cell(QLatin1Char('\'') + *text);
+    return cell;
+}
+
+// C0 and C1 control characters, DEL, and the marks that reorder or hide
+// text on a terminal (bidirectional overrides and isolates, line and
+// paragraph separators).
+bool unprintable(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
+QString escapeOf(char16_t c) {
+    switch (c) {
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\t':
+        return QStringLiteral("\\t");
+    default:
+        return c < 0x100 ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    }
 }
 
 using Column = std::pair<const char*, std::function<Cell(const StoredRun&)>>;
@@ -79,22 +128,30 @@ const std::vector<Column>& csvColumns() {
 
 } // namespace
 
+QString printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += unprintable(c.unicode()) ? escapeOf(c.unicode()) : QString(c);
+    return out;
+}
+
 QString sheetResistance(const RunDocument::Results& results) {
     if (!std::isfinite(results.mean))
         return QStringLiteral("-");
     return valueText(results.mean) + QStringLiteral(" \u00B1 ") + valueText(results.deviation);
 }
 
-QString text(const std::vector<StoredRun>& runs) {
+QString text(const std::vector<RunSummary>& runs) {
     std::vector<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("Time"),
                                    QStringLiteral("Sample"), QStringLiteral("Operator"),
                                    QStringLiteral("Rs"), QStringLiteral("n"),
                                    QStringLiteral("Outcome")}};
-    for (const StoredRun& run : runs) {
-        const RunDocument& d = run.document;
-        rows.push_back({QString::number(run.id), timeText(d.start), d.sample, d.operatorName,
-                        sheetResistance(d.results), QString::number(d.results.n),
-                        RunDocument::outcomeWord(d.outcome) +
+    for (const RunSummary& run : runs) {
+        rows.push_back({QString::number(run.id), timeText(run.start), printable(run.sample),
+                        printable(run.operatorName), sheetResistance(run.results),
+                        QString::number(run.results.n),
+                        RunDocument::outcomeWord(run.outcome) +
                             (run.pending ? QStringLiteral(" (waiting to be sent)") : QString())});
     }
     std::vector<int> widths(rows.front().size(), 0);
@@ -114,26 +171,18 @@ QString text(const std::vector<StoredRun>& runs) {
     return out;
 }
 
-QByteArray json(const std::vector<StoredRun>& runs) {
-    QJsonArray array;
-    for (const StoredRun& run : runs)
-        array.append(run.document.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
-}
-
-Table csv(const std::vector<StoredRun>& runs) {
-    Table table;
+Row csvHeader() {
     Row header;
     for (const auto& [name, cell] : csvColumns())
         header.emplace_back(QString::fromLatin1(name));
-    table.push_back(std::move(header));
-    for (const StoredRun& run : runs) {
-        Row row;
-        for (const auto& [name, cell] : csvColumns())
-            row.push_back(cell(run));
-        table.push_back(std::move(row));
-    }
-    return table;
+    return header;
+}
+
+Row csvRow(const StoredRun& run) {
+    Row row;
+    for (const auto& [name, cell] : csvColumns())
+        row.push_back(guarded(cell(run)));
+    return row;
 }
 
 } // namespace RunTable

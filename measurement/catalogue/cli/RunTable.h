@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/catalogue/RunSummary.h"
 #include "measurement/catalogue/StoredRun.h"
 #include "measurement/files/Table.h"
 
-#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -12,12 +12,17 @@
 namespace RunTable {
 
 // Aligned text columns: id, time, sample, operator, Rs ± deviation, n, outcome.
-QString text(const std::vector<StoredRun>& runs);
+QString text(const std::vector<RunSummary>& runs);
+// Text from a run (names, notes) fit for a terminal: control characters and
+// the marks that reorder text shown as escapes ("\n", "\x1b", "\u202e"),
+// so a name cannot move the cursor, clear the screen or hide another.
+QString printable(const QString& text);
 // "950.7 ± 9.375 Ω/sq"; "-" for a value that is not a number.
 QString sheetResistance(const RunDocument::Results& results);
-// A JSON array of the run documents.
-QByteArray json(const std::vector<StoredRun>& runs);
-// A header row and one row per run for spreadsheets; NaN as an empty cell.
-Table csv(const std::vector<StoredRun>& runs);
+// The CSV columns' names, and one run's row for spreadsheets: NaN as an
+// empty cell, text that a spreadsheet would take for a formula behind an
+// apostrophe.
+Row csvHeader();
+Row csvRow(const StoredRun& run);
 
 } // namespace RunTable

@@ -16,6 +16,17 @@ using fpp::update::UpdateCheck;
 
 namespace {
 
+// Starts the check and waits for its one result (a test's own wait: the
+// window never waits for a check, it takes finished()).
+Result resultOf(UpdateCheck& check, const QUrl& url, int timeoutMs) {
+    QSignalSpy finished(&check, &UpdateCheck::finished);
+    check.setTimeout(timeoutMs);
+    check.start(url);
+    if (finished.isEmpty() && !finished.wait(timeoutMs + 5000))
+        return Result{};
+    return finished.at(0).at(0).value<Result>();
+}
+
 QByteArray readData(const char* name) {
     QFile file(QStringLiteral(FPP_UPDATE_TEST_DATA "/") + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -37,7 +48,7 @@ protected:
         check_.setCaCertificates({certificate_});
     }
 
-    Result run(int timeoutMs = 5000) { return check_.checkBlocking(server_->url(), timeoutMs); }
+    Result run(int timeoutMs = 5000) { return resultOf(check_, server_->url(), timeoutMs); }
 
     QSslCertificate certificate_;
     std::unique_ptr<LocalHttpsServer> server_;
@@ -83,7 +94,7 @@ TEST_F(UpdateCheckOverHttps, SilentServerTimesOut) {
 TEST_F(UpdateCheckOverHttps, UntrustedCertificateIsAnError) {
     server_->respond(200, "2.2.0");
     UpdateCheck systemTrust; // the system's authorities do not know the test certificate
-    const Result result = systemTrust.checkBlocking(server_->url(), 5000);
+    const Result result = resultOf(systemTrust, server_->url(), 5000);
     EXPECT_EQ(result.outcome, Outcome::Error);
     EXPECT_EQ(server_->requestCount(), 0);
 }
@@ -115,7 +126,7 @@ TEST_F(UpdateCheckOverHttps, AsynchronousStartEmitsFinishedOnce) {
 TEST(UpdateCheck, RefusesAddressesThatAreNotHttps) {
     UpdateCheck check;
     for (const char* address : {"http://127.0.0.1:1/version.txt", "file:///etc/hostname", ""}) {
-        const Result result = check.checkBlocking(QUrl(QString::fromLatin1(address)), 1000);
+        const Result result = resultOf(check, QUrl(QString::fromLatin1(address)), 1000);
         EXPECT_EQ(result.outcome, Outcome::Error) << address;
     }
 }
@@ -127,7 +138,7 @@ TEST(UpdateCheck, ClosedPortIsAnError) {
     probe.close();
     UpdateCheck check;
     const Result result =
-        check.checkBlocking(QUrl(QStringLiteral("https://127.0.0.1:%1/v.txt").arg(port)), 5000);
+        resultOf(check, QUrl(QStringLiteral("https://127.0.0.1:%1/v.txt").arg(port)), 5000);
     EXPECT_EQ(result.outcome, Outcome::Error);
     EXPECT_FALSE(result.detail.isEmpty());
 }

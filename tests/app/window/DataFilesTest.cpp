@@ -33,7 +33,8 @@ TEST_F(DataFilesTest, RepeatedSavesTakeCountersTwoAndThree) {
     for (int i = 0; i < 3; ++i) {
         window->enable_fields(false);
         window->save_data(sweep, results, settings);
-        EXPECT_TRUE(gui().gobtn->isEnabled());
+        // Measure again as far as there is an instrument to measure with.
+        EXPECT_EQ(gui().gobtn->isEnabled(), gui().addrbox->count() > 0);
         EXPECT_TRUE(gui().conngroup->isEnabled());
         EXPECT_TRUE(gui().savegroup->isEnabled());
     }
@@ -75,7 +76,7 @@ struct RefusedSave {
     const char* name;
     const char* directory; // relative to the save folder; "" for an empty line
     const char* sampleName;
-    const char* warning;
+    const char* warning; // "%1" stands for the folder
 };
 
 class RefusedSaveTest : public WindowTest, public ::testing::WithParamInterface<RefusedSave> {};
@@ -91,7 +92,11 @@ TEST_P(RefusedSaveTest, WarnsWritesNothingAndReleasesTheControls) {
 
     window->save_data(sweep, results, settings);
 
-    EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
+    // "%1": the folder the warning names.
+    QString warning = QString::fromUtf8(c.warning);
+    if (warning.contains(QLatin1String("%1")))
+        warning = warning.arg(QDir::toNativeSeparators(saveDir->filePath(directory)));
+    EXPECT_EQ(gui().warningbox->text(), warning);
     EXPECT_FALSE(log().contains(QStringLiteral("Data saved")));
     // Refused before any folder or file is made.
     EXPECT_TRUE(QDir(saveDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -105,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedSave{"EmptySampleName", ".", "", "No file name specified"},
                       RefusedSave{"EmptyDirectory", "", "Sample 1", "No directory specified"},
                       RefusedSave{"MissingDirectory", "not/there", "Sample 1",
-                                  "Directory does not exist"}),
+                                  "Directory does not exist: \"%1\""}),
     [](const ::testing::TestParamInfo<RefusedSave>& param) { return param.param.name; });
 
 // With saving after the measurement on, a save folder or sample name that
@@ -127,7 +132,8 @@ TEST_F(DataFilesTest, SaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
         {saveDir->path(), QStringLiteral("../escaped"),
          QStringLiteral("Sample name cannot contain \"/\": the files would leave the save "
                         "directory")},
-        {missing, QStringLiteral("Sample 1"), QStringLiteral("Directory does not exist")},
+        {missing, QStringLiteral("Sample 1"),
+         QStringLiteral("Directory does not exist: \"%1\"").arg(QDir::toNativeSeparators(missing))},
     };
     for (const auto& c : cases) {
         gui().directline->setText(c.directory);

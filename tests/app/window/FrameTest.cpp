@@ -3,6 +3,7 @@
 // adaptations, the persisted state, closing through the menu, the update check.
 #include "WindowTest.h"
 #include "presenters/MenuBarPresenter.h"
+#include "tests/support/WaitFor.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -214,7 +215,11 @@ TEST_F(FrameTest, UnreachableUpdateHostGivesOneErrorLineAndTheWindowStaysUsable)
     openWindow();
     const QString error = QStringLiteral("Error: Unable to check if software update is available");
 
+    QSignalSpy checked(window.get(), &MainWindow::updateCheckFinished);
     emit window->menu_bar_presenter->update_signal();
+    // The check runs from the event loop: the window is usable at once.
+    EXPECT_TRUE(window->isEnabled());
+    ASSERT_TRUE(checked.count() == 1 || checked.wait(20000));
 
     EXPECT_EQ(log().count(error), 1);
     EXPECT_EQ(log().lines().last(), error);
@@ -227,6 +232,8 @@ TEST_F(FrameTest, UpdateCheckOnStartupRunsWhenThePreferenceIsSet) {
     QSettings().setValue(QStringLiteral("presenters.MenuBarPresenter/update_on_startup"), 1);
     openWindow();
     const QString error = QStringLiteral("Error: Unable to check if software update is available");
+    // The check answers from the event loop, after the window is up.
+    ASSERT_TRUE(fpp::test::waitFor([&] { return log().count(error) >= 1; }, 20000));
     EXPECT_EQ(log().count(error), 1);
 }
 

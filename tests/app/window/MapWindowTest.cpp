@@ -3,6 +3,7 @@
 // whose sheet resistance rises by 5 % towards the edge, the probe moved by
 // the test writing the simulator's position file before each site.
 #include "WindowTest.h"
+#include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/Catalogue.h"
 #include "measurement/catalogue/StoredRun.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,7 @@ protected:
     struct Offered {
         double spacing = 0;
         SampleShape shape;
+        QString pattern;
     };
     std::optional<Offered> planMap(int sites) {
         std::optional<Offered> offered;
@@ -112,7 +115,7 @@ protected:
             if (!dialog)
                 return;
             poll.stop();
-            offered = Offered{dialog->probeSpacing(), dialog->shape()};
+            offered = Offered{dialog->probeSpacing(), dialog->shape(), dialog->patternName()};
             dialog->setDisc(waferDiameter, sites, 5, 0);
             dialog->accept();
         });
@@ -210,8 +213,18 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
     // The program ends half way; the map goes on from its file.
     destroyWindow();
     openMapWindow();
-    dialogs.files.push_back(mapPath);
-    QTest::mouseClick(view().button(MapView::Button::Resume), Qt::LeftButton);
+    // Resume offers the map begun before the program ended; its file
+    // dialog shows map files only.
+    QAction* recent = nullptr;
+    for (QAction* a : view().resumeMenu()->actions())
+        if (a->data().toString() == QFileInfo(mapPath).absoluteFilePath())
+            recent = a;
+    ASSERT_NE(recent, nullptr);
+    dialogs.files.push_back(std::nullopt);
+    view().openMapAction()->trigger();
+    EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("|Maps (*Map.json)")))
+        << qPrintable(dialogs.asked.last());
+    recent->trigger();
     focusMapWindow();
     ASSERT_EQ(presenter().mapPath(), mapPath);
     EXPECT_EQ(presenter().session()->sites()[1].state, State::Measured);
@@ -222,7 +235,8 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
     EXPECT_EQ(presenter().nextSite(), std::nullopt);
     EXPECT_TRUE(view().message().startsWith(QStringLiteral("Map complete: 5 of 5 sites measured")))
         << qPrintable(view().message());
-    // The last site's run in the catalogue carries the whole map and its figures.
+    // The last site's run in the catalogue names its map and site; the map
+    // itself stays in its file.
     QJsonObject lastMap;
     EXPECT_TRUE(fpp::test::waitFor(
         [&] {
@@ -236,9 +250,9 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
             return lastMap.value(QStringLiteral("site")).toString() == QStringLiteral("5");
         },
         10000));
-    EXPECT_EQ(
-        lastMap.value(QStringLiteral("uniformity")).toObject().value(QStringLiteral("n")).toInt(),
-        5);
+    EXPECT_EQ(lastMap.value(QStringLiteral("id")).toString(), presenter().session()->id());
+    EXPECT_EQ(lastMap.value(QStringLiteral("siteIndex")).toInt(), 5);
+    EXPECT_FALSE(lastMap.contains(QStringLiteral("sites")));
 
     // A normal run afterwards uses the sample-centre factor again.
     const double edgeFactor = presenter().session()->sites()[1].factor;
@@ -300,7 +314,12 @@ TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
     EXPECT_FALSE(gui().gobtn->isEnabled());
     EXPECT_FALSE(gui().expgroup->isEnabled());
     ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+    // The map window shows the site's run and the map's place in it.
+    EXPECT_TRUE(view().siteProgress()->active());
+    EXPECT_TRUE(view().progressText().startsWith(QStringLiteral("Site 2 of 5")))
+        << qPrintable(view().progressText());
     QTest::keyClick(view().siteTable(), Qt::Key_Escape);
+    EXPECT_EQ(view().message(), QStringLiteral("Stopping site 2\u2026"));
     ASSERT_TRUE(waitFor([&] { return !presenter().measuringSite(); }, 20000));
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(presenter().nextSite(), 1);
@@ -311,6 +330,39 @@ TEST_F(MapWindowTest, SiteThatCannotBeMeasuredFailsOrStaysPending) {
     EXPECT_EQ(saved->sites()[1].state, State::Pending);
     EXPECT_EQ(window->sr->settings().siteFactor, 0);
     EXPECT_TRUE(gui().conngroup->isEnabled());
+    EXPECT_FALSE(view().siteProgress()->active());
+
+    // The map window's Stop does the same.
+    QTest::keyClick(view().siteTable(), Qt::Key_Space);
+    ASSERT_EQ(presenter().measuringSite(), 1);
+    ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+    QTest::mouseClick(view().button(MapView::Button::Stop), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !presenter().measuringSite(); }, 20000));
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(view().message(),
+              QStringLiteral("Site 2 was not measured: the measurement was stopped"));
+    EXPECT_EQ(presenter().nextSite(), 1);
+}
+
+// New Map offers the plan for the window's sample the first time, and the
+// last map's shape and pattern after that, also in a later session.
+TEST_F(MapWindowTest, NewMapOffersTheLastShapeAndPattern) {
+    openMapWindow();
+    const auto first = planMap(5);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pattern, QStringLiteral("9-site disc"));
+    const auto second = planMap(9);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pattern, QStringLiteral("5-site disc"));
+    EXPECT_DOUBLE_EQ(second->shape.diameter, waferDiameter);
+
+    destroyWindow();
+    openMapWindow();
+    gui().diamspin->setValue(150);
+    const auto later = planMap(5);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->pattern, QStringLiteral("9-site disc"));
+    EXPECT_DOUBLE_EQ(later->shape.diameter, waferDiameter);
 }
 
 } // namespace

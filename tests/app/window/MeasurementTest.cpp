@@ -9,6 +9,7 @@
 #include "measurement/submodules/Correction.h"
 #include "tests/support/WaitFor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -277,9 +278,13 @@ TEST_F(MeasurementTest, CancelMidRampStopsAndReturnsTheInstrumentToIdle) {
     SimulatorProcess sim(slowInstrument());
     setExtraPorts({sim.ptyPath()});
     openWindow();
+    // Nothing to cancel before the run.
+    EXPECT_FALSE(gui().stopbtn->isEnabled());
+    EXPECT_FALSE(window->cancel_action->isEnabled());
     gui().directline->setText(saveDir->path());
     QTest::mouseClick(gui().gobtn, Qt::LeftButton);
     ASSERT_TRUE(rampUnderway(gui(), 2));
+    EXPECT_TRUE(window->cancel_action->isEnabled());
     EXPECT_FALSE(gui().conngroup->isEnabled());
     EXPECT_FALSE(gui().gobtn->isEnabled());
     EXPECT_TRUE(gui().stopbtn->isEnabled());
@@ -297,6 +302,8 @@ TEST_F(MeasurementTest, CancelMidRampStopsAndReturnsTheInstrumentToIdle) {
     EXPECT_FALSE(gui().savebtn->isEnabled());
     EXPECT_TRUE(QDir(saveDir->path()).isEmpty());
     expectControlsReleased(gui());
+    EXPECT_FALSE(gui().stopbtn->isEnabled()) << "nothing left to cancel";
+    EXPECT_FALSE(window->cancel_action->isEnabled());
 }
 
 TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves) {
@@ -317,11 +324,17 @@ TEST_F(MeasurementTest, CloseDuringRunAnsweredNoKeepsRunningAndYesStopsAndSaves)
     const int points = gui().ivcurve->data()->size();
     EXPECT_TRUE(rampUnderway(gui(), points + 2)); // the run goes on
 
+    // Yes: the run is asked to stop and the window closes once it has
+    // ended, its last messages shown; nothing waits in the meantime.
     dialogs.yesNo = {true};
-    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.asked.size(), 2);
     EXPECT_TRUE(window->sr->stop);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "closing once the run has ended";
+    EXPECT_EQ(dialogs.asked.size(), 2) << "asked once";
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 30000));
+    EXPECT_FALSE(window->sr->isRunning());
+    EXPECT_TRUE(log().contains(QStringLiteral("Measurement stopped by user")));
     EXPECT_EQ(QSettings().value(QStringLiteral("MainWindow/maximised")).toString(),
               QStringLiteral("true"));
 
@@ -417,6 +430,35 @@ TEST_F(MeasurementTest, EmptyAddressWarnsAndWritesNoProfile) {
               QStringLiteral("No system address, check the connection and try again"));
     EXPECT_FALSE(window->sr->isRunning());
     EXPECT_EQ(readFile(profilePath(QStringLiteral("Last Used"))), lastUsed);
+}
+
+} // namespace
+
+namespace {
+
+// Measure by its shortcut (Ctrl+Return) leaves the focus in the field being
+// typed into: the run still takes the typed numbers, each as the log says
+// it was set.
+TEST_F(MeasurementTest, MeasureByItsShortcutTakesTheNumbersStillBeingTyped) {
+    openWindow();
+    gui().addrbox->addItem(QStringLiteral("/nonexistent/tty"));
+    gui().autono->setChecked(true);
+    gui().enable_measure(true);
+    gui().repeatspin->selectAll();
+    QTest::keyClicks(gui().repeatspin, QStringLiteral("7"));
+    gui().vmaxspin->selectAll();
+    QTest::keyClicks(gui().vmaxspin, QStringLiteral("-1000"));
+    ASSERT_EQ(gui().vmaxspin->text(), QStringLiteral("-1000"));
+    ASSERT_EQ(gui().repeatspin->value(), 25) << "nothing is taken while typing";
+    window->measure_action->trigger();
+    ASSERT_TRUE(waitForRunEnd());
+
+    const RunSettings sr = window->sr->settings();
+    EXPECT_DOUBLE_EQ(sr.v_max, -10);
+    EXPECT_EQ(sr.repeats, 7);
+    EXPECT_EQ(gui().vmaxspin->text(), QStringLiteral("-10.000"));
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Maximum Voltage (V): -1000 is below the minimum -10.000, set to -10.000")));
 }
 
 } // namespace

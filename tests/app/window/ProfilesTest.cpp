@@ -193,6 +193,7 @@ TEST_F(ProfilesTest, LoadThroughTheDialogAndCancel) {
     dialogs.files = {path, std::nullopt};
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
     expectCircularProfile(gui());
     ASSERT_FALSE(dialogs.asked.isEmpty());
     EXPECT_EQ(dialogs.asked[0], QStringLiteral("Select settings file|") + userHome() +
@@ -200,6 +201,7 @@ TEST_F(ProfilesTest, LoadThroughTheDialogAndCancel) {
     EXPECT_TRUE(log().contains(QStringLiteral("Select settings file")));
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
     EXPECT_EQ(log().lines().last(), QStringLiteral("Load cancelled"));
 }
 
@@ -223,6 +225,7 @@ TEST_F(ProfilesTest, OlderLayoutSelectsSecondChannelsAndKeepsSpacingAndDirectory
     dialogs.files = {path};
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_EQ(gui().smubox->currentIndex(), 1);
     EXPECT_EQ(gui().vsensebox->currentIndex(), 1);
@@ -261,6 +264,7 @@ TEST_F(ProfilesTest, SavedSettingsRecordLoadsValuesButLeavesTheDirectory) {
     dialogs.files = {path};
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_EQ(gui().connbox->currentText(), QStringLiteral("Ethernet"));
     EXPECT_DOUBLE_EQ(gui().probespin->value(), 1);
@@ -288,6 +292,7 @@ TEST_F(ProfilesTest, LoadedValuesAreClampedAndRoundedByTheirFields) {
     openWindow();
     dialogs.files = {path};
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_DOUBLE_EQ(gui().probespin->value(), 1.235);
     EXPECT_DOUBLE_EQ(gui().itargetspin->value(), 200); // 500 mA clamped to the range
@@ -369,6 +374,7 @@ TEST_P(BadProfile, WarnsAndKeepsTheControlsSetSoFar) {
     dialogs.files = {path};
 
     QTest::mouseClick(gui().loadbtn, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_EQ(gui().warningbox->text(), QString::fromUtf8(c.warning));
     EXPECT_EQ(log().count(QStringLiteral("Settings successfully loaded")), loaded);
@@ -417,6 +423,7 @@ TEST_F(ProfilesTest, MissingFileWarnsAndResetsTheListToLastUsed) {
     QFile::remove(profilePath(QStringLiteral("A")));
 
     window->load_box_settings(QStringLiteral("A"));
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_EQ(gui().warningbox->text(),
               QStringLiteral("File not found, please choose a different file"));

@@ -32,8 +32,8 @@ public:
                                    const QString& text = QString()) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& startDir,
                                     const QString& filter) override;
-    std::optional<QString> saveFile(QWidget* parent, const QString& title,
-                                    const QString& startPath, const QString& filter) override;
+    std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& startPath,
+                                    const QString& filter) override;
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& startDir) override;
 

@@ -150,6 +150,7 @@ TEST_F(SearchTest, NoInstrumentWarnsDisablesMeasureAndALaterFindEnablesIt) {
     SimulatorProcess sim(serialOnly());
     setExtraPorts({sim.ptyPath()});
     QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
     EXPECT_EQ(entries(gui().addrbox), QStringList{sim.ptyPath()});
     EXPECT_TRUE(gui().gobtn->isEnabled());
 }
@@ -162,6 +163,7 @@ TEST_F(SearchTest, AnInstrumentThatVanishedLeavesAnEmptyBox) {
     ASSERT_EQ(gui().addrbox->count(), 1);
     setExtraPorts({});
     emit window->menu_bar_presenter->search_signal();
+    ASSERT_TRUE(awaitSearch());
     EXPECT_EQ(gui().addrbox->count(), 0);
     EXPECT_FALSE(gui().gobtn->isEnabled());
 }
@@ -182,6 +184,7 @@ TEST_F(SearchTest, TheWindowServesEventsWhileAPortIsGreetedAndIgnoresASecondSear
     setExtraPorts({terminal.path()});
 
     QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
 
     EXPECT_TRUE(terminal.answered());
     EXPECT_EQ(entries(gui().addrbox), QStringList{terminal.path()});
@@ -221,6 +224,7 @@ TEST_F(SearchTest, TheSearchBegunBeforeTheWindowIsTheWindowsFirst) {
     EXPECT_EQ(log().count(searchingUsb), 1);
     // Taken once: the next search lists the ports anew.
     QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+    ASSERT_TRUE(awaitSearch());
     EXPECT_EQ(gui().addrbox->count(), 0);
 }
 

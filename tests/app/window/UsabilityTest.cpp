@@ -6,6 +6,7 @@
 #include "gui/TeskorWidgets/FolderButton.h"
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/SheetResistivity.h"
+#include "presenters/MeasurementPresenter.h"
 #include "presenters/MenuBarPresenter.h"
 #include "views/MenuBar.h"
 
@@ -24,21 +25,21 @@ using UsabilityTest = WindowTest;
 
 // Every control, result and the log a user works with.
 std::vector<QWidget*> workingWidgets(MainLayout& g) {
-    return {g.gobtn,       g.stopbtn,     g.setbtn,     g.loadbtn,     g.delbtn,
-            g.setbox,      g.connbox,     g.conninfo,   g.addrbox,     g.addrrefresh,
-            g.rangebox,    g.rangeinfo,   g.ratebox,    g.rateinfo,    g.probespin,
-            g.probeinfo,   g.itargetspin, g.itargetinfo, g.vmaxspin,   g.vmaxinfo,
-            g.vincspin,    g.vincinfo,    g.repeatspin, g.repeatinfo,  g.geombox,
-            g.geominfo,    g.lengthspin,  g.lengthinfo, g.widthspin,   g.widthinfo,
-            g.diamspin,    g.diaminfo,    g.thickspin,  g.thickinfo,   g.ivgraph,
-            g.innergraph,  g.sheetgraph,  g.warningbox, g.sheetlabel,  g.sheetresult,
-            g.sheetstand,  g.resistlabel, g.resistresult, g.resiststand, g.conductlabel,
-            g.conductresult, g.conductstand, g.autoyes, g.autono,      g.directline,
-            g.directopen,  g.subline,     g.savebtn,    g.status,      g.probelabel,
-            g.itargetlabel, g.vmaxlabel,  g.vinclabel,  g.repeatlabel, g.geomlabel,
-            g.lengthlabel, g.widthlabel,  g.diamlabel,  g.thicklabel,  g.directlabel,
-            g.sublabel,    g.autolabel,   g.type,       g.addrlabel,   g.rangelabel,
-            g.ratelabel,   g.operatorlabel, g.operatorline, g.noteslabel, g.notesline};
+    return {g.gobtn,         g.stopbtn,       g.setbtn,       g.loadbtn,     g.delbtn,
+            g.setbox,        g.connbox,       g.conninfo,     g.addrbox,     g.addrrefresh,
+            g.rangebox,      g.rangeinfo,     g.ratebox,      g.rateinfo,    g.probespin,
+            g.probeinfo,     g.itargetspin,   g.itargetinfo,  g.vmaxspin,    g.vmaxinfo,
+            g.vincspin,      g.vincinfo,      g.repeatspin,   g.repeatinfo,  g.geombox,
+            g.geominfo,      g.lengthspin,    g.lengthinfo,   g.widthspin,   g.widthinfo,
+            g.diamspin,      g.diaminfo,      g.thickspin,    g.thickinfo,   g.ivgraph,
+            g.innergraph,    g.sheetgraph,    g.warningbox,   g.sheetlabel,  g.sheetresult,
+            g.sheetstand,    g.resistlabel,   g.resistresult, g.resiststand, g.conductlabel,
+            g.conductresult, g.conductstand,  g.autoyes,      g.autono,      g.directline,
+            g.directopen,    g.subline,       g.savebtn,      g.status,      g.probelabel,
+            g.itargetlabel,  g.vmaxlabel,     g.vinclabel,    g.repeatlabel, g.geomlabel,
+            g.lengthlabel,   g.widthlabel,    g.diamlabel,    g.thicklabel,  g.directlabel,
+            g.sublabel,      g.autolabel,     g.type,         g.addrlabel,   g.rangelabel,
+            g.ratelabel,     g.operatorlabel, g.operatorline, g.noteslabel,  g.notesline};
 }
 
 QRect inWindow(const QWidget* w) {
@@ -62,8 +63,9 @@ TEST_F(UsabilityTest, EveryControlIsWholeAndApartAt1280By680) {
     const QRect area = window->rect();
     const auto widgets = workingWidgets(gui());
     for (QWidget* w : widgets) {
-        const QString name = w->accessibleName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                           : w->accessibleName();
+        const QString name = w->accessibleName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->accessibleName();
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(area.contains(inWindow(w)));
@@ -104,6 +106,8 @@ TEST_F(UsabilityTest, ProgressFollowsTheRampAndTheRepeatsAndTheTitleSaysMeasurin
     gui().repeatspin->setValue(4);
     EXPECT_FALSE(progress.isVisible());
 
+    // A run as the window reports it: begun, its display reset.
+    window->measurement_presenter->runBegun();
     emit window->sr->resetgui();
     EXPECT_TRUE(progress.bar->isVisible());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Measuring")));
@@ -128,6 +132,7 @@ TEST_F(UsabilityTest, ProgressFollowsTheRampAndTheRepeatsAndTheTitleSaysMeasurin
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(window->windowTitle(), window->baseTitle());
     EXPECT_FALSE(window->cancel_action->isEnabled());
+    window->measurement_presenter->runEnded();
 }
 
 TEST(RunProgressEstimate, RemainingTimeFromThePaceSoFar) {
@@ -171,13 +176,18 @@ TEST_F(UsabilityTest, MeasureAndCancelKeysAndEnterOnTheFocusedButton) {
     ASSERT_TRUE(waitForRunEnd());
 
     // Escape stops a run and does nothing between runs.
-    QSignalSpy cancelled(gui().stopbtn, &QPushButton::clicked);
+    QSignalSpy cancelled(window->measurement_presenter,
+                         &presenters::MeasurementPresenter::stopRequested);
     EXPECT_FALSE(window->cancel_action->isEnabled());
+    window->cancel_action->trigger();
+    EXPECT_EQ(cancelled.count(), 0);
+    window->measurement_presenter->runBegun();
     emit window->sr->resetgui();
     window->cancel_action->trigger();
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(window->sr->stop);
     emit window->sr->disable(true);
+    window->measurement_presenter->runEnded();
 
     // Return presses the focused button.
     QSignalSpy saved(gui().setbtn, &QPushButton::clicked);
@@ -213,8 +223,9 @@ TEST_F(UsabilityTest, ResultsGoToTheClipboardWithUnitsAndTheirStatisticsInTheToo
 
     const QString tip = gui().sheetresult->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("n = 3")));
-    EXPECT_TRUE(tip.contains(QStringLiteral("Minimum: 47.4")));
-    EXPECT_TRUE(tip.contains(QStringLiteral("Maximum: 47.6")));
+    // The deviation 0.0816 has its two digits in the thousandths.
+    EXPECT_TRUE(tip.contains(QStringLiteral("Minimum: 47.400 \u03A9/square"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Maximum: 47.600 \u03A9/square")));
     // 100 · 0.0816497 / 47.5
     EXPECT_TRUE(tip.contains(QStringLiteral("Relative deviation: 0.172 %"))) << tip.toStdString();
     EXPECT_TRUE(gui().sheetresult->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -228,7 +239,8 @@ TEST_F(UsabilityTest, ExportPlotsWritesOneFilePerPlot) {
     openWindow();
     gui().ivcurve->setData({0.1, 0.2}, {1e-3, 2e-3});
     for (const char* suffix : {"png", "pdf", "csv"}) {
-        dialogs.saveFiles.push_back(saveDir->path() + QStringLiteral("/run.") + QLatin1String(suffix));
+        dialogs.saveFiles.push_back(saveDir->path() + QStringLiteral("/run.") +
+                                    QLatin1String(suffix));
         emit window->menu_bar_presenter->export_plots_signal();
         for (WhitePlot* plot : {gui().ivgraph, gui().innergraph, gui().sheetgraph})
             EXPECT_TRUE(QFileInfo(saveDir->path() + QStringLiteral("/run - ") + plot->title() +
@@ -241,8 +253,7 @@ TEST_F(UsabilityTest, ExportPlotsWritesOneFilePerPlot) {
     EXPECT_TRUE(gui().warningbox->text().contains(QStringLiteral(".png, .pdf or .csv")));
 }
 
-
-TEST_F(UsabilityTest, TypingPastALimitTakesTheLimitAndSaysSo) {
+TEST_F(UsabilityTest, EnteringPastALimitTakesTheLimitAndSaysSo) {
     openWindow();
     const std::pair<QAbstractSpinBox*, double> cases[] = {
         {gui().itargetspin, 200.0}, {gui().repeatspin, 500.0}, {gui().thickspin, 10000.0}};
@@ -254,6 +265,7 @@ TEST_F(UsabilityTest, TypingPastALimitTakesTheLimitAndSaysSo) {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, QString::fromLatin1(typed[i]));
+        QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(box->locale().toDouble(box->text()), cases[i].second);
         EXPECT_TRUE(gui().warningbox->text().contains(QStringLiteral("above the maximum")))
             << gui().warningbox->text().toStdString();
@@ -262,6 +274,7 @@ TEST_F(UsabilityTest, TypingPastALimitTakesTheLimitAndSaysSo) {
     window->print_warning(QString());
     gui().itargetspin->selectAll();
     QTest::keyClicks(gui().itargetspin, QStringLiteral("150"));
+    QTest::keyClick(gui().itargetspin, Qt::Key_Return);
     EXPECT_EQ(gui().itargetspin->value(), 150.0);
     EXPECT_TRUE(gui().warningbox->text().isEmpty());
 }

@@ -70,8 +70,7 @@ MainWindow& WindowTest::openWindow() {
     window = std::make_unique<MainWindow>(std::make_unique<ScriptedDialogs>(dialogs));
     // The window shows while its first search goes on; the tests look at
     // what that search found.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->searching(); }, searchWaitMs))
-        << "the first search did not end";
+    EXPECT_TRUE(awaitSearch()) << "the first search did not end";
     return *window;
 }
 
@@ -107,6 +106,13 @@ void WindowTest::pick(QComboBox* box, const QString& text) {
     box->setCurrentIndex(start);
     QTest::keyClick(box, index > start ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(box->currentIndex(), index);
+    // A pick that begins a search (a connection type, a profile) is looked
+    // at once the search has ended.
+    ASSERT_TRUE(awaitSearch());
+}
+
+bool WindowTest::awaitSearch() {
+    return QTest::qWaitFor([this] { return !window || !window->searching(); }, searchWaitMs);
 }
 
 void WindowTest::configureShortRun(int repeats) {

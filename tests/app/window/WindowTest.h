@@ -39,8 +39,12 @@ protected:
     void setExtraPorts(const QStringList& ports);
     // Discovery to 127.0.0.1 on the simulator's UDP port, commands on its TCP port.
     void pointEthernetAt(const fpp::test::SimulatorProcess& sim);
-    // Picks an entry of a combo box as a user does, so "activated" fires.
-    static void pick(QComboBox* box, const QString& text);
+    // Picks an entry of a combo box as a user does, so "activated" fires,
+    // and waits for a search the pick begins.
+    void pick(QComboBox* box, const QString& text);
+    // Waits until no device search goes on (the window's searches run from
+    // its event loop and end by signal); false when one outlasts searchWaitMs.
+    bool awaitSearch();
 
     // Settings for a short run: 5 mA target in 0.1 V steps (a few points over
     // the simulator's outer resistance), saving into saveDir.

@@ -3,9 +3,12 @@
 #include "SampleRuns.h"
 #include "measurement/catalogue/Catalogue.h"
 #include "measurement/files/CsvFile.h"
+#include "tests/support/MountedFolder.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -24,8 +27,11 @@ struct Ran {
     QByteArray outBytes; // standard output as it arrived
 };
 
-Ran runTool(const QStringList& arguments, const QString& environmentUrl = {}) {
+Ran runTool(const QStringList& arguments, const QString& environmentUrl = {},
+            const QString& outputFile = {}) {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FPP_CATALOGUE"));
     if (!environmentUrl.isEmpty())
@@ -163,6 +169,231 @@ TEST_P(CatalogueCommandTest, ExportToAPipeIsTheFilesBytes) {
     EXPECT_TRUE(ran.outBytes.contains("\xCE\xA9 \xC5\x81 \xC3\xBC")) << ran.outBytes.toStdString();
 }
 
+#ifndef _WIN32 // /dev/full and a tmpfs mount
+// Every command's output that does not reach standard output whole is a
+// failure with its reason, never exit 0 with a cut or empty file.
+TEST_P(CatalogueCommandTest, OutputThatCannotBeWrittenIsAFailure) {
+    const QStringList commands[] = {
+        {QStringLiteral("list")},
+        {QStringLiteral("list"), QStringLiteral("--json")},
+        {QStringLiteral("show"), QString::number(ids_[0])},
+        {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")},
+        {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")},
+        {QStringLiteral("--version")}};
+    for (const QStringList& command : commands) {
+        const Ran ran = runTool(with(command), {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(ran.exit, 1) << command.join(' ').toStdString();
+        EXPECT_EQ(ran.err.toStdString(),
+                  "fpp-catalogue: could not write to standard output: No space left on device\n")
+            << command.join(' ').toStdString();
+    }
+}
+
+// export > file on a disk that fills up during the export: the file holds
+// less than the export, and the command says so.
+TEST_P(CatalogueCommandTest, AnExportOntoAFullDiskFails) {
+    QString whyNot;
+    const auto disk = fpp::test::MountedFolder::tmpfs(64 * 1024, whyNot);
+    if (!disk)
+        GTEST_SKIP() << whyNot.toStdString();
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE((*opened.value)
+                        ->add(completedRun(QStringLiteral("bulk"), QStringLiteral("kb"), 30 + i))
+                        .ok());
+    const QStringList exportJson{QStringLiteral("export"), QStringLiteral("--format"),
+                                 QStringLiteral("json")};
+    const Ran whole = runTool(with(exportJson));
+    ASSERT_EQ(whole.exit, 0) << whole.err.toStdString();
+    ASSERT_GT(whole.outBytes.size(), 64 * 1024) << "the export must not fit on the disk";
+
+    const QString file = disk->path() + QStringLiteral("/runs.json");
+    const Ran cut = runTool(with(exportJson), {}, file);
+    EXPECT_EQ(cut.exit, 1);
+    EXPECT_EQ(cut.err.toStdString(),
+              "fpp-catalogue: could not write to standard output: No space left on device\n");
+    EXPECT_LT(QFileInfo(file).size(), whole.outBytes.size());
+}
+#endif
+
+// A spreadsheet opening the export runs no formula from a name or a note:
+// text cells beginning with = + - @ tab or CR get a leading apostrophe;
+// numbers, negative ones too, stay numbers.
+TEST_P(CatalogueCommandTest, ExportCsvKeepsFormulasInNamesAsText) {
+    RunDocument run = completedRun(QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\",\"x\")"),
+                                   QStringLiteral("@kb"), 40);
+    run.notes = QStringLiteral("-5 \u00B0C, then +3");
+    run.outcomeMessage = QStringLiteral("\tcmd|' /C calc'!A0");
+    run.instrument.model = QStringLiteral("+R-860");
+    run.instrument.serialNumber = QStringLiteral("\rSN");
+    run.results.mean = -0.5;
+    run.settings.thickness = -1.5e-07;
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    ASSERT_TRUE((*opened.value)->add(run).ok());
+    const Ran ran =
+        runTool(with({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"),
+                      QStringLiteral("--operator"), QStringLiteral("@kb")}));
+    ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
+    const auto rows = CsvFile::parse(ran.out);
+    ASSERT_EQ(rows.size(), 2u) << ran.out.toStdString();
+    const std::pair<const char*, QString> cells[] = {
+        {"sample", QStringLiteral("'=HYPERLINK(\"http://127.0.0.1/\",\"x\")")},
+        {"operator", QStringLiteral("'@kb")},
+        {"notes", QStringLiteral("'-5 \u00B0C, then +3")},
+        {"outcome_message", QStringLiteral("'\tcmd|' /C calc'!A0")},
+        {"instrument_model", QStringLiteral("'+R-860")},
+        {"instrument_serial_number", QStringLiteral("'\rSN")},
+        {"mean_ohm_sq", QStringLiteral("-0.5")},
+        {"thickness_m", QStringLiteral("-1.5e-07")},
+        {"geometry", QStringLiteral("Rectangular")},
+    };
+    for (const auto& [name, expected] : cells) {
+        const int column = rows[0].indexOf(QString::fromLatin1(name));
+        ASSERT_GE(column, 0) << name;
+        EXPECT_EQ(rows[1][column].toStdString(), expected.toStdString()) << name;
+    }
+}
+
+// A name cannot drive the terminal: control characters and reordering marks
+// in names show as escapes, one run stays one line.
+TEST_P(CatalogueCommandTest, ListTextShowsControlCharactersEscaped) {
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    ASSERT_TRUE((*opened.value)
+                    ->add(completedRun(QStringLiteral("ok\x1b[2J\rfake\u202Egnp.exe"),
+                                       QStringLiteral("kb\nroot\x7f"), 50))
+                    .ok());
+    const Ran ran = runTool(with(
+        {QStringLiteral("list"), QStringLiteral("--operator"), QStringLiteral("kb\nroot\x7f")}));
+    ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
+    const QStringList lines = ran.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << ran.out.toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("ok\\x1b[2J\\rfake\\u202egnp.exe")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("kb\\nroot\\x7f"))) << lines[1].toStdString();
+    for (const QChar c : ran.out)
+        EXPECT_TRUE(c == QLatin1Char('\n') ||
+                    (c.unicode() >= 0x20 && c.unicode() != 0x7F && c.unicode() != 0x202E))
+            << "U+" << std::hex << c.unicode();
+}
+
+// The runs' starts are 14:07:09.250, 14:17:09.250 and 14:27:09.250 at
+// +01:00 (13:07 to 13:27 UTC); --to a day takes the whole day.
+TEST_P(CatalogueCommandTest, ListAndExportSelectByTimeOperatorAndLimit) {
+    qputenv("TZ", "UTC");
+    const struct {
+        QStringList selection;
+        std::vector<int> runs; // newest first
+    } cases[] = {
+        {{"--from", "2024-03-05T14:10+01:00", "--to", "2024-03-05T14:20:00+01:00"}, {1}},
+        {{"--from", "2024-03-05T13:17:09.250Z"}, {2, 1}},
+        {{"--to", "2024-03-05 13:17:09.249Z"}, {0}},
+        {{"--from", "2024-03-05", "--to", "2024-03-05"}, {2, 1, 0}},
+        {{"--to", "2024-03-04"}, {}},
+        {{"--from", "2024-03-06"}, {}},
+        {{"--operator", "kb"}, {2, 0}},
+        {{"--operator", "kb", "--limit", "1"}, {2}},
+        {{"--limit", "2"}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        QStringList expected;
+        for (const int run : c.runs)
+            expected << uuidOf(runs_[std::size_t(run)]);
+        const QStringList listJson = QStringList{QStringLiteral("list"), QStringLiteral("--json")};
+        const QStringList exportJson{QStringLiteral("export"), QStringLiteral("--format"),
+                                     QStringLiteral("json")};
+        for (const QStringList& command : {listJson, exportJson}) {
+            const Ran ran = runTool(with(command + c.selection));
+            EXPECT_EQ(ran.exit, 0) << c.selection.join(' ').toStdString() << ran.err.toStdString();
+            EXPECT_EQ(uuidsOf(ran.out), expected)
+                << command.join(' ').toStdString() << ' ' << c.selection.join(' ').toStdString();
+        }
+    }
+    qunsetenv("TZ");
+    const std::pair<QStringList, const char*> refused[] = {
+        {{"list", "--from", "5 March"},
+         "fpp-catalogue: --from: \"5 March\" is not a date (YYYY-MM-DD or "
+         "YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM)"},
+        {{"list", "--from", "2024-03-06", "--to", "2024-03-05"},
+         "fpp-catalogue: --from 2024-03-06 is after --to 2024-03-05"},
+        {{"export", "--format", "csv", "--limit", "0"},
+         "fpp-catalogue: --limit: \"0\" is not a number of runs (1 or more)"},
+        {{"show", "1", "--map", "W"}, "fpp-catalogue: --map does not go with show"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const Ran ran = runTool(with(arguments));
+        EXPECT_EQ(ran.exit, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(ran.err.startsWith(QString::fromUtf8(message))) << ran.err.toStdString();
+    }
+}
+
+// A map's site runs are "NAME site LABEL" with the map in their document;
+// a run named alike without a map, and another map's sites, are not its.
+TEST_P(CatalogueCommandTest, ListMapGivesTheMapsSiteRuns) {
+    const auto site = [](const QString& sample, const QString& label, int minutes) {
+        RunDocument doc = completedRun(sample, QStringLiteral("kb"), minutes);
+        doc.map = QJsonObject{{QStringLiteral("site"), label},
+                              {QStringLiteral("pattern"), QStringLiteral("9")}};
+        return doc;
+    };
+    const RunDocument own[] = {
+        site(QStringLiteral("Wafer 3 site r1:c1"), QStringLiteral("r1:c1"), 30),
+        site(QStringLiteral("Wafer 3 site c"), QStringLiteral("c"), 31)};
+    const RunDocument others[] = {
+        completedRun(QStringLiteral("Wafer 3 site c"), QStringLiteral("kb"), 32),
+        site(QStringLiteral("Wafer 30 site r1:c1"), QStringLiteral("r1:c1"), 33),
+        site(QStringLiteral("Wafer 3 site r1:c2"), QStringLiteral("r1:c1"), 34)};
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    for (const RunDocument& doc : own)
+        ASSERT_TRUE((*opened.value)->add(doc).ok());
+    for (const RunDocument& doc : others)
+        ASSERT_TRUE((*opened.value)->add(doc).ok());
+    const Ran ran = runTool(with({QStringLiteral("list"), QStringLiteral("--map"),
+                                  QStringLiteral("Wafer 3"), QStringLiteral("--json")}));
+    ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
+    EXPECT_EQ(uuidsOf(ran.out), (QStringList{uuidOf(own[1]), uuidOf(own[0])}));
+    const Ran text =
+        runTool(with({QStringLiteral("list"), QStringLiteral("--map"), QStringLiteral("Wafer 3")}));
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out.count(QLatin1Char('\n')), 3) << text.out.toStdString();
+}
+
+// The CSV export begins with UTF-8's byte-order mark, so that a spreadsheet
+// on Windows reads names and Ω as written; --no-bom leaves it out.
+TEST_P(CatalogueCommandTest, ExportCsvBeginsWithAByteOrderMark) {
+    const QStringList csv{QStringLiteral("export"), QStringLiteral("--format"),
+                          QStringLiteral("csv")};
+    const Ran marked = runTool(with(csv));
+    ASSERT_EQ(marked.exit, 0) << marked.err.toStdString();
+    EXPECT_TRUE(marked.outBytes.startsWith("\xEF\xBB\xBFid,uuid,"))
+        << marked.outBytes.left(20).toStdString();
+    EXPECT_EQ(marked.outBytes.count("\xEF\xBB\xBF"), 1);
+    const Ran plain = runTool(with(csv + QStringList{QStringLiteral("--no-bom")}));
+    ASSERT_EQ(plain.exit, 0) << plain.err.toStdString();
+    EXPECT_EQ(QByteArray("\xEF\xBB\xBF") + plain.outBytes, marked.outBytes);
+}
+
+// The JSON goes out run by run, and is still the text of the whole array
+// indented, as it always was.
+TEST_P(CatalogueCommandTest, ListJsonIsTheIndentedArrayByteForByte) {
+    auto opened = Catalogue::open(engine_->url());
+    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+    const auto runs = (*opened.value)->list();
+    ASSERT_TRUE(runs.ok());
+    QJsonArray array;
+    for (const StoredRun& run : *runs.value)
+        array.append(run.document.toJson());
+    const Ran ran = runTool(with({QStringLiteral("list"), QStringLiteral("--json")}));
+    ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.outBytes, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    const Ran none = runTool(with({QStringLiteral("list"), QStringLiteral("--json"),
+                                   QStringLiteral("--sample"), QStringLiteral("nothing")}));
+    EXPECT_EQ(none.outBytes, QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
+}
+
 TEST_P(CatalogueCommandTest, TakesTheCatalogueFromTheEnvironment) {
     const Ran ran = runTool({QStringLiteral("list"), QStringLiteral("--json")}, engine_->url());
     ASSERT_EQ(ran.exit, 0) << ran.err.toStdString();
@@ -216,6 +447,27 @@ TEST(CatalogueCommandUsageTest, RefusesBadUsageWithExitTwo) {
         EXPECT_TRUE(ran.err.startsWith(QString::fromUtf8(usage.error))) << ran.err.toStdString();
         EXPECT_EQ(ran.out, QString());
     }
+    // A password in the address is never echoed, whatever else is wrong.
+    const QString secret = QStringLiteral("s3cret");
+    const QStringList leaks[] = {
+        {"--catalogue", "postgresql://kb:s3cret@127.0.0.1:1/db", "list"},
+        {"--catalogue", "postgresql://kb:s3cret@127.0.0.1:port/db", "list"},
+        {"--catalogue", "mysql://kb:s3cret@127.0.0.1/db", "list"},
+        {"--catalogue", "postgresql://kb@127.0.0.1:1/db?password=s3cret", "list"},
+    };
+    for (const QStringList& arguments : leaks) {
+        const Ran ran = runTool(arguments, url);
+        EXPECT_NE(ran.exit, 0) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(ran.err.contains(secret)) << ran.err.toStdString();
+        EXPECT_FALSE(ran.out.contains(secret)) << ran.out.toStdString();
+    }
+    const Ran helpWithSecret =
+        runTool({QStringLiteral("--help")}, QStringLiteral("postgresql://kb:s3cret@127.0.0.1/db"));
+    EXPECT_EQ(helpWithSecret.exit, 0);
+    EXPECT_FALSE(helpWithSecret.out.contains(secret));
+    EXPECT_TRUE(helpWithSecret.out.contains(QStringLiteral("postgresql://kb@127.0.0.1/db")))
+        << helpWithSecret.out.toStdString();
+
     const Ran version = runTool({QStringLiteral("--version")});
     EXPECT_EQ(version.exit, 0);
     EXPECT_EQ(version.out, QStringLiteral("fpp-catalogue 2.1.1\n"));

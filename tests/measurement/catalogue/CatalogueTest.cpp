@@ -7,6 +7,7 @@
 #include "tests/support/FileBytes.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -249,14 +250,76 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
     ASSERT_TRUE(runs.ok()) << runs.error.toStdString();
     ASSERT_EQ(runs.value->size(), 1u);
     EXPECT_EQ(jsonOf(runs.value->front().document), jsonOf(old));
+    // The old run's results from the columns filled at the migration: the
+    // mean of 950.875, 962.0625 and 939.1 is 2852.0375 / 3.
+    const auto summaries = catalogue->summaries(byOperator);
+    ASSERT_TRUE(summaries.ok()) << summaries.error.toStdString();
+    ASSERT_EQ(summaries.value->size(), 1u);
+    EXPECT_NEAR(summaries.value->front().results.mean, 2852.0375 / 3, 1e-9);
+    EXPECT_EQ(summaries.value->front().results.n, 3);
     EXPECT_TRUE(catalogue->add(completedRun(QStringLiteral("new"), QStringLiteral("kb"))).ok());
     catalogue.reset();
 
     RawDatabase raw(*engine_, QStringLiteral("v2"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT version FROM schema_version ORDER BY version")),
-              QStringLiteral("1\n2"));
+              QStringLiteral("1\n2\n3"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT notes, pending FROM runs ORDER BY id")),
               old.notes + QStringLiteral("|0\n") + old.notes + QStringLiteral("|0"));
+    // The listing's columns are filled for the run stored before them, and
+    // its document is kept compact with the same content.
+    EXPECT_EQ(raw.dump(QStringLiteral("SELECT n, map_name FROM runs ORDER BY id")),
+              QStringLiteral("3|\n3|"));
+    const QString stored = raw.dump(QStringLiteral("SELECT document FROM runs ORDER BY id"));
+    EXPECT_EQ(stored.count(QLatin1Char('\n')), 1) << "two rows, each one line";
+    EXPECT_EQ(stored.section(QLatin1Char('\n'), 0, 0).toUtf8(), jsonOf(old));
+}
+
+// A run is stored compact, its listing's columns beside it, and the newest
+// runs come from an index in their order, without sorting the table.
+TEST_P(CatalogueOnEngine, StoresDocumentsCompactAndListsTheNewestFromAnIndex) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    RunDocument site = completedRun(QStringLiteral("Wafer 3 site r1:c1"), QStringLiteral("kb"));
+    site.map = QJsonObject{{QStringLiteral("site"), QStringLiteral("r1:c1")}};
+    ASSERT_TRUE(catalogue->add(site).ok());
+    catalogue.reset();
+    RawDatabase raw(*engine_, QStringLiteral("compact"));
+    EXPECT_EQ(raw.dump(QStringLiteral("SELECT document FROM runs")).toUtf8(), jsonOf(site));
+    EXPECT_EQ(raw.dump(QStringLiteral("SELECT map_name, n FROM runs")),
+              QStringLiteral("Wafer 3|3"));
+    if (GetParam() == Engine::Sqlite) {
+        const QString plan = raw.dump(QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT id FROM runs ORDER BY start_ms DESC, id DESC LIMIT 50"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("runs_start"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    } else {
+        EXPECT_TRUE(raw.dump(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                            "'runs_start_id'"))
+                        .endsWith(QStringLiteral("(start_ms, id)")));
+    }
+}
+
+// Many runs in one transaction: every one stored with its id in order, or,
+// when one cannot be (PostgreSQL refuses a NUL in a text), none.
+TEST_P(CatalogueOnEngine, StoresManyRunsTogetherOrNone) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    const std::vector<RunDocument> runs{completedRun(QStringLiteral("A"), QStringLiteral("kb"), 0),
+                                        completedRun(QStringLiteral("B"), QStringLiteral("kb"), 1)};
+    const auto added = catalogue->add(runs);
+    ASSERT_TRUE(added.ok()) << added.error.toStdString();
+    ASSERT_EQ(added.value->size(), 2u);
+    EXPECT_EQ(catalogue->get(added.value->at(1)).value->document.sample, QStringLiteral("B"));
+    if (GetParam() == Engine::Postgresql) {
+        const std::vector<RunDocument> spoilt{
+            completedRun(QStringLiteral("C"), QStringLiteral("kb"), 2),
+            completedRun(QStringLiteral("D") + QChar(0) + QStringLiteral("x"), QStringLiteral("kb"),
+                         3)};
+        EXPECT_FALSE(catalogue->add(spoilt).ok());
+    }
+    const auto listed = catalogue->list();
+    ASSERT_TRUE(listed.ok()) << listed.error.toStdString();
+    EXPECT_EQ(samplesOf(*listed.value), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
 }
 
 TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
@@ -270,8 +333,9 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     QString before;
     {
         RawDatabase raw(*engine_, QStringLiteral("newer"));
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-            "INSERT INTO schema_version (version, applied_at) VALUES (3, 'later')")));
+        ASSERT_TRUE(raw.exec(
+            QStringLiteral("INSERT INTO schema_version (version, applied_at) VALUES (%1, 'later')")
+                .arg(CatalogueSchema::currentVersion + 1)));
         before = raw.dump(state);
     }
     const CatalogueUrl where = *CatalogueUrl::parse(url(), nullptr);
@@ -283,9 +347,11 @@ TEST_P(CatalogueOnEngine, RefusesANewerSchemaAndLeavesItUntouched) {
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(
         opened.error,
-        QStringLiteral("The catalogue %1 has schema version 3, newer than this program knows "
-                       "(2). Use a newer version of the program; the catalogue was not changed.")
-            .arg(where.display()));
+        QStringLiteral("The catalogue %1 has schema version %2, newer than this program knows "
+                       "(%3). Use a newer version of the program; the catalogue was not changed.")
+            .arg(where.display())
+            .arg(CatalogueSchema::currentVersion + 1)
+            .arg(CatalogueSchema::currentVersion));
     RawDatabase raw(*engine_, QStringLiteral("after"));
     EXPECT_EQ(raw.dump(state), before);
     if (GetParam() == Engine::Sqlite) {
@@ -336,6 +402,25 @@ TEST(CatalogueTest, RefusesBadAddressesClearly) {
         {"postgresql://u:@h/db",
          "The catalogue address must not contain a password: give it in PGPASSWORD or in "
          "~/.pgpass, and write the address as postgresql://USER@HOST:PORT/DB"},
+        // Refused for another reason, still shown without the password.
+        {"postgresql://u:secret@h:port/db",
+         "Catalogue \"postgresql://u@h:port/db\": expected \"sqlite:PATH\" or "
+         "\"postgresql://USER@HOST:PORT/DB\""},
+        {"mysql://u:secret@h/db", "Catalogue \"mysql://u@h/db\": expected \"sqlite:PATH\" or "
+                                  "\"postgresql://USER@HOST:PORT/DB\""},
+
+        {"postgres://u@h/db?password=secret",
+         "The catalogue address must not contain a password: give it in PGPASSWORD or in "
+         "~/.pgpass, and write the address as postgresql://USER@HOST:PORT/DB"},
+        {"postgresql://u@h/db?host=other",
+         "Catalogue \"postgresql://u@h/db?host=other\": give host in the address itself, not as "
+         "?host="},
+        {"postgresql://u@h/db?SSLMode=require",
+         "Catalogue \"postgresql://u@h/db?SSLMode=require\": \"SSLMode\" is not a connection "
+         "parameter (lower-case letters and \"_\")"},
+        {"postgresql://u@h/db?options=-c%20a%3D1%3B-c%20b%3D2",
+         "Catalogue \"postgresql://u@h/db?options=-c%20a%3D1%3B-c%20b%3D2\": the value of options "
+         "must not contain \";\""},
     };
     for (const BadAddress& bad : cases) {
         const auto opened = Catalogue::open(QString::fromUtf8(bad.url));
@@ -350,6 +435,81 @@ TEST(CatalogueTest, RefusesBadAddressesClearly) {
     EXPECT_EQ(good->host, QStringLiteral("db.example"));
     EXPECT_EQ(good->port, 6543);
     EXPECT_EQ(good->database, QStringLiteral("records"));
+
+    // postgres:// is the same address; the query's libpq parameters are
+    // kept in order, decoded.
+    const auto synonym =
+        CatalogueUrl::parse(QStringLiteral("postgres://lab@db.example/records?sslmode=verify-full&"
+                                           "sslrootcert=/etc/lab%20ca.pem&application_name=fpp"),
+                            nullptr);
+    ASSERT_TRUE(synonym);
+    EXPECT_EQ(synonym->engine, CatalogueUrl::Engine::Postgresql);
+    EXPECT_EQ(synonym->port, 5432);
+    EXPECT_EQ(synonym->database, QStringLiteral("records"));
+    using Parameter = std::pair<QString, QString>;
+    EXPECT_EQ(
+        synonym->parameters,
+        (std::vector<Parameter>{{QStringLiteral("sslmode"), QStringLiteral("verify-full")},
+                                {QStringLiteral("sslrootcert"), QStringLiteral("/etc/lab ca.pem")},
+                                {QStringLiteral("application_name"), QStringLiteral("fpp")}}));
+    EXPECT_EQ(synonym->display(),
+              QStringLiteral("postgresql://lab@db.example:5432/records?sslmode=verify-full&"
+                             "sslrootcert=/etc/lab ca.pem&application_name=fpp"));
+}
+
+// The query's parameters reach the server's client library: an application
+// name the server sees, an SSL mode it cannot meet, a keyword it does not know.
+TEST(CatalogueTest, PostgresqlParametersArePassedToTheClientLibrary) {
+    CatalogueEngine engine(Engine::Postgresql);
+    if (!engine.problem().isEmpty())
+        GTEST_SKIP() << engine.problem().toStdString();
+    const QString url = engine.url();
+    ASSERT_TRUE(url.startsWith(QStringLiteral("postgresql://")));
+    const QString synonym = QStringLiteral("postgres://") + url.mid(13);
+    {
+        auto first = openOrFail(url);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(first->add(completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"))).ok());
+    }
+    auto named =
+        openOrFail(synonym + QStringLiteral("?sslmode=disable&application_name=fpp%20lab%27s"));
+    ASSERT_TRUE(named);
+    const auto runs = named->list();
+    ASSERT_TRUE(runs.ok()) << runs.error.toStdString();
+    EXPECT_EQ(samplesOf(*runs.value), QStringList{QStringLiteral("ITO-7")});
+    {
+        RawDatabase raw(engine, QStringLiteral("activity"));
+        EXPECT_EQ(raw.dump(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                          "application_name = 'fpp lab''s'")),
+                  QStringLiteral("1"));
+    }
+    const auto ssl = Catalogue::open(url + QStringLiteral("?sslmode=require"));
+    EXPECT_FALSE(ssl.ok());
+    EXPECT_TRUE(ssl.error.contains(QStringLiteral("SSL"))) << ssl.error.toStdString();
+    const auto unknown = Catalogue::open(url + QStringLiteral("?colour=blue"));
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_TRUE(unknown.error.contains(QStringLiteral("colour"))) << unknown.error.toStdString();
+}
+
+// What a user wrote, as every message shows it: the user part's password and
+// the password parameters gone, the rest as written.
+TEST(CatalogueTest, AnAddressIsShownWithoutItsPassword) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://kb:s3cret@db:5432/fpp", "postgresql://kb@db:5432/fpp"},
+        {"postgres://kb:s3c@r/t@db/fpp", "postgres://kb@db/fpp"},
+        {"postgresql://kb@db/fpp?sslmode=require&password=s3cret&connect_timeout=3",
+         "postgresql://kb@db/fpp?sslmode=require&connect_timeout=3"},
+        {"postgresql://kb@db/fpp?PassWord=s3cret", "postgresql://kb@db/fpp"},
+        {"postgresql://db/fpp?ssl%70assword=s3cret#top", "postgresql://db/fpp#top"},
+        {"mysql://u:s3cret@h/db", "mysql://u@h/db"},
+        {"postgresql://kb@db/fpp?application_name=kb@lab:2",
+         "postgresql://kb@db/fpp?application_name=kb@lab:2"},
+        {"postgresql://kb@db:5432/fpp", "postgresql://kb@db:5432/fpp"},
+        {"sqlite:/data/kb:s3cret@lab.sqlite", "sqlite:/data/kb:s3cret@lab.sqlite"},
+    };
+    for (const auto& [written, shown] : cases)
+        EXPECT_EQ(CatalogueUrl::redacted(QString::fromUtf8(written)).toStdString(), shown)
+            << written;
 }
 
 TEST(CatalogueTest, RefusesAFileThatIsNotADatabaseAndKeepsIt) {

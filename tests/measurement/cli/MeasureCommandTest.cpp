@@ -267,6 +267,8 @@ TEST_F(MeasureCommand, AFailedSaveIsAWarningAndLeavesNoFile) {
 // before the instrument is touched, with a warning and exit status 3.
 TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
     SimulatorProcess sim;
+    const QString missing = QStringLiteral("warning: Directory does not exist: \"%1\"")
+                                .arg(QDir::toNativeSeparators(home.filePath("missing")));
     const struct {
         QStringList args;
         QString warning;
@@ -274,8 +276,8 @@ TEST_F(MeasureCommand, TheSaveTargetIsCheckedBeforeTheInstrumentIsTouched) {
         {{"--name", "../escaped"},
          "warning: Sample name cannot contain \"/\": the files would leave the save directory"},
         {{"--name", ".."}, "warning: Sample name cannot be \"..\": it names a folder"},
-        {{"--save-dir", home.filePath("missing")}, "warning: Directory does not exist"},
-        {{"--save-dir", "missing"}, "warning: Directory does not exist"}, // relative
+        {{"--save-dir", home.filePath("missing")}, missing},
+        {{"--save-dir", "missing"}, missing}, // relative, from the working directory
     };
     process.setWorkingDirectory(home.path());
     for (const auto& c : cases) {

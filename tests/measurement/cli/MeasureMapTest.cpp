@@ -8,11 +8,14 @@
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <csignal>
 #include <numeric>
 
 namespace {
@@ -70,10 +73,37 @@ protected:
         return path;
     }
 
+    QString mapFile() const {
+        return home.filePath("wafer.json");
+    }
+
+    // The names of the files under the save folder (the test's home) whose
+    // name holds `part`.
+    QStringList savedFiles(const QString& part) const {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            if (name.contains(part))
+                found << name;
+        }
+        return found;
+    }
+
+    QJsonObject mapDocument(const QString& path) const {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+    // The wafer's options; a "--diameter" in `more` replaces the wafer's.
     QStringList wafer(const SimulatorProcess& sim, const QStringList& more) {
-        return quick(sim, QStringList{"--geometry", "Circular", "--diameter", "100", "--no-save",
-                                      "--map-file", home.filePath("wafer.json")} +
-                              more);
+        QStringList args{"--geometry", "Circular", "--no-save", "--map-file",
+                         home.filePath("wafer.json")};
+        if (!more.contains("--diameter"))
+            args << "--diameter"
+                 << "100";
+        return quick(sim, args + more);
     }
 };
 
@@ -114,8 +144,9 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
     EXPECT_TRUE(o.err.contains("Site 6 (x = 45 mm, y = 0 mm): 104"));
     EXPECT_TRUE(o.err.contains("Non-uniformity (sigma) (sigma / mean): "));
 
-    // Each site's run is in the catalogue; the last one carries the whole map
-    // with its figures, and its document meets the schema.
+    // Each site's run is in the catalogue; the last one names its map (the
+    // map file's identity) and site instead of carrying the map, and its
+    // document meets the schema.
     QProcess lister;
     lister.setProcessEnvironment(process.processEnvironment());
     lister.start(FPP_CATALOGUE_PATH, {"list", "--json"});
@@ -126,8 +157,11 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
     EXPECT_EQ(last["sample"].toString(), "Sample 1 site 9");
     const QJsonObject lastMap = last["map"].toObject();
     EXPECT_EQ(lastMap["site"].toString(), "9");
-    EXPECT_EQ(lastMap["uniformity"].toObject()["n"].toInt(), 9);
-    EXPECT_NEAR(lastMap["uniformity"].toObject()["mean"].toDouble(), mean, mean * 1e-3);
+    EXPECT_EQ(lastMap["siteIndex"].toInt(), 9);
+    EXPECT_EQ(lastMap["id"].toString(), map["id"].toString());
+    EXPECT_FALSE(lastMap["id"].toString().isEmpty());
+    EXPECT_FALSE(lastMap.contains("sites"));
+    EXPECT_FALSE(lastMap.contains("uniformity"));
     const fpp::test::SchemaValidator validator;
     if (validator.available()) {
         const QString path = home.filePath("last.json");
@@ -220,6 +254,334 @@ TEST_F(MeasureMap, PlansThatCannotBeMeasuredAreRefusedBeforeTheInstrument) {
             EXPECT_TRUE(o.out.first().startsWith(c.line)) << o.out.first().toStdString();
         }
     }
+    EXPECT_TRUE(sim.commands().isEmpty());
+}
+
+// A map file is resumed only for the same map: another plan, sample or
+// probe is refused before the instrument, naming what differs and the way to
+// start afresh; --new-map keeps the old file under a counter.
+TEST_F(MeasureMap, AFileThatHoldsAnotherMapIsRefusedNamingWhatDiffers) {
+    SimulatorProcess sim = mappedWafer();
+    const Outcome first = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
+    ASSERT_EQ(first.exit, 0) << first.out.join('\n').toStdString();
+    const QString kept = home.filePath("wafer (2).json");
+    const struct {
+        QStringList args;
+        const char* difference;
+    } cases[] = {
+        {{"--plan", "9"}, "the file has 5 sites of plan \"5\", now 9 sites of plan \"9\""},
+        {{"--plan", "5", "--diameter", "150"},
+         "the sample is a disc of 100 mm in the file, a disc of 150 mm now"},
+        {{"--plan", "5", "--spacing", "1"}, "the probe spacing is 1.27 mm in the file, 1 mm now"},
+        {{"--plan", "5", "--direction", "90"},
+         "the probe direction is 0\u00B0 in the file, 90\u00B0 now"},
+        {{"--plan", "5", "--edge-exclusion", "10"}, "now 5 sites of plan \"5\""},
+        {{"--plan", "5"}, "is complete"},
+    };
+    for (const auto& c : cases) {
+        sim.clearLog();
+        QStringList args = c.args;
+        args << "--site-command" << stage();
+        const Outcome o = run(wafer(sim, args));
+        EXPECT_EQ(o.exit, 3) << c.args.join(' ').toStdString();
+        ASSERT_FALSE(o.out.isEmpty());
+        EXPECT_TRUE(o.out.first().contains(QString::fromUtf8(c.difference)))
+            << o.out.first().toStdString();
+        EXPECT_TRUE(o.out.first().contains(
+            QStringLiteral("run with --new-map to start a new map (the old file is kept as %1)")
+                .arg(kept)))
+            << o.out.first().toStdString();
+        EXPECT_TRUE(sim.commands().isEmpty()) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(mapDocument(mapFile())["sites"].toArray().size(), 5);
+
+    const Outcome fresh = run(wafer(sim, {"--plan", "9", "--site-command", stage(), "--new-map"}));
+    ASSERT_EQ(fresh.exit, 0) << fresh.out.join('\n').toStdString();
+    EXPECT_TRUE(fresh.out.contains(QStringLiteral("The old map was kept as ") + kept));
+    EXPECT_EQ(fresh.out.filter("Correction factor: ").size(), 9);
+    EXPECT_EQ(mapDocument(kept)["sites"].toArray().size(), 5);
+    EXPECT_EQ(mapDocument(mapFile())["sites"].toArray().size(), 9);
+    EXPECT_NE(mapDocument(kept)["id"].toString(), mapDocument(mapFile())["id"].toString());
+
+    // Without --map-file each sample has a file of its own name.
+    process.setWorkingDirectory(home.path());
+    const Outcome named =
+        run(quick(sim, {"--geometry", "Circular", "--diameter", "100", "--no-save", "--name",
+                        "Wafer 7", "--plan", "1", "--site-command", stage()}));
+    EXPECT_TRUE(
+        named.out.contains(QStringLiteral("Map saved to: ") + home.filePath("Wafer 7 Map.json")))
+        << named.out.join('\n').toStdString();
+}
+
+// The instrument stops answering during site 2 (it drops the line after the
+// commands of one site and a few more).
+class LostInstrument : public MeasureMap {
+protected:
+    void SetUp() override {
+        MeasureMap::SetUp();
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert("MALVORIN_REPLY_TIMEOUT", "1");
+        process.setProcessEnvironment(env);
+    }
+    SimulatorProcess droppingWafer() {
+        return SimulatorProcess(
+            {"--map-disc", "100", "--position-file", position(), "--drop-after", "45"});
+    }
+    QStringList saved(const SimulatorProcess& sim) {
+        return quick(sim, {"--geometry", "Circular", "--diameter", "100", "--map-file", mapFile(),
+                           "--plan", "5", "--site-command", stage()});
+    }
+};
+
+// Only a completed site writes data files: the site whose run failed writes
+// none, however many the site before it wrote.
+TEST_F(LostInstrument, OnlyCompletedSitesWriteDataFiles) {
+    SimulatorProcess sim = droppingWafer();
+    const Outcome o = run(saved(sim));
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(savedFiles("Sample 1 site 1 ").size(), 4)
+        << savedFiles("site").join(' ').toStdString();
+    EXPECT_EQ(savedFiles("site 2"), QStringList());
+    EXPECT_EQ(savedFiles("(2)"), QStringList());
+
+    // Measured again on resuming, site 2 writes its files under its own
+    // name, not under a counter beside a failed run's.
+    SimulatorProcess working = mappedWafer();
+    const Outcome resumed = run(saved(working));
+    EXPECT_EQ(resumed.exit, 0) << resumed.out.join('\n').toStdString();
+    EXPECT_EQ(savedFiles("Sample 1 site 2 ").size(), 4);
+    EXPECT_EQ(savedFiles("(2)"), QStringList());
+}
+
+// A lost instrument stops the map with a warning, its site and the rest
+// pending, to be measured when the map is resumed.
+TEST_F(LostInstrument, TheMapStopsWhereTheInstrumentWasLost) {
+    SimulatorProcess sim = droppingWafer();
+    const Outcome o = run(saved(sim));
+    EXPECT_EQ(o.exit, 3);
+    EXPECT_EQ(o.out.filter("warning: The instrument was lost at site 2 (").size(), 1)
+        << o.out.join('\n').toStdString();
+    for (const char* line :
+         {"Site 2 (x = 45 mm, y = 0 mm): pending", "Site 5 (x = 0 mm, y = -45 mm): pending"})
+        EXPECT_TRUE(o.out.contains(line)) << line << "\n" << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.filter(": not measured").isEmpty());
+    const QJsonArray sites = mapDocument(mapFile())["sites"].toArray();
+    ASSERT_EQ(sites.size(), 5);
+    EXPECT_EQ(sites[0].toObject()["state"].toString(), "measured");
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(sites[i].toObject()["state"].toString(), "pending") << i;
+}
+
+// A resumed map measures its failed sites again.
+TEST_F(MeasureMap, ResumingAMapMeasuresItsFailedSitesAgain) {
+    SimulatorProcess sim = mappedWafer();
+    ASSERT_EQ(run(wafer(sim, {"--plan", "5", "--site-command", stage()})).exit, 0);
+    // Site 3 failed, as a site whose repeats gave no valid reading does.
+    QJsonObject map = mapDocument(mapFile());
+    QJsonArray sites = map["sites"].toArray();
+    QJsonObject third = sites[2].toObject();
+    third["state"] = "failed";
+    third["message"] = "No valid reading";
+    sites[2] = third;
+    map["sites"] = sites;
+    QFile f(mapFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(map).toJson());
+    f.close();
+
+    const Outcome o = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
+    ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.contains("Measuring its 1 failed sites again"));
+    EXPECT_EQ(o.out.filter("Correction factor: ").size(), 1);
+    EXPECT_TRUE(o.out.filter("Site 3 (x = 0 mm, y = 45 mm): 10").size() == 1)
+        << o.out.join('\n').toStdString();
+    EXPECT_EQ(mapDocument(mapFile())["sites"].toArray()[2].toObject()["state"].toString(),
+              "measured");
+}
+
+// One map file, one program: a second fpp-measure on the same file is
+// refused before the instrument while the first waits at its first site.
+TEST_F(MeasureMap, ASecondProgramOnTheSameMapFileIsRefused) {
+    SimulatorProcess sim = mappedWafer();
+    start(wafer(sim, {"--plan", "5"}));
+    QByteArray seen;
+    ASSERT_TRUE(fpp::test::waitFor(
+        [&] {
+            seen += process.readAllStandardOutput();
+            return seen.contains("then press Enter");
+        },
+        20000))
+        << seen.constData();
+    QProcess second;
+    second.setProcessEnvironment(process.processEnvironment());
+    second.start(FPP_MEASURE_PATH, wafer(sim, {"--plan", "5", "--site-command", stage()}));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QString out = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("warning: The map %1 is in use by another program "
+                                              "(process %2 on ")
+                                   .arg(mapFile())
+                                   .arg(process.processId())))
+        << out.toStdString();
+    EXPECT_TRUE(sim.commands().isEmpty());
+    process.closeWriteChannel();
+    const Outcome first = finish();
+    EXPECT_EQ(first.exit, 3);
+    // Once the first has ended, the file is free again.
+    const Outcome again = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
+    EXPECT_EQ(again.exit, 0) << again.out.join('\n').toStdString();
+}
+
+// Refusals that say what to change: the option, the folder, the row; and a
+// map without a measured site prints no "nan".
+TEST_F(MeasureMap, MessagesNameTheFix) {
+    SimulatorProcess sim = mappedWafer();
+    const QString settings = home.filePath("bad settings.csv");
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Connection Type,USB\nSMU,SMU 1\nVsense,Vsense 1\nRange,seven\n");
+    }
+    const struct {
+        QStringList args;
+        int exit;
+        QString line;
+    } cases[] = {
+        {{"--geometry", "Rectangular", "--length", "20", "--width", "15", "--plan", "3x3",
+          "--margin", "1"},
+         3,
+         "increase the margin (--margin)"},
+        {{"--geometry", "Circular", "--diameter", "100", "--plan", "9", "--edge-exclusion", "1"},
+         3,
+         "increase the edge exclusion (--edge-exclusion)"},
+        {{"--save-dir", home.filePath("missing")},
+         3,
+         QStringLiteral("warning: Directory does not exist: \"%1\"")
+             .arg(QDir::toNativeSeparators(home.filePath("missing")))},
+        {{"--settings", settings}, 2, "at row 4 (\"seven\")"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(quick(sim, c.args));
+        EXPECT_EQ(o.exit, c.exit) << c.args.join(' ').toStdString();
+        const QString all = o.out.join('\n') + o.err;
+        EXPECT_TRUE(all.contains(c.line)) << all.toStdString();
+    }
+    EXPECT_TRUE(sim.commands().isEmpty());
+
+    // The input ends before the first site: nothing measured, no mean.
+    start(wafer(sim, {"--plan", "5"}));
+    process.closeWriteChannel();
+    const Outcome empty = finish();
+    EXPECT_EQ(empty.exit, 3);
+    EXPECT_TRUE(empty.out.contains("Sites (n): 0 (no site measured, so no mean or uniformity)"))
+        << empty.out.join('\n').toStdString();
+    EXPECT_FALSE(empty.out.join('\n').contains("nan")) << empty.out.join('\n').toStdString();
+}
+
+#ifndef _WIN32
+// Ctrl-C, SIGTERM and SIGHUP end a stage command that hangs, and what it
+// started, at once; the site stays pending and the map resumable.
+TEST_F(MeasureMap, StopSignalsEndAHangingStageCommand) {
+    SimulatorProcess sim = mappedWafer();
+    const QString pids = home.filePath("pids");
+    const QString hang = home.filePath("hang.sh");
+    {
+        QFile f(hang);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
+    }
+    QFile::setPermissions(hang,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const struct {
+        int signal;
+        int exit;
+    } cases[] = {{SIGINT, 3}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+    for (const auto& c : cases) {
+        QFile::remove(pids);
+        start(wafer(sim, {"--plan", "5", "--site-command", hang}));
+        ASSERT_TRUE(fpp::test::waitFor([&] { return QFileInfo(pids).size() > 0; }, 20000));
+        ::kill(pid_t(process.processId()), c.signal);
+        const Outcome o = finish();
+        EXPECT_EQ(o.exit, c.exit) << c.signal;
+        EXPECT_TRUE(o.out.contains("Site 1 (1 of 5, x = 0 mm, y = 0 mm)"))
+            << o.out.join('\n').toStdString();
+        EXPECT_TRUE(o.out.contains(QStringLiteral("warning: The site command %1 was ended by the "
+                                                  "stop request; site 1 stays pending")
+                                       .arg(hang)))
+            << o.out.join('\n').toStdString();
+        EXPECT_TRUE(o.out.contains("Site 1 (x = 0 mm, y = 0 mm): pending"));
+        QFile f(pids);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& pid : f.readAll().trimmed().split(' '))
+            EXPECT_TRUE(fpp::test::waitFor([&] { return ::kill(pid.toInt(), 0) != 0; }, 5000))
+                << "process " << pid.constData() << " still runs after signal " << c.signal;
+    }
+    EXPECT_TRUE(sim.commands().isEmpty());
+}
+#endif
+
+// Everything a map needs is checked before the stage or the instrument is
+// touched: every site's file names, the sites of a map file against its
+// sample, the number of sites.
+TEST_F(MeasureMap, EverySiteIsCheckedBeforeTheFirst) {
+    SimulatorProcess sim = mappedWafer();
+    auto siteList = [&](const QString& name, int count, const QString& lastLabel) {
+        QByteArray rows = "x mm,y mm,label\n";
+        for (int i = 0; i < count; ++i)
+            rows += QByteArray::number(i % 20) + ",0," +
+                    (i + 1 == count ? lastLabel.toUtf8() : QByteArray::number(i + 1)) + "\n";
+        QFile f(home.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rows);
+        return f.fileName();
+    };
+    const QString longLabel(300, QLatin1Char('l'));
+    const struct {
+        QString plan;
+        QString line;
+    } cases[] = {
+        {siteList("colon.csv", 3, "r1:c3"),
+         "warning: Site r1:c3 cannot be saved as \"Sample 1 site r1:c3\": "},
+        {siteList("long.csv", 3, longLabel),
+         QStringLiteral("warning: Site %1 cannot be saved as ").arg(longLabel)},
+        {siteList("many.csv", 10001, "last"),
+         "warning: The plan has 10001 sites; a map has at most 10000"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o =
+            run(quick(sim, {"--geometry", "Circular", "--diameter", "100", "--map-file", mapFile(),
+                            "--plan", c.plan, "--site-command", stage()}));
+        EXPECT_EQ(o.exit, 3) << c.plan.toStdString();
+        ASSERT_FALSE(o.out.isEmpty());
+        EXPECT_TRUE(o.out.first().startsWith(c.line)) << o.out.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mapFile()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(position())); // the stage never ran
+    EXPECT_TRUE(sim.commands().isEmpty());
+
+    // A map file whose site lies where the probe cannot be set down on its
+    // sample is refused, not measured with a factor from elsewhere.
+    start(wafer(sim, {"--plan", "5"}));
+    process.closeWriteChannel();
+    ASSERT_EQ(finish().exit, 3);
+    QJsonObject map = mapDocument(mapFile());
+    QJsonArray sites = map["sites"].toArray();
+    QJsonObject second = sites[1].toObject();
+    second["x"] = 80;
+    sites[1] = second;
+    map["sites"] = sites;
+    QFile f(mapFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(map).toJson());
+    f.close();
+    const Outcome o = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
+    EXPECT_EQ(o.exit, 3);
+    ASSERT_FALSE(o.out.isEmpty());
+    EXPECT_TRUE(o.out.first().startsWith(
+        QStringLiteral("warning: The map %1 has a site the probe cannot be set down at: Site 2 "
+                       "(x = 80 mm, y = 0 mm): ")
+            .arg(mapFile())))
+        << o.out.first().toStdString();
     EXPECT_TRUE(sim.commands().isEmpty());
 }
 

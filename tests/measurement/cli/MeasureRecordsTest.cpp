@@ -288,6 +288,26 @@ TEST_F(MeasureRecords, ReversedRunsCarryBothDirectionsAndWarnPastTheLimit) {
     }
 }
 
+#ifndef _WIN32 // /dev/full
+// Standard output that cannot be written (a full disk) ends the program with
+// an error and its reason, not exit 0 with the document cut or missing; the
+// run itself is recorded all the same.
+TEST_F(MeasureRecords, OutputThatCannotBeWrittenIsAnErrorAndTheRunIsKept) {
+    const QStringList outputs[] = {{"--json"}, {}};
+    SimulatorProcess sim({"--sheet-resistance", "250"});
+    for (const QStringList& output : outputs) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        const Outcome o = run(quick(sim, QStringList{"--no-save", "--name", "full"} + output));
+        EXPECT_EQ(o.exit, 1) << output.join(' ').toStdString() << o.err.toStdString();
+        EXPECT_TRUE(o.err.endsWith(
+            "fpp-measure: could not write to standard output: No space left on device\n"))
+            << o.err.toStdString();
+    }
+    process.setStandardOutputFile(QString());
+    EXPECT_EQ(field(listed(), "outcome"), (QStringList{"completed", "completed"}));
+}
+#endif
+
 #ifndef _WIN32 // stopped by SIGINT
 // A run the user stops and a ramp the instrument refuses are records too:
 // in the catalogue with their outcome and message, and no files.

@@ -207,7 +207,9 @@ TEST_F(DataFileSaverTest, RefusalsComeInOrderAndWriteNothing) {
     } cases[] = {
         {QString(), QString(), "No directory specified"},
         {dir.path(), QString(), "No file name specified"},
-        {in(QStringLiteral("missing")), QStringLiteral("S"), "Directory does not exist"},
+        {in(QStringLiteral("missing")), QStringLiteral("S"),
+         "Directory does not exist: \"" +
+             QDir::toNativeSeparators(in(QStringLiteral("missing"))).toStdString() + "\""},
         // The sample name is checked by the path check before anything is written.
         {dir.path(), QStringLiteral("bad:name"),
          "Specified file name not valid, cannot contain \\ / : * ? \" < > |"},

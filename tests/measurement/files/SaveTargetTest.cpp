@@ -53,7 +53,8 @@ TEST_F(SaveTargetTest, RefusesWhatCannotTakeTheFiles) {
          QStringLiteral("Save directory must be an absolute path: \"%1\"")
              .arg(QDir::toNativeSeparators(QStringLiteral("relative/folder")))},
         {in(QStringLiteral("missing")), QStringLiteral("S"),
-         QStringLiteral("Directory does not exist")},
+         QStringLiteral("Directory does not exist: \"%1\"")
+             .arg(QDir::toNativeSeparators(in(QStringLiteral("missing"))))},
         {in(QStringLiteral("plain file")), QStringLiteral("S"),
          QStringLiteral("Save directory is not a folder: \"%1\"")
              .arg(QDir::toNativeSeparators(in(QStringLiteral("plain file"))))},

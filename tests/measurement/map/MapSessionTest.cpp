@@ -5,7 +5,10 @@
 #include "tests/support/TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +98,94 @@ TEST(MapSessionTest, FilesThatAreNoMapAreRefusedWithTheirReason) {
     EXPECT_FALSE(MapSession::load(dir.filePath("missing.json"), error));
     EXPECT_FALSE(ninePointWafer().save(dir.filePath("no/such/folder/map.json"), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save the map"))) << error.toStdString();
+}
+
+// The map file grows by one record a site: what is appended reads back as
+// the map with those sites, a record cut short by a crash loses only its
+// own site, and writing the map whole folds the records in.
+TEST(MapSessionTest, SiteRecordsAppendedToTheFileReadBackAsTheMap) {
+    TempDir dir;
+    const QString path = dir.filePath("map.json");
+    MapSession map = ninePointWafer();
+    QString error;
+    ASSERT_TRUE(map.save(path, error)) << error.toStdString();
+    const qint64 whole = QFileInfo(path).size();
+    map.recordMeasured(0, 100, 0.5, 25);
+    ASSERT_TRUE(map.appendSite(path, 0, error)) << error.toStdString();
+    const qint64 afterOne = QFileInfo(path).size();
+    map.recordFailed(1, QStringLiteral("lost contact"));
+    ASSERT_TRUE(map.appendSite(path, 1, error)) << error.toStdString();
+    const qint64 afterTwo = QFileInfo(path).size();
+    // Each site adds about its own record, not the map again.
+    EXPECT_LT(afterOne - whole, 300);
+    EXPECT_LT(afterTwo - afterOne, 300);
+
+    auto resumed = MapSession::load(path, error);
+    ASSERT_TRUE(resumed) << error.toStdString();
+    EXPECT_EQ(resumed->toJson(), map.toJson());
+    EXPECT_EQ(resumed->id(), map.id());
+
+    // A crash in the middle of the third record.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("{\"site\": 2, \"label\": \"3\", \"sta");
+    f.close();
+    resumed = MapSession::load(path, error);
+    ASSERT_TRUE(resumed) << error.toStdString();
+    EXPECT_EQ(resumed->toJson(), map.toJson());
+
+    ASSERT_TRUE(map.save(path, error));
+    QFile compacted(path);
+    ASSERT_TRUE(compacted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(compacted.readAll()).object(), map.toJson());
+}
+
+// Maps written before maps had an identity, or records, still resume.
+TEST(MapSessionTest, AMapFileOfAnEarlierVersionIsReadable) {
+    TempDir dir;
+    QJsonObject old = ninePointWafer().toJson();
+    old.remove("id");
+    QJsonArray sites = old["sites"].toArray();
+    QJsonObject first = sites[0].toObject();
+    first["state"] = "measured";
+    first["sheetResistance"] = 101.5;
+    first["deviation"] = 0.5;
+    first["repeats"] = 5;
+    sites[0] = first;
+    old["sites"] = sites;
+    QString error;
+    const auto loaded =
+        MapSession::load(dir.writeFile("old.json", QJsonDocument(old).toJson()), error);
+    ASSERT_TRUE(loaded) << error.toStdString();
+    EXPECT_FALSE(loaded->id().isEmpty());
+    EXPECT_DOUBLE_EQ(loaded->sites()[0].sheetResistance, 101.5);
+    EXPECT_EQ(loaded->nextSite(), 1);
+}
+
+// What is written can be read back: a map beyond the site bound is refused
+// on reading, and no file is written that load() would refuse.
+TEST(MapSessionTest, TheSiteBoundKeepsEveryWrittenMapResumable) {
+    TempDir dir;
+    std::vector<MapSite> many;
+    for (int i = 0; i < MapSession::siteLimit + 1; ++i)
+        many.push_back({QString::number(i + 1), 0, 0});
+    const MapSession tooMany(SampleShape::disc(100), many, 1.27, 0, QStringLiteral("list"));
+    QString error;
+    const QString path = dir.filePath("many.json");
+    ASSERT_TRUE(tooMany.save(path, error)) << error.toStdString();
+    EXPECT_FALSE(MapSession::load(path, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than the 10000 a map may have")))
+        << error.toStdString();
+
+    // Long labels: the bound on the bytes holds where the count does not.
+    std::vector<MapSite> long_;
+    for (int i = 0; i < 1000; ++i)
+        long_.push_back({QString(10000, QLatin1Char('a')) + QString::number(i), 0, 0});
+    const MapSession huge(SampleShape::disc(100), long_, 1.27, 0, QStringLiteral("list"));
+    EXPECT_FALSE(huge.save(dir.filePath("huge.json"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than a map file may be")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("huge.json")));
 }
 
 } // namespace

@@ -92,12 +92,12 @@ TEST_F(HistoryViewTest, ListsTheRunsNewestFirstWithWhatEachColumnShows) {
     EXPECT_EQ(cell(last, RunTableModel::Count), QStringLiteral("3"));
     EXPECT_EQ(cell(last, RunTableModel::Outcome), QStringLiteral("Completed"));
     // Mean 300 / 3 = 100; population deviation sqrt((0 + 0.04 + 0.04) / 3)
-    // = 0.16330, shown with four digits and a prefix as the result fields do.
+    // = 0.16330: its two digits are hundredths, and the mean takes as many.
     EXPECT_EQ(cell(last, RunTableModel::SheetResistance),
-              QStringLiteral("100 \u03A9/square \u00B1 163.3 m\u03A9/square"));
-    // Run 1: mean 255, deviation 5.
+              QStringLiteral("100.00 \u00B1 0.16 \u03A9/square"));
+    // Run 1: mean 255, deviation 5: four digits of the mean, tenths.
     EXPECT_EQ(cell(3, RunTableModel::SheetResistance),
-              QStringLiteral("255 \u03A9/square \u00B1 5 \u03A9/square"));
+              QStringLiteral("255.0 \u00B1 5.0 \u03A9/square"));
     // A run without a valid repeat has no result.
     EXPECT_EQ(cell(0, RunTableModel::SheetResistance), QStringLiteral("-"));
     EXPECT_EQ(cell(0, RunTableModel::Count), QStringLiteral("0"));

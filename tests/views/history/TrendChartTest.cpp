@@ -134,6 +134,36 @@ TEST_F(TrendChartTest, LimitsAreTheMeanPlusMinusThreeSampleSigmasAndTheOutlierIs
     EXPECT_TRUE(chart.summary->text().contains(QStringLiteral("1 outside")));
 }
 
+// Three runs a tenth of a milliohm per square apart: mean 95.3021, sample
+// sigma sqrt((1e-8 + 0 + 1e-8) / 2) = 1e-4, limits 95.3018 and 95.3024, each
+// to the fifth decimal that two digits of sigma need; the axis's ticks as
+// distinct.
+TEST(TrendChartDigits, LimitsAndTicksTellCloseRunsApart) {
+    std::vector<StoredRun> close;
+    const double means[] = {95.3020, 95.3021, 95.3022};
+    for (int i = 0; i < 3; ++i) {
+        StoredRun run;
+        run.id = 1 + i;
+        run.document = historyRun(QStringLiteral("Film"), QStringLiteral("ana"), labTime(i),
+                                  {means[i] - 1e-6, means[i] + 1e-6});
+        close.insert(close.begin(), run);
+    }
+    TrendChart chart;
+    chart.resize(600, 400);
+    chart.setRuns(QStringLiteral("Film"), close);
+    const QString text = chart.summary->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("mean 95.30210 \u03A9/square, "
+                                             "\u03C3 0.00010 \u03A9/square, "
+                                             "limits 95.30180 \u03A9/square to "
+                                             "95.30240 \u03A9/square")))
+        << text.toStdString();
+    chart.plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QVector<QString> labels = chart.plot->yAxis->tickVectorLabels();
+    ASSERT_GE(labels.size(), 3);
+    for (int i = 1; i < labels.size(); ++i)
+        EXPECT_NE(labels[i], labels[i - 1]) << labels[i].toStdString();
+}
+
 TEST_F(TrendChartTest, OtherSamplesAndRunsWithoutAResultAreLeftOut) {
     StoredRun other;
     other.id = 1;

@@ -3,9 +3,12 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/views/map/RadialWafer.h"
+#include "views/map/MapSiteTable.h"
 #include "views/map/MapView.h"
 #include "views/map/SampleMapPlot.h"
 
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -85,12 +88,14 @@ TEST_F(PresenterFixture, AsksForEachSiteWithItsFactorAndSavesAfterEverySite) {
 
     presenter.skip(2);
     EXPECT_EQ(onDisk(path).sites()[2].state, State::Skipped);
+    // Redo measures the failed site at once; it stays failed until answered.
     presenter.redo(1);
-    EXPECT_EQ(onDisk(path).sites()[1].state, State::Pending);
-    EXPECT_EQ(presenter.nextSite(), 1);
-    presenter.redo(0);
-    EXPECT_EQ(onDisk(path).sites()[0].state, State::Pending);
-    EXPECT_EQ(presenter.nextSite(), 0);
+    ASSERT_EQ(requests.count(), 3);
+    EXPECT_EQ(requests[2].at(0).toInt(), 1);
+    EXPECT_EQ(onDisk(path).sites()[1].state, State::Failed);
+    presenter.siteMeasured(1, 100.75, 0.25, 10);
+    EXPECT_EQ(onDisk(path).sites()[1].state, State::Measured);
+    EXPECT_EQ(presenter.nextSite(), 3);
     EXPECT_EQ(completed.count(), 0);
     EXPECT_EQ(problems.count(), 0);
 }
@@ -138,10 +143,20 @@ TEST_F(PresenterFixture, EndsWithTheUniformityOfTheSites) {
     presenter.measureNext();
     EXPECT_EQ(requests.count(), 9);
     EXPECT_EQ(view.message(), message);
-    // Measuring a site again reopens the map: the old figures go.
+    // Measuring a site again: the old figures go from the screen while it is
+    // measured, its old value stays in the file until the new one comes.
     presenter.redo(4);
     EXPECT_TRUE(view.message().isEmpty());
-    EXPECT_EQ(onDisk(path).nextSite(), 4);
+    EXPECT_EQ(requests.last().at(0).toInt(), 4);
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[4].sheetResistance, 104);
+    EXPECT_EQ(onDisk(path).nextSite(), std::nullopt);
+    presenter.siteMeasured(4, 112, 0.2, 10);
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[4].sheetResistance, 112);
+    ASSERT_EQ(completed.count(), 2);
+    // 100..108 with 104 replaced by 112: maximum 112 at site 5.
+    EXPECT_TRUE(completed[1].at(0).toString().contains(
+        QString::fromUtf8("maximum 112 \u03A9/square at site 5")))
+        << completed[1].at(0).toString().toStdString();
 }
 
 TEST_F(PresenterFixture, SaysWhenTheMapFileCannotBeWrittenOrRead) {
@@ -155,6 +170,111 @@ TEST_F(PresenterFixture, SaysWhenTheMapFileCannotBeWrittenOrRead) {
     ASSERT_EQ(problems.count(), 2);
     EXPECT_TRUE(problems[1].at(0).toString().contains(QStringLiteral("garbage.json")));
     EXPECT_EQ(presenter.session(), nullptr);
+}
+
+// A site selected in one map is no site of the next: Skip in a new map
+// leaves out its first site, not the row selected before.
+TEST_F(PresenterFixture, NewMapStartsWithNoSiteSelected) {
+    views::MapView view;
+    presenter.connectView(&view);
+    QSignalSpy skips(&view, &views::MapView::skipRequested);
+    ASSERT_TRUE(presenter.start(pendingRadialWafer(), path));
+    view.siteTable()->selectSite(4);
+    ASSERT_EQ(view.siteTable()->selectedSite(), 4);
+    for (auto begin :
+         {+[](MapPresenter&p, const QString&file) { return p.start(pendingRadialWafer(), file); },
+          +[](MapPresenter&p, const QString&file) { return p.resume(file); }}) {
+        view.siteTable()->selectSite(4);
+        ASSERT_TRUE(begin(presenter, dir.filePath("Wafer 13 Map.json")));
+        EXPECT_EQ(view.siteTable()->selectedSite(), std::nullopt);
+        view.button(views::MapView::Button::Skip)->click();
+        ASSERT_EQ(skips.count(), 1);
+        // The map's next site (the resumed map's first was skipped just before).
+        ASSERT_TRUE(presenter.nextSite() < 4);
+        EXPECT_EQ(skips.takeFirst().at(0).toInt(), *presenter.nextSite() - 1);
+    }
+}
+
+// Redo asks first; yes measures the site at once, and its value stays, in
+// the file and on screen, until a new one is measured (a failure or a stop
+// keeps it).
+TEST_F(PresenterFixture, RedoAsksFirstAndKeepsTheOldValueUntilTheNewOne) {
+    views::MapView view;
+    presenter.connectView(&view);
+    QStringList asked;
+    bool answer = false;
+    view.setConfirm([&](QWidget*, const QString&, const QString& text) {
+        asked << text;
+        return answer;
+    });
+    ASSERT_TRUE(presenter.start(pendingRadialWafer(), path));
+    measureOne(100);
+    measureOne(101.5);
+    view.siteTable()->selectSite(1);
+    QPushButton* redo = view.button(views::MapView::Button::Redo);
+    ASSERT_TRUE(redo->isEnabled());
+
+    redo->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("site 2"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("101.5"))) << asked[0].toStdString();
+    EXPECT_EQ(requests.count(), 2);
+    EXPECT_EQ(onDisk(path).sites()[1].state, State::Measured);
+
+    answer = true;
+    redo->click();
+    ASSERT_EQ(requests.count(), 3);
+    EXPECT_EQ(requests.last().at(0).toInt(), 1);
+    EXPECT_TRUE(presenter.remeasuring());
+    EXPECT_EQ(view.siteTable()->text(1, views::MapSiteTable::SheetResistance),
+              QStringLiteral("101.5 \u00B1 0.2"));
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 101.5);
+    presenter.siteFailed(1, QStringLiteral("The instrument did not answer"));
+    EXPECT_EQ(onDisk(path).sites()[1].state, State::Measured);
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 101.5);
+
+    redo->click();
+    presenter.cancelMeasurement();
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 101.5);
+
+    redo->click();
+    ASSERT_EQ(requests.count(), 5);
+    presenter.siteMeasured(1, 102.25, 0.1, 10);
+    EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 102.25);
+    EXPECT_EQ(view.siteTable()->text(1, views::MapSiteTable::SheetResistance),
+              QStringLiteral("102.25 \u00B1 0.1"));
+    EXPECT_EQ(presenter.nextSite(), 2);
+}
+
+// Resume offers the maps begun or resumed lately, the latest first, and only
+// those whose file is still there; the file dialog shows map files only.
+TEST_F(PresenterFixture, ResumeOffersRecentMapsAndMapFilesOnly) {
+    views::MapView view;
+    presenter.connectView(&view);
+    const QString first = dir.filePath("Wafer 1 Map.json");
+    const QString second = dir.filePath("Wafer 2 Map.json");
+    const QString gone = dir.filePath("Wafer 3 Map.json");
+    ASSERT_TRUE(presenter.start(pendingRadialWafer(), gone));
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(presenter.start(pendingRadialWafer(), first));
+    ASSERT_TRUE(presenter.start(pendingRadialWafer(), second));
+    ASSERT_TRUE(presenter.resume(first));
+    QStringList offered;
+    for (QAction* a : view.resumeMenu()->actions())
+        if (!a->data().toString().isEmpty())
+            offered << a->data().toString();
+    EXPECT_EQ(offered, (QStringList{first, second}));
+    QSignalSpy resumes(&view, &views::MapView::resumeRequested);
+    view.resumeMenu()->actions()[1]->trigger();
+    ASSERT_EQ(resumes.count(), 1);
+    EXPECT_EQ(resumes[0].at(0).toString(), second);
+    EXPECT_EQ(presenter.mapPath(), second);
+    EXPECT_TRUE(view.resumeMenu()->actions().contains(view.openMapAction()));
+    // A site's run record ("NAME site 3 Run.json") is no map; a map is.
+    const QRegularExpression filter(QRegularExpression::wildcardToRegularExpression(
+        views::MapView::mapFilter.section(QLatin1Char('('), 1).chopped(1)));
+    EXPECT_FALSE(filter.match(QStringLiteral("Wafer 1 site 3 Run.json")).hasMatch());
+    EXPECT_TRUE(filter.match(QStringLiteral("Wafer 1 Map.json")).hasMatch());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "measurement/files/CsvFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 #include "tests/views/map/RadialWafer.h"
 #include "views/map/MapSiteTable.h"
 #include "views/map/SampleMapPlot.h"
@@ -31,14 +32,6 @@ std::vector<std::pair<double, double>> points(QCPGraph* g) {
     return p;
 }
 
-QStringList labels(QCustomPlot* plot) {
-    QStringList texts;
-    for (int i = 0; i < plot->itemCount(); ++i)
-        if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
-            texts << t->text();
-    return texts;
-}
-
 TEST(MapViewTest, DrawsTheOutlineAndSitesAndRingsTheNextSite) {
     MapView view;
     view.resize(1100, 620);
@@ -46,7 +39,7 @@ TEST(MapViewTest, DrawsTheOutlineAndSitesAndRingsTheNextSite) {
     MapSession map = pendingRadialWafer();
     map.recordMeasured(0, 100, 0.1, 10);
     map.skip(1);
-    view.display(map, false);
+    view.display(map);
 
     EXPECT_EQ(view.instruction(),
               QStringLiteral("Place the probe at site 3 of 9 (x = 0 mm, y = 22.5 mm)"));
@@ -62,7 +55,7 @@ TEST(MapViewTest, DrawsTheOutlineAndSitesAndRingsTheNextSite) {
     ASSERT_EQ(points(view.plot()->highlight()).size(), 1u);
     EXPECT_NEAR(points(view.plot()->highlight())[0].first, 0, 1e-12);
     EXPECT_NEAR(points(view.plot()->highlight())[0].second, 22.5, 1e-12);
-    EXPECT_EQ(labels(view.plot()), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_EQ(view.plot()->labels(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     // Equal scale: a millimetre is as long across as up.
     const QCPAxisRect* rect = view.plot()->axisRect();
     EXPECT_NEAR(view.plot()->xAxis->range().size() / rect->width(),
@@ -70,18 +63,19 @@ TEST(MapViewTest, DrawsTheOutlineAndSitesAndRingsTheNextSite) {
 
     const auto* table = view.siteTable();
     ASSERT_EQ(table->rowCount(), 9);
-    EXPECT_EQ(table->item(0, views::MapSiteTable::SheetResistance)->text(),
-              QStringLiteral("100 \u00B1 0.1"));
-    EXPECT_EQ(table->item(1, views::MapSiteTable::State)->text(), QStringLiteral("Skipped"));
-    EXPECT_EQ(table->item(8, views::MapSiteTable::Y)->text(), QStringLiteral("-45"));
-    EXPECT_TRUE(table->item(2, 0)->font().bold());
-    EXPECT_FALSE(table->item(3, 0)->font().bold());
+    EXPECT_EQ(table->text(0, views::MapSiteTable::SheetResistance),
+              QStringLiteral("100.00 \u00B1 0.10")); // two digits of the deviation
+    EXPECT_EQ(table->text(1, views::MapSiteTable::State), QStringLiteral("Skipped"));
+    EXPECT_EQ(table->text(8, views::MapSiteTable::Y), QStringLiteral("-45"));
+    EXPECT_TRUE(table->isBold(2));
+    EXPECT_FALSE(table->isBold(3));
 }
 
 TEST(MapViewTest, ColourMapReadsTheMeasuredValueAtEverySiteAndNothingOutside) {
     MapView view;
     const MapSession map = measuredRadialWafer();
-    view.display(map, false);
+    view.display(map);
+    ASSERT_TRUE(fpp::test::waitFor([&] { return !view.plot()->gridPending(); }));
     QCPColorMap* colour = view.plot()->colorMap();
     ASSERT_TRUE(colour->visible());
     EXPECT_TRUE(view.plot()->colorScale()->visible());
@@ -109,7 +103,7 @@ TEST(MapViewTest, ColourMapReadsTheMeasuredValueAtEverySiteAndNothingOutside) {
 TEST(MapViewTest, ShowsEachUniformityFigureWithItsDefinition) {
     MapView view;
     const MapSession map = measuredRadialWafer();
-    view.display(map, false);
+    view.display(map);
     const auto figures = map.uniformity().figures();
     const auto* table = view.uniformityTable();
     ASSERT_EQ(table->rowCount(), int(figures.size()));
@@ -140,12 +134,13 @@ TEST(MapViewTest, ButtonsAndSpaceAskForTheRightSite) {
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.siteTable()->setFocus();
+    view.setConfirm([](QWidget*, const QString&, const QString&) { return true; });
     QSignalSpy measure(&view, &MapView::measureRequested);
     QSignalSpy redo(&view, &MapView::redoRequested);
     QSignalSpy skip(&view, &MapView::skipRequested);
     MapSession map = pendingRadialWafer();
     map.recordMeasured(0, 100, 0.1, 10);
-    view.display(map, false);
+    view.display(map);
 
     QTest::keyClick(view.siteTable(), Qt::Key_Space);
     EXPECT_EQ(measure.count(), 1);
@@ -163,8 +158,8 @@ TEST(MapViewTest, ButtonsAndSpaceAskForTheRightSite) {
     ASSERT_EQ(skip.count(), 1);
     EXPECT_EQ(skip.takeFirst().at(0).toInt(), 5);
 
-    // While a site is measured only Export stays.
-    view.display(map, true);
+    // While a site is measured only Stop and Export stay.
+    view.display(map, std::optional<int>(1));
     EXPECT_FALSE(view.button(MapView::Button::Measure)->isEnabled());
     EXPECT_FALSE(view.button(MapView::Button::Skip)->isEnabled());
     EXPECT_TRUE(view.button(MapView::Button::Export)->isEnabled());
@@ -179,7 +174,7 @@ TEST(MapViewTest, ExportsTheMapAsPngAndPdfAndTheSitesAsCsv) {
     view.resize(1000, 600);
     MapSession map = measuredRadialWafer();
     map.redo(8);
-    view.display(map, false);
+    view.display(map);
     QString error;
     ASSERT_TRUE(view.exportTo(dir.filePath("map.png"), error)) << error.toStdString();
     const QImage image(dir.filePath("map.png"));
