@@ -36,6 +36,9 @@ class QAction;
 class CatalogueWriter;
 class BackgroundSearch;
 class HistoryView;
+class QDockWidget;
+class ShownResults;
+class StoredRunPanel;
 class StoredRun;
 class StoreOutcome;
 
@@ -227,6 +230,17 @@ private:
     RunContext runContext_;
     // The document last saved beside a run's files.
     std::optional<RunDocument> savedDocument_;
+    // A stored run shown in the window's place (MainWindow_Records.cpp): the
+    // panel beside it, and what the window showed before, put back by
+    // leaveStoredRun().
+    void showStoredRunPanel(const RunDocument& d);
+    void leaveStoredRun(bool restore);
+    QDockWidget* storedRunDock_ = nullptr;
+    StoredRunPanel* storedRunPanel_ = nullptr;
+    // Shared: destroyed where ShownResults is only declared.
+    std::shared_ptr<ShownResults> liveResults_;
+    QVector<double> liveSheetResistances_;
+    double liveThickness_ = 0;
     // The map site being measured, and the sample name its files take.
     std::optional<int> mapSite_;
     QString siteSampleName_;

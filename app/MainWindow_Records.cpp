@@ -5,6 +5,7 @@
 #include "app/CatalogueWriter.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
+#include "app/ShownResults.h"
 #include "app/_version.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/CatalogueUrl.h"
@@ -16,11 +17,14 @@
 #include "views/MenuBar.h"
 #include "views/history/HistoryView.h"
 #include "views/history/RecordsDialog.h"
+#include "views/history/RunFolder.h"
 #include "views/history/RunTableModel.h"
+#include "views/history/StoredRunPanel.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
@@ -34,25 +38,16 @@ const QString recordsGroup = QStringLiteral("Records");
 const QString catalogueKey = QStringLiteral("catalogue");
 const QString operatorKey = QStringLiteral("operator");
 const QString notesKey = QStringLiteral("notes");
+// The stored run's panel beside the window, in pixels.
+constexpr int storedRunPanelWidth = 200;
 // How long after start the runs kept locally are sent on.
 constexpr int pendingFlushDelayMs = 1500;
 // The catalogue when the window's setting is empty, as fpp-measure reads it.
 const char catalogueVariable[] = "FPP_CATALOGUE";
-// The data file that lies in the save folder itself (the others are in
-// its I-V and Settings folders).
-const QString sheetFileEnding = QStringLiteral(" Sheet-resistance.csv");
 
 QString recordsValue(const QString& key) {
     QSettings settings;
     return settings.value(recordsGroup + QLatin1Char('/') + key).toString();
-}
-
-// The folder a run's files were saved into.
-QString folderOf(const QStringList& files) {
-    for (const QString& file : files)
-        if (file.endsWith(sheetFileEnding))
-            return QFileInfo(file).absolutePath();
-    return files.isEmpty() ? QString() : QFileInfo(files.first()).absolutePath();
 }
 
 } // namespace
@@ -111,6 +106,8 @@ void MainWindow::writeRecordFields() const {
 }
 
 void MainWindow::beginRecord() {
+    // The new run takes the place of a stored run shown.
+    leaveStoredRun(false);
     writeRecordFields();
     runContext_ = RunContext{savedSampleName(), {}, {}, QString::fromLatin1(fpp::version), {}, {}};
 }
@@ -157,7 +154,7 @@ void MainWindow::showHistory() {
         history = new HistoryView(this);
         connect(history, &HistoryView::runOpened, this, &MainWindow::openRun);
     }
-    history->setCatalogueUrl(labCatalogueUrl());
+    history->setCatalogueUrls(labCatalogueUrl(), localCatalogueUrl());
     history->show();
     history->raise();
     history->activateWindow();
@@ -169,6 +166,11 @@ void MainWindow::openRun(const StoredRun& run) {
         return;
     }
     const RunDocument& d = run.document;
+    if (!liveResults_) {
+        liveResults_ = std::make_shared<ShownResults>(ShownResults::of(*gui));
+        liveSheetResistances_ = shownSheetResistances_;
+        liveThickness_ = shownThickness_;
+    }
     clear_results();
     QVector<double> smuV, smuI, vsenseV, repeat, sheet;
     for (const RunDocument::RampReading& r : d.ramp) {
@@ -211,7 +213,8 @@ void MainWindow::openRun(const StoredRun& run) {
                  d.operatorName.isEmpty() ? QStringLiteral("no operator") : d.operatorName,
                  RunDocument::outcomeWord(d.outcome)));
 
-    const QString folder = folderOf(d.files);
+    showStoredRunPanel(d);
+    const QString folder = RunFolder::of(d.files);
     if (folder.isEmpty()) {
         print_message(QStringLiteral("The run saved no files, so there is no folder to open"));
     } else if (!QFileInfo(folder).isDir()) {
@@ -223,10 +226,51 @@ void MainWindow::openRun(const StoredRun& run) {
     }
 }
 
+// Window-modal, without an event loop of its own: the address is asked on
+// OK and the answer taken when the dialog closes.
+void MainWindow::showStoredRunPanel(const RunDocument& d) {
+    if (!storedRunDock_) {
+        storedRunPanel_ = new StoredRunPanel;
+        storedRunDock_ = new QDockWidget(QStringLiteral("Stored Run"), this);
+        storedRunDock_->setObjectName(QStringLiteral("storedRun"));
+        storedRunDock_->setFeatures(QDockWidget::DockWidgetMovable |
+                                    QDockWidget::DockWidgetFloatable);
+        // Narrow: beside the window on a 1280 pixel screen.
+        storedRunPanel_->setFixedWidth(storedRunPanelWidth);
+        storedRunDock_->setWidget(storedRunPanel_);
+        addDockWidget(Qt::RightDockWidgetArea, storedRunDock_);
+        connect(storedRunPanel_, &StoredRunPanel::backRequested, this,
+                [this] { leaveStoredRun(true); });
+    }
+    storedRunPanel_->showRun(d);
+    storedRunDock_->show();
+    storedRunDock_->raise();
+}
+
+// Back to the window's own measurement: as it was shown before the first
+// stored run was opened (restore), or left as a new run draws it.
+void MainWindow::leaveStoredRun(bool restore) {
+    if (!liveResults_)
+        return;
+    if (restore) {
+        clear_results();
+        liveResults_->restore(*gui);
+        showResultStatistics(liveSheetResistances_, liveThickness_);
+        print_message(QStringLiteral("Back to the current run"));
+    }
+    liveResults_.reset();
+    storedRunDock_->hide();
+}
+
 void MainWindow::editRecordsSettings() {
-    RecordsDialog dialog(catalogueSetting(), localCatalogueUrl(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        setCatalogueSetting(dialog.url());
+    auto* dialog = new RecordsDialog(catalogueSetting(), localCatalogueUrl(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (!dialog->answer().isEmpty())
+            print_message(dialog->answer());
+        setCatalogueSetting(dialog->url());
+    });
+    dialog->open();
 }
 
 void MainWindow::setCatalogueSetting(const QString& url) {
@@ -237,6 +281,6 @@ void MainWindow::setCatalogueSetting(const QString& url) {
     records->setUrls(labCatalogueUrl(), localCatalogueUrl());
     records->flushPending();
     if (history)
-        history->setCatalogueUrl(labCatalogueUrl());
+        history->setCatalogueUrls(labCatalogueUrl(), localCatalogueUrl());
     print_message(QStringLiteral("Runs are stored in the catalogue ") + labCatalogueUrl());
 }

@@ -396,8 +396,11 @@ def run_inner(args):
     width, height = parse_size(args.size[0])
     failures = Failures()
     home = tempfile.mkdtemp(prefix="a11y-check-")
-    env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data")
+    # The window goes on this check's own X server, whatever platform the
+    # caller's environment names (a test run sets offscreen for the widgets).
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", HOME=home, XDG_CONFIG_HOME=f"{home}/config",
+               XDG_DATA_HOME=f"{home}/data")
     with open(f"{home}/demo.log", "wb") as demo_log:
         demo = subprocess.Popen([str(ROOT / "app" / "run-demo.sh"), str(args.build)], env=env,
                                 stdout=demo_log, stderr=subprocess.STDOUT, start_new_session=True)

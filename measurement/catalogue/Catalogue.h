@@ -2,6 +2,7 @@
 #pragma once
 
 #include "measurement/catalogue/CatalogueResult.h"
+#include "measurement/catalogue/CatalogueSchema.h"
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/RunFilter.h"
 #include "measurement/catalogue/RunSummary.h"
@@ -24,10 +25,27 @@
 // added twice is stored once.
 class Catalogue {
 public:
+    // How long one statement may wait, in ms: for SQLite the busy time-out
+    // (another writer's transaction), for PostgreSQL the statement and lock
+    // time-outs (a held lock, a busy server).
+    static constexpr int defaultTimeoutMs = 15000;
+
     // Opens (and on first use creates) the catalogue at url, "sqlite:PATH" or
     // "postgresql://USER@HOST:PORT/DB", and brings its tables to the current
     // schema version. A catalogue of a newer version is refused untouched.
-    static CatalogueResult<std::unique_ptr<Catalogue>> open(const QString& url);
+    // A failure is unreachable for a server that does not answer and for an
+    // SQLite file whose folder is not there (a share not mounted); a fault
+    // of the SQLite file itself (a folder, no database, damaged, locked, a
+    // newer schema) is not.
+    static CatalogueResult<std::unique_ptr<Catalogue>> open(const QString& url,
+                                                            int timeoutMs = defaultTimeoutMs);
+    // Opens the catalogue at url to read it, and writes nothing: no file or
+    // folder is made (a catalogue that is not there is refused as such), no
+    // schema migrated (an older one is read as it is), and an SQLite
+    // catalogue in a folder that cannot be written is read all the same.
+    // Use it for list(), get() and pending() only.
+    static CatalogueResult<std::unique_ptr<Catalogue>>
+    openForReading(const QString& url, int timeoutMs = defaultTimeoutMs);
 
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
@@ -35,13 +53,15 @@ public:
 
     // Stores the document in one transaction and gives its id; a document
     // whose UUID is stored already gives the stored run's id and changes
-    // nothing. pending marks a run kept locally for the lab catalogue.
-    CatalogueResult<qint64> add(const RunDocument& document, bool pending = false);
+    // nothing. pendingFor, when given, marks a run kept locally for the lab
+    // catalogue of that destination (CatalogueUrl::destination()).
+    CatalogueResult<qint64> add(const RunDocument& document, const QString& pendingFor = QString());
     // Many documents in one transaction (all or none), their ids in order.
     CatalogueResult<std::vector<qint64>> add(const std::vector<RunDocument>& documents,
-                                             bool pending = false);
+                                             const QString& pendingFor = QString());
 
-    // Matching runs, newest start first.
+    // Matching runs, newest start first. A run whose document cannot be
+    // read is left out, with a warning that names it.
     CatalogueResult<std::vector<StoredRun>> list(const RunFilter& filter = {});
 
     // The matching runs one at a time, newest start first, none kept: for
@@ -56,15 +76,37 @@ public:
     CatalogueResult<std::vector<RunSummary>> summaries(const RunFilter& filter = {});
     CatalogueResult<StoredRun> get(qint64 id);
 
-    // The runs marked pending, oldest first, and clearing the mark.
+    // One page of list(filter): at most `limit` runs after the first
+    // `offset`, so a long history is read a screenful at a time.
+    CatalogueResult<std::vector<StoredRun>> listPage(const RunFilter& filter, int offset,
+                                                     int limit);
+    // How many runs match, without reading them.
+    CatalogueResult<qint64> count(const RunFilter& filter = {});
+    // Every sample and every operator named by a stored run, each once and
+    // unsorted (operators without the empty name), read from the columns
+    // alone.
+    CatalogueResult<QStringList> samples();
+    CatalogueResult<QStringList> operators();
+
+    // The runs marked pending (with their destinations), oldest first, and
+    // clearing the mark.
     CatalogueResult<std::vector<StoredRun>> pending();
     CatalogueResult<bool> markSent(const QUuid& uuid);
 
     const CatalogueUrl& url() const { return url_; }
 
 private:
-    Catalogue(CatalogueUrl url, QString connectionName);
-    CatalogueResult<bool> connect();
+    // How the file is opened: to write (made when not there), to read, or to
+    // read as it is (no shared-memory file beside it, which a folder that
+    // cannot be written would refuse).
+    enum class Access { Write, Read, ReadAsIs };
+
+    Catalogue(CatalogueUrl url, QString connectionName, int timeoutMs);
+    CatalogueResult<bool> connect(Access access = Access::Write);
+    CatalogueResult<bool> readVersion();
+    static CatalogueResult<std::unique_ptr<Catalogue>> openToRead(const CatalogueUrl& url,
+                                                                  int timeoutMs, Access access);
+    QString columns() const;
     CatalogueResult<std::vector<StoredRun>> select(const QString& where, const QVariantList& values,
                                                    const QString& order);
     CatalogueResult<qint64> visit(const QString& where, const QVariantList& values,
@@ -77,12 +119,20 @@ private:
         QString order;
     };
     Query queryOf(const RunFilter& filter) const;
+    CatalogueResult<QStringList> distinct(const QString& column);
     QString failure(const QString& action, const QString& detail) const;
+    // A failure of the catalogue's place rather than of its content: any
+    // failure of a server (it may answer later), none of an SQLite file.
+    bool serverFault() const { return url_.engine == CatalogueUrl::Engine::Postgresql; }
     bool begin(QString* error);
-    bool insert(const RunDocument& document, bool pending, qint64* id, QString* error);
+    bool insert(const RunDocument& document, const QString& pendingFor, qint64* id,
+                QString* error);
+    // The schema has the listing's columns (from version 3 on).
+    bool hasSummaries() const { return version_ >= CatalogueSchema::summaryVersion; }
 
     CatalogueUrl url_;
     QString connectionName_;
     QSqlDatabase db_;
-    bool hasSummaries_ = false;
+    int timeoutMs_;
+    int version_;
 };

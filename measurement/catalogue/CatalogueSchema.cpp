@@ -153,11 +153,17 @@ bool toVersion3(QSqlDatabase& db, Engine engine, QString* error) {
     return runAll(db, statements, error) && fillSummaries(db, error);
 }
 
+bool toVersion4(QSqlDatabase& db, Engine, QString* error) {
+    return SqlExec::run(
+        db, QStringLiteral("ALTER TABLE runs ADD COLUMN pending_for TEXT NOT NULL DEFAULT ''"),
+        error);
+}
+
 using Step = std::function<bool(QSqlDatabase&, Engine, QString*)>;
 
 // steps[k] brings version k to version k + 1.
 const std::vector<Step>& steps() {
-    static const std::vector<Step> all{createVersion1, toVersion2, toVersion3};
+    static const std::vector<Step> all{createVersion1, toVersion2, toVersion3, toVersion4};
     return all;
 }
 
@@ -169,15 +175,6 @@ bool recordVersion(QSqlDatabase& db, int version, QString* error) {
     return SqlExec::run(query, error);
 }
 
-QString tooNew(const QString& where, int version) {
-    return QStringLiteral(
-               "The catalogue %1 has schema version %2, newer than this program knows "
-               "(%3). Use a newer version of the program; the catalogue was not changed.")
-        .arg(where)
-        .arg(version)
-        .arg(currentVersion);
-}
-
 bool begin(QSqlDatabase& db, Engine engine, QString* error) {
     if (engine == Engine::Sqlite)
         return SqlExec::run(db, QStringLiteral("BEGIN IMMEDIATE"), error);
@@ -187,6 +184,15 @@ bool begin(QSqlDatabase& db, Engine engine, QString* error) {
 }
 
 } // namespace
+
+QString tooNew(const QString& where, int version) {
+    return QStringLiteral(
+               "The catalogue %1 has schema version %2, newer than this program knows "
+               "(%3). Use a newer version of the program; the catalogue was not changed.")
+        .arg(where)
+        .arg(version)
+        .arg(currentVersion);
+}
 
 int versionOf(QSqlDatabase& db, QString* error) {
     const QStringList tables = db.tables(QSql::Tables);

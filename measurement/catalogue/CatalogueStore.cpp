@@ -2,17 +2,22 @@
 #include "measurement/catalogue/CatalogueStore.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
-CatalogueStore::CatalogueStore(QString labUrl, QString localUrl)
-    : labUrl_(std::move(labUrl)), localUrl_(std::move(localUrl)) {}
+CatalogueStore::CatalogueStore(QString labUrl, QString localUrl, int timeoutMs)
+    : labUrl_(std::move(labUrl)), localUrl_(std::move(localUrl)), timeoutMs_(timeoutMs) {
+    const auto url = CatalogueUrl::parse(labUrl_, nullptr);
+    labDestination_ = url ? url->destination() : labUrl_;
+}
 
 CatalogueStore::~CatalogueStore() = default;
 
-Catalogue* CatalogueStore::lab(QString* error) {
+Catalogue* CatalogueStore::lab(QString* error, bool* unreachable) {
     if (!lab_) {
-        auto opened = Catalogue::open(labUrl_);
+        auto opened = Catalogue::open(labUrl_, timeoutMs_);
         if (!opened.ok()) {
             *error = opened.error;
+            *unreachable = opened.unreachable;
             return nullptr;
         }
         lab_ = std::move(*opened.value);
@@ -22,7 +27,7 @@ Catalogue* CatalogueStore::lab(QString* error) {
 
 Catalogue* CatalogueStore::local(QString* error) {
     if (!local_) {
-        auto opened = Catalogue::open(localUrl_);
+        auto opened = Catalogue::open(localUrl_, timeoutMs_);
         if (!opened.ok()) {
             *error = opened.error;
             return nullptr;
@@ -33,58 +38,81 @@ Catalogue* CatalogueStore::local(QString* error) {
 }
 
 // A connection that has gone stale (the server restarted) fails once; the
-// second attempt reconnects.
+// second attempt reconnects. A fault of the catalogue itself is not retried.
 CatalogueResult<qint64> CatalogueStore::addToLab(const RunDocument& document) {
     QString error;
+    bool unreachable = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Catalogue* catalogue = lab(&error)) {
+        if (Catalogue* catalogue = lab(&error, &unreachable)) {
             auto added = catalogue->add(document);
             if (added.ok())
                 return added;
             error = added.error;
+            unreachable = added.unreachable;
             lab_.reset();
         }
+        if (!unreachable)
+            break;
     }
-    return CatalogueResult<qint64>::failure(error);
+    return CatalogueResult<qint64>::failure(error, unreachable);
 }
 
 StoreOutcome CatalogueStore::store(const RunDocument& document) {
+    StoreOutcome outcome = storeRun(document);
+    if (outcome.status == StoreOutcome::Status::Stored)
+        outcome.message = sentLine(flushPending());
+    return outcome;
+}
+
+QString CatalogueStore::sentLine(const FlushOutcome& flushed) {
+    if (flushed.sent == 0)
+        return {};
+    return QStringLiteral("%1 earlier run(s) kept locally were sent to the lab catalogue.")
+        .arg(flushed.sent);
+}
+
+StoreOutcome CatalogueStore::storeRun(const RunDocument& document) {
     StoreOutcome outcome;
     const auto added = addToLab(document);
     if (added.ok()) {
         outcome.status = StoreOutcome::Status::Stored;
         outcome.id = *added.value;
-        if (queues()) {
-            const FlushOutcome flushed = flushPending();
-            if (flushed.sent > 0)
-                outcome.message =
-                    QStringLiteral("%1 earlier run(s) kept locally were sent to the lab catalogue.")
-                        .arg(flushed.sent);
-        }
         return outcome;
     }
-    if (!queues()) {
+    if (!queues() || !added.unreachable) {
         outcome.message = added.error;
         return outcome;
     }
+    return keepLocally(document, QStringLiteral("The lab catalogue cannot be reached"),
+                       added.error);
+}
+
+StoreOutcome CatalogueStore::keepLocally(const RunDocument& document, const QString& why,
+                                         const QString& detail) {
+    StoreOutcome outcome;
     QString error;
-    Catalogue* catalogue = local(&error);
-    const auto kept =
-        catalogue ? catalogue->add(document, true) : CatalogueResult<qint64>::failure(error);
+    Catalogue* catalogue = queues() ? local(&error) : nullptr;
+    if (!queues())
+        error = QStringLiteral("the lab catalogue is the local one");
+    const auto kept = catalogue ? catalogue->add(document, labDestination_)
+                                : CatalogueResult<qint64>::failure(error);
     if (!kept.ok()) {
-        outcome.message = added.error + QLatin1Char('\n') + kept.error;
+        outcome.message = detail + QLatin1Char('\n') + kept.error;
         return outcome;
     }
     outcome.status = StoreOutcome::Status::KeptLocally;
     outcome.id = *kept.value;
-    outcome.message =
-        QStringLiteral("The lab catalogue cannot be reached, so the run is kept in the local "
-                       "catalogue %1 and will be sent when the lab catalogue answers again. (%2)")
-            .arg(catalogue->url().display(), added.error);
+    outcome.message = QStringLiteral("%1, so the run is kept in the local catalogue %2 and will be "
+                                     "sent when the lab catalogue answers again. (%3)")
+                          .arg(why, catalogue->url().display(), detail);
     return outcome;
 }
 
-FlushOutcome CatalogueStore::flushPending() {
+bool CatalogueStore::waitsForThisLab(const StoredRun& run, bool unaddressed) const {
+    return run.pendingFor == labDestination_ || (unaddressed && run.pendingFor.isEmpty());
+}
+
+FlushOutcome CatalogueStore::flushPending(bool unaddressed) {
     FlushOutcome outcome;
     if (!queues())
         return outcome;
@@ -102,8 +130,13 @@ FlushOutcome CatalogueStore::flushPending() {
         outcome.message = waiting.error;
         return outcome;
     }
-    outcome.waiting = static_cast<int>(waiting.value->size());
-    for (const StoredRun& run : *waiting.value) {
+    std::vector<const StoredRun*> forThisLab;
+    for (const StoredRun& run : *waiting.value)
+        if (waitsForThisLab(run, unaddressed))
+            forThisLab.push_back(&run);
+    outcome.waiting = static_cast<int>(forThisLab.size());
+    for (const StoredRun* each : forThisLab) {
+        const StoredRun& run = *each;
         const auto sent = addToLab(run.document);
         if (!sent.ok()) {
             outcome.message = QStringLiteral("%1 run(s) kept locally could not be sent yet: %2")
@@ -130,5 +163,9 @@ int CatalogueStore::pendingCount() {
     if (!catalogue)
         return -1;
     const auto waiting = catalogue->pending();
-    return waiting.ok() ? static_cast<int>(waiting.value->size()) : -1;
+    if (!waiting.ok())
+        return -1;
+    return static_cast<int>(
+        std::count_if(waiting.value->begin(), waiting.value->end(),
+                      [this](const StoredRun& run) { return waitsForThisLab(run, false); }));
 }

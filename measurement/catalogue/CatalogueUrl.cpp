@@ -2,6 +2,7 @@
 #include "measurement/catalogue/CatalogueUrl.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -144,4 +145,11 @@ QString CatalogueUrl::redacted(const QString& text) {
             kept << item;
     return head + (kept.isEmpty() ? QString() : QLatin1Char('?') + kept.join(QLatin1Char('&'))) +
            text.mid(queryEnd);
+}
+
+QString CatalogueUrl::destination() const {
+    // SQLite's in-memory database has no file to name.
+    if (engine == Engine::Sqlite && path != QLatin1String(":memory:"))
+        return sqlitePrefix + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return display();
 }

@@ -41,6 +41,11 @@ public:
     // everything else as written. For messages about an address that may not
     // even parse.
     static QString redacted(const QString& text);
+    // The address a run kept locally for this catalogue waits for, the same
+    // whichever folder the program ran in and however the address was
+    // written: an SQLite file by its absolute path, a server as display()
+    // writes it. It opens this catalogue again.
+    QString destination() const;
 
 private:
     static std::optional<CatalogueUrl> parsePostgresql(const QString& text, QString* error);

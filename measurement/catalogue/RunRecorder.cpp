@@ -3,6 +3,7 @@
 
 #include "measurement/RunRecords.h"
 #include "measurement/catalogue/CatalogueUrl.h"
+#include "measurement/catalogue/InterruptibleStore.h"
 #include "measurement/files/DataFileSaver.h"
 
 RunRecorder::RunRecorder(const QString& catalogueUrl, const QString& localUrl)
@@ -30,8 +31,10 @@ SaveOutcome RunRecorder::save(const RunResult& result, RunDocument& document,
     return outcome;
 }
 
-void RunRecorder::catalogue(RunRecord& record) {
-    record.stored = store_.store(record.document);
+void RunRecorder::catalogue(RunRecord& record, const std::atomic<bool>* stop) {
+    record.stored =
+        stop ? InterruptibleStore::store(store_.labUrl(), store_.localUrl(), record.document, *stop)
+             : store_.store(record.document);
     const QString& message = record.stored.message;
     switch (record.stored.status) {
     case StoreOutcome::Status::Stored:

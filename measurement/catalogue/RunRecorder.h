@@ -8,6 +8,7 @@
 #include "measurement/catalogue/RunSaving.h"
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 // Records every run the same way for both front ends: the run document of
@@ -34,8 +35,10 @@ public:
     // document.files becomes the four paths when saved, else stays empty.
     static SaveOutcome save(const RunResult& result, RunDocument& document,
                             const RunSaving& saving);
-    // Stores the document, filling the record's catalogue fields.
-    void catalogue(RunRecord& record);
+    // Stores the document, filling the record's catalogue fields. With
+    // `stop`, the wait for the lab catalogue ends when it becomes true and
+    // the run is kept locally (InterruptibleStore).
+    void catalogue(RunRecord& record, const std::atomic<bool>* stop = nullptr);
 
     // Sends the runs kept locally (at start-up; record() sends them after
     // each run that reached the lab catalogue).

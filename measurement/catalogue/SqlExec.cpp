@@ -22,6 +22,13 @@ bool run(QSqlQuery& query, QString* error) {
     return false;
 }
 
+bool prepare(QSqlQuery& query, const QString& statement, QString* error) {
+    if (query.prepare(statement))
+        return true;
+    *error = messageOf(query);
+    return false;
+}
+
 bool run(QSqlDatabase& db, const QString& statement, QString* error) {
     QSqlQuery query(db);
     if (query.exec(statement))

@@ -10,6 +10,10 @@
 namespace SqlExec {
 
 bool run(QSqlQuery& query, QString* error);
+// Prepares a statement; a statement the server could not prepare (a lock
+// held on its table, a time-out) gives the server's message here, not a
+// garbled one at exec().
+bool prepare(QSqlQuery& query, const QString& statement, QString* error);
 bool run(QSqlDatabase& db, const QString& statement, QString* error);
 
 // A number for a REAL column: NULL for NaN and the infinities.

@@ -186,7 +186,9 @@ QString MeasureCommand::usage() {
         "parameters in the query, e.g. ?sslmode=verify-full; the password from PGPASSWORD or\n"
         "~/.pgpass); default FPP_CATALOGUE, else catalogue.sqlite in the profile folder.\n"
         "A lab catalogue that cannot be reached keeps the run in the local one until the\n"
-        "next run. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
+        "next run to that catalogue (or fpp-catalogue sync); a catalogue that takes\n"
+        "longer than 15 s for a statement, or a stop request while it is awaited,\n"
+        "does the same. A saved run also writes \"NAME Run.json\" beside its CSV files.\n"
         "--factors published (the default) takes the published correction tables where\n"
         "they reach and the physics beyond them; exact takes the physics everywhere (the\n"
         "method of images, the disc formula, the thick-film series).\n"
@@ -216,7 +218,8 @@ QString MeasureCommand::usage() {
         "fail once more at the end. A map file is used by one program at a time; a map\n"
         "has at most 10000 sites. After the instrument is lost the map stops, the rest\n"
         "pending. With --json the map document is printed at the end.\n"
-        "Exit status: 0 completed, 3 ended with a warning, 2 bad options,\n"
+        "Exit status: 0 completed, 3 ended with a warning (also a run that neither the\n"
+        "catalogue nor the local one could take: stored nowhere), 2 bad options,\n"
         "1 unexpected error or standard output not written whole (a full disk), 128 + the\n"
         "signal after SIGTERM, SIGHUP or a closed output.\n"
         "Ctrl-C, SIGTERM, SIGHUP and a closed output stop the measurement and return the\n"
@@ -470,8 +473,21 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
     for (const QString& line : std::exchange(held_, {}))
         say(line);
     RunRecorder recorder(catalogueUrl_, CatalogueUrl::defaultUrl(SettingsProfile::profileFolder()));
-    recorder.catalogue(record);
-    // The run ended as it ended: a catalogue problem is told, not its outcome.
+    // A stop request while the catalogue is awaited ends the wait, the run
+    // kept locally; one that came before (it ended the run) leaves the store
+    // its bounded time.
+    std::atomic<bool> endWait{false};
+    const bool stoppable = signals_ && StopSignals::received() == 0;
+    if (stoppable)
+        signals_->watch(&endWait);
+    recorder.catalogue(record, &endWait);
+    if (stoppable)
+        signals_->watch(nullptr);
+    // The run ended as it ended: a catalogue problem is told, not its
+    // outcome; but a run that no catalogue took is stored nowhere, and that
+    // is no success.
+    if (record.stored.status == StoreOutcome::Status::Failed)
+        warned_ = true;
     for (const QString& warning : record.catalogueWarnings)
         say(QStringLiteral("warning: ") + warning);
     for (const QString& line : record.catalogueLines)

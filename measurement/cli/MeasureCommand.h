@@ -23,10 +23,10 @@ class OptionParser;
 
 // One measurement from the command line, with the window's engine, checks and
 // file saving; every run that reaches the instrument goes to the catalogue. Exit status: 0
-// completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument), 2
-// bad options, 1 unexpected error or standard output not written whole (full disk), 128 + the
-// signal when SIGTERM, SIGHUP or a closed standard output (SIGPIPE) ended the run; each of these
-// still returns the instrument to idle.
+// completed, 3 ended with a warning (input check, refused ramp, stop or Ctrl-C, no instrument, a
+// run stored in no catalogue), 2 bad options, 1 unexpected error or standard output not written
+// whole (full disk), 128 + the signal when SIGTERM, SIGHUP or a closed standard output (SIGPIPE)
+// ended the run; each of these still returns the instrument to idle.
 class MeasureCommand {
 public:
     enum Exit { Completed = 0, Unexpected = 1, BadOptions = 2, Warning = 3 };

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "fpp/Version.h"
 #include "malvorin/Console.h"
+#include "measurement/catalogue/InterruptibleStore.h"
 #include "measurement/cli/MeasureCommand.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     Console::prepare();
@@ -30,5 +33,14 @@ int main(int argc, char** argv) {
     case MeasureCommand::Request::Run:
         break;
     }
-    return command.execute();
+    const int exit = command.execute();
+    // A catalogue statement a stop request left waiting runs on a thread of
+    // its own: end without the destructors that would pull its database
+    // connection away under it. Every line was written and flushed.
+    if (InterruptibleStore::leftBehind()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exit);
+    }
+    return exit;
 }

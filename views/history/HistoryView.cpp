@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "views/history/HistoryView.h"
 
-#include "measurement/catalogue/Catalogue.h"
+#include "views/history/CatalogueReader.h"
+#include "views/history/NaturalOrder.h"
 #include "views/history/RunTableModel.h"
 #include "views/history/TrendChart.h"
 
@@ -12,16 +13,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -56,23 +58,9 @@ HistoryView::HistoryView(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("History"));
     setSizeGripEnabled(true);
 
-    model = new RunTableModel(this);
-    sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(model);
-    sorted->setSortRole(RunTableModel::sortRole);
-
-    table = new QTableView(this);
-    table->setModel(sorted);
-    table->setAccessibleName(QStringLiteral("Runs"));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSortingEnabled(true);
-    table->sortByColumn(RunTableModel::Time, Qt::DescendingOrder);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-
+    reader_ = new CatalogueReader(this);
+    connect(reader_, &CatalogueReader::pageRead, this, &HistoryView::pageRead);
+    buildTable();
     trend = new TrendChart(this);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -81,6 +69,13 @@ HistoryView::HistoryView(QWidget* parent) : QDialog(parent) {
     splitter->setChildrenCollapsible(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+
+    banner = new QLabel(this);
+    banner->setWordWrap(true);
+    banner->setAccessibleName(QStringLiteral("Lab catalogue"));
+    banner->setStyleSheet(QStringLiteral("QLabel { background: #fff4ce; color: #4a3b00; border: "
+                                         "1px solid #d9b300; padding: 6px; }"));
+    banner->hide();
 
     statusLine = new QLabel(this);
     statusLine->setWordWrap(true);
@@ -96,6 +91,7 @@ HistoryView::HistoryView(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildFilterRow());
+    layout->addWidget(banner);
     layout->addWidget(splitter, 1);
     layout->addWidget(statusLine);
     layout->addWidget(buttons);
@@ -105,15 +101,50 @@ HistoryView::HistoryView(QWidget* parent) : QDialog(parent) {
     reloadTimer_->setInterval(reloadDelayMs);
     connect(reloadTimer_, &QTimer::timeout, this, &HistoryView::reload);
     connectFilters();
-    connect(table, &QAbstractItemView::activated, this, [this] { openSelected(); });
-    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        openButton->setEnabled(selectedRun().has_value());
-        updateTrend();
-    });
     resize(900, 640);
 }
 
 HistoryView::~HistoryView() = default;
+
+void HistoryView::buildTable() {
+    model = new RunTableModel(this);
+    sorted = new QSortFilterProxyModel(this);
+    sorted->setSourceModel(model);
+    sorted->setSortRole(RunTableModel::sortRole);
+
+    table = new QTreeView(this);
+    table->setModel(sorted);
+    table->setAccessibleName(QStringLiteral("Runs"));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setUniformRowHeights(true);
+    table->setAllColumnsShowFocus(true);
+    table->setSortingEnabled(true);
+    table->sortByColumn(RunTableModel::Time, Qt::DescendingOrder);
+    table->header()->setStretchLastSection(true);
+    table->header()->setSectionResizeMode(QHeaderView::Interactive);
+    table->header()->setSortIndicatorShown(true);
+    // Enter opens the run here, once: the key goes no further (to the
+    // dialog's buttons).
+    table->installEventFilter(this);
+    connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (model->runOf(sorted->mapToSource(index)))
+            openSelected();
+    });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        openButton->setEnabled(selectedRun().has_value());
+        updateTrend();
+    });
+    connect(model, &RunTableModel::moreWanted, this, [this] { readMore(pageSize); });
+    // Sorted by anything but the newest first, the order holds only over all
+    // the matching runs.
+    connect(table->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                if (column != RunTableModel::Time || order != Qt::DescendingOrder)
+                    readRest();
+            });
+}
 
 QWidget* HistoryView::buildFilterRow() {
     auto* row = new QWidget(this);
@@ -162,25 +193,14 @@ void HistoryView::connectFilters() {
     connect(refreshButton, &QPushButton::clicked, this, &HistoryView::reload);
 }
 
-void HistoryView::setCatalogueUrl(const QString& url) {
-    if (url == url_)
+void HistoryView::setCatalogueUrls(const QString& url, const QString& localUrl) {
+    if (url == url_ && localUrl == localUrl_)
         return;
     url_ = url;
-    catalogue_.reset();
+    localUrl_ = localUrl;
+    reader_->setUrls(url_, localUrl_);
     if (isVisible())
         reload();
-}
-
-Catalogue* HistoryView::catalogue(QString* error) {
-    if (!catalogue_) {
-        auto opened = Catalogue::open(url_);
-        if (!opened.ok()) {
-            *error = opened.error;
-            return nullptr;
-        }
-        catalogue_ = std::move(*opened.value);
-    }
-    return catalogue_.get();
 }
 
 RunFilter HistoryView::filter() const {
@@ -196,7 +216,8 @@ RunFilter HistoryView::filter() const {
     return f;
 }
 
-void HistoryView::fillChoices(QComboBox* box, const QStringList& names) {
+void HistoryView::fillChoices(QComboBox* box, QStringList names) {
+    NaturalOrder::sort(names);
     const QString typed = box->currentText();
     filling_ = true;
     box->clear();
@@ -208,39 +229,77 @@ void HistoryView::fillChoices(QComboBox* box, const QStringList& names) {
 
 void HistoryView::reload() {
     reloadTimer_->stop();
-    QString error;
-    Catalogue* c = catalogue(&error);
-    auto everything = c ? c->list() : CatalogueResult<std::vector<StoredRun>>::failure(error);
-    auto shown = everything.ok() ? c->list(filter()) : everything;
-    if (!shown.ok()) {
-        // A connection that went away is made again at the next reading.
-        catalogue_.reset();
+    reading_ = true;
+    ticket_ = reader_->read(filter(), 0, firstPageSize);
+    statusLine->setText(QStringLiteral("Reading the catalogue\u2026"));
+}
+
+void HistoryView::readMore(int count) {
+    if (reading_ || count <= 0 || model->loaded() >= model->matching())
+        return;
+    reading_ = true;
+    model->setFetching(true);
+    ticket_ = reader_->read(listed_, model->loaded(), count);
+}
+
+void HistoryView::readRest() {
+    readMore(int(
+        std::min<qint64>(model->matching() - model->loaded(), std::numeric_limits<int>::max())));
+}
+
+void HistoryView::pageRead(const CataloguePage& page) {
+    if (page.ticket != ticket_)
+        return; // asked for before the filters changed
+    reading_ = false;
+    if (!page.ok()) {
         model->setRuns({});
-        statusLine->setText(shown.error);
+        banner->hide();
+        statusLine->setText(page.error);
+        openButton->setEnabled(false);
         updateTrend();
         return;
     }
-    QSet<QString> samples, operators;
-    for (const StoredRun& run : *everything.value) {
-        samples.insert(run.document.sample);
-        if (!run.document.operatorName.isEmpty())
-            operators.insert(run.document.operatorName);
+    if (page.offset == 0) {
+        listed_ = page.filter;
+        total_ = page.total;
+        source_ = page.source;
+        fillChoices(sampleBox, page.samples);
+        fillChoices(operatorBox, page.operators);
+        model->setRuns(page.runs, page.matching);
+        // Columns fitted to the first screenful (the header's own fitting
+        // would measure every row at every page).
+        for (int column = 0; column < RunTableModel::ColumnCount - 1; ++column)
+            table->resizeColumnToContents(column);
+        showBanner(page);
+        openButton->setEnabled(false);
+    } else {
+        model->appendRuns(page.runs);
     }
-    const auto sortedNames = [](const QSet<QString>& set) {
-        QStringList list(set.begin(), set.end());
-        list.sort(Qt::CaseInsensitive);
-        return list;
-    };
-    fillChoices(sampleBox, sortedNames(samples));
-    fillChoices(operatorBox, sortedNames(operators));
-    const auto count = shown.value->size();
-    model->setRuns(std::move(*shown.value));
-    statusLine->setText(QStringLiteral("%1 of %2 run(s) in %3")
-                            .arg(count)
-                            .arg(everything.value->size())
-                            .arg(c->url().display()));
-    openButton->setEnabled(false);
+    showStatus();
     updateTrend();
+    // The chart of one sample and its limits stand on all of its runs.
+    if (page.offset == 0 && !listed_.sample.isEmpty())
+        readRest();
+}
+
+void HistoryView::showStatus() {
+    QString text =
+        QStringLiteral("%1 of %2 run(s) in %3").arg(model->matching()).arg(total_).arg(source_);
+    if (model->loaded() < model->matching())
+        text += QStringLiteral("; the newest %1 read, more as you scroll").arg(model->loaded());
+    statusLine->setText(text);
+}
+
+void HistoryView::showBanner(const CataloguePage& page) {
+    banner->setVisible(page.fromLocal());
+    if (!page.fromLocal())
+        return;
+    banner->setText(
+        QStringLiteral("The lab catalogue cannot be reached (since %1), so this station's own "
+                       "runs are listed, from %2. Runs measured meanwhile are sent to the lab "
+                       "catalogue when it answers again.\n%3")
+            .arg(page.labAwaySince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), page.source,
+                 page.labProblem));
 }
 
 void HistoryView::updateTrend() {
@@ -254,17 +313,37 @@ void HistoryView::updateTrend() {
 std::optional<StoredRun> HistoryView::runAt(int row) const {
     if (row < 0 || row >= sorted->rowCount())
         return std::nullopt;
-    return model->run(sorted->mapToSource(sorted->index(row, 0)).row());
+    const StoredRun* run = model->runOf(sorted->mapToSource(sorted->index(row, 0)));
+    return run ? std::optional<StoredRun>(*run) : std::nullopt;
 }
 
 std::optional<StoredRun> HistoryView::selectedRun() const {
     const QModelIndexList rows = table->selectionModel()->selectedRows();
-    return rows.isEmpty() ? std::nullopt : runAt(rows.first().row());
+    if (rows.isEmpty())
+        return std::nullopt;
+    const StoredRun* run = model->runOf(sorted->mapToSource(rows.first()));
+    return run ? std::optional<StoredRun>(*run) : std::nullopt;
 }
 
 void HistoryView::openSelected() {
     if (const auto run = selectedRun())
         emit runOpened(*run);
+}
+
+bool HistoryView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex current = table->currentIndex();
+            if (model->isMap(sorted->mapToSource(current)))
+                table->setExpanded(current.siblingAtColumn(0),
+                                   !table->isExpanded(current.siblingAtColumn(0)));
+            else
+                openSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void HistoryView::showEvent(QShowEvent* event) {

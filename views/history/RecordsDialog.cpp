@@ -2,6 +2,7 @@
 #include "views/history/RecordsDialog.h"
 
 #include "measurement/catalogue/CatalogueUrl.h"
+#include "views/history/CatalogueProbe.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -31,8 +32,13 @@ RecordsDialog::RecordsDialog(const QString& current, const QString& defaultUrl, 
     problemLine = new QLabel(this);
     problemLine->setWordWrap(true);
     problemLine->setStyleSheet(QStringLiteral("color: #c62828;"));
+    answerLine = new QLabel(this);
+    answerLine->setWordWrap(true);
+    answerLine->hide();
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    probe_ = new CatalogueProbe(this);
+    connect(probe_, &CatalogueProbe::answered, this, &RecordsDialog::answered);
+    connect(buttons, &QDialogButtonBox::accepted, this, &RecordsDialog::ask);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(urlLine, &QLineEdit::textChanged, this, &RecordsDialog::check);
 
@@ -40,6 +46,7 @@ RecordsDialog::RecordsDialog(const QString& current, const QString& defaultUrl, 
     layout->addWidget(heading);
     layout->addWidget(urlLine);
     layout->addWidget(problemLine);
+    layout->addWidget(answerLine);
     layout->addWidget(help);
     layout->addWidget(buttons);
     check();
@@ -56,9 +63,61 @@ QString RecordsDialog::problem() const {
     return CatalogueUrl::parse(url(), &error) ? QString() : error;
 }
 
+QPushButton* RecordsDialog::okButton() const {
+    return buttons->button(QDialogButtonBox::Ok);
+}
+
 void RecordsDialog::check() {
     const QString why = problem();
     problemLine->setText(why);
     problemLine->setVisible(!why.isEmpty());
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(why.isEmpty());
+    okButton()->setEnabled(why.isEmpty() && !probe_->busy());
+    if (url() != unanswered_) {
+        okButton()->setText(QStringLiteral("OK"));
+        answerLine->hide();
+    }
+}
+
+void RecordsDialog::ask() {
+    if (!problem().isEmpty() || probe_->busy())
+        return;
+    if (url().isEmpty()) { // this station's own catalogue, made when needed
+        answer_.clear();
+        accept();
+        return;
+    }
+    if (url() == unanswered_) {
+        answer_ = QStringLiteral("The catalogue %1 did not answer; runs wait in this station's "
+                                 "catalogue until it does")
+                      .arg(url());
+        accept();
+        return;
+    }
+    probe_->probe(url());
+    okButton()->setEnabled(false);
+    urlLine->setReadOnly(true);
+    answerLine->setText(QStringLiteral("Asking %1\u2026").arg(url()));
+    answerLine->show();
+}
+
+void RecordsDialog::answered(const QString& asked, const QString& why) {
+    urlLine->setReadOnly(false);
+    if (asked != url()) { // typed over meanwhile
+        check();
+        return;
+    }
+    if (why.isEmpty()) {
+        answer_ = QStringLiteral("The catalogue %1 answered").arg(asked);
+        answerLine->setText(answer_);
+        accept();
+        return;
+    }
+    unanswered_ = asked;
+    answerLine->setText(
+        QStringLiteral("%1 did not answer: %2\nUse Anyway keeps it: runs then wait in this "
+                       "station's catalogue and are sent when it answers.")
+            .arg(asked, why));
+    answerLine->show();
+    okButton()->setText(QStringLiteral("Use Anyway"));
+    okButton()->setEnabled(true);
 }

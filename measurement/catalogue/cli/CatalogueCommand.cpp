@@ -4,11 +4,13 @@
 #include "measurement/catalogue/Catalogue.h"
 #include "measurement/catalogue/cli/DateArgument.h"
 #include "measurement/catalogue/cli/RunStream.h"
+#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/catalogue/cli/RunTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <optional>
 #include <utility>
 
@@ -18,8 +20,13 @@ const QString commands = QStringLiteral(
     "Commands:\n"
     "  list [SELECTION] [--json]                  the runs, newest first\n"
     "  show ID                                    one run's document (JSON)\n"
-    "  export --format csv|json [--sample NAME] [SELECTION] [--no-bom]\n"
+    "  export --format csv|json [SELECTION] [--no-bom]\n"
     "                                             the runs for a spreadsheet\n"
+    "  pending                                    the runs waiting in this station's\n"
+    "                                             catalogue, and for which catalogue\n"
+    "  sync                                       sends each waiting run to its own\n"
+    "                                             catalogue (with --catalogue: only to\n"
+    "                                             that one)\n"
     "SELECTION: --sample NAME, --operator NAME, --map NAME (a map's site runs),\n"
     "--from DATE, --to DATE (YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or +HH:MM;\n"
     "local time without), --limit N (the newest N).\n"
@@ -57,8 +64,9 @@ bool CatalogueCommand::put(const QString& text) {
     return put(text.toUtf8());
 }
 
-int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUrl) {
-    const int exit = dispatch(arguments, defaultUrl);
+int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUrl,
+                          const QString& localUrl) {
+    const int exit = dispatch(arguments, defaultUrl, localUrl);
     if (outputFailure_.isEmpty())
         return exit;
     // Cut output is no result: a script would take it for the whole.
@@ -67,7 +75,8 @@ int CatalogueCommand::run(const QStringList& arguments, const QString& defaultUr
     return Failed;
 }
 
-int CatalogueCommand::dispatch(const QStringList& arguments, const QString& defaultUrl) {
+int CatalogueCommand::dispatch(const QStringList& arguments, const QString& defaultUrl,
+                               const QString& localUrl) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lists, shows and exports the runs of a catalogue.\n\n") + commands);
@@ -109,7 +118,7 @@ int CatalogueCommand::dispatch(const QStringList& arguments, const QString& defa
                                    QStringLiteral("No byte-order mark before the CSV (export)."));
     parser.addOptions({catalogue, sample, operatorName, map, from, to, limit, json, format, noBom});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, show or export."));
+                                 QStringLiteral("list, show, export, pending or sync."));
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -198,6 +207,20 @@ int CatalogueCommand::dispatch(const QStringList& arguments, const QString& defa
             url, chosen == QLatin1String("csv") ? RunStream::Format::Csv : RunStream::Format::Json,
             filter, !parser.isSet(noBom));
     }
+    if (command == QLatin1String("pending") || command == QLatin1String("sync")) {
+        if (positional.size() > 1)
+            return usageError(QStringLiteral("%1 takes no arguments").arg(command));
+        for (const QCommandLineOption* option :
+             {&sample, &operatorName, &map, &from, &to, &limit, &json, &format, &noBom})
+            if (parser.isSet(*option))
+                return refuse(*option);
+        if (command == QLatin1String("pending")) {
+            if (parser.isSet(catalogue))
+                return refuse(catalogue);
+            return pending(localUrl);
+        }
+        return sync(localUrl, parser.isSet(catalogue) ? url : QString());
+    }
     return usageError(QStringLiteral("unknown command \"%1\" (list, show or export)").arg(command));
 }
 
@@ -207,15 +230,95 @@ int CatalogueCommand::failed(const QString& error) {
     return Failed;
 }
 
+namespace {
+
+// The runs waiting in the local catalogue; none when it was never made.
+CatalogueResult<std::vector<StoredRun>> waitingIn(const QString& localUrl) {
+    const auto url = CatalogueUrl::parse(localUrl, nullptr);
+    if (url && url->engine == CatalogueUrl::Engine::Sqlite && !QFileInfo::exists(url->path))
+        return CatalogueResult<std::vector<StoredRun>>::success({});
+    auto opened = Catalogue::openForReading(localUrl);
+    if (!opened.ok())
+        return CatalogueResult<std::vector<StoredRun>>::failureOf(opened);
+    return (*opened.value)->pending();
+}
+
+QString nothingWaits(const QString& localUrl) {
+    return QStringLiteral("No runs wait in the local catalogue %1.\n").arg(localUrl);
+}
+
+} // namespace
+
+void CatalogueCommand::warn(const QStringList& warnings) {
+    for (const QString& warning : warnings)
+        err_ << "fpp-catalogue: warning: " << warning << '\n';
+    err_.flush();
+}
+
+int CatalogueCommand::pending(const QString& localUrl) {
+    const auto runs = waitingIn(localUrl);
+    if (!runs.ok()) {
+        return failed(runs.error);
+    }
+    warn(runs.warnings);
+    if (runs.value->empty()) {
+        put(nothingWaits(localUrl));
+        return Ok;
+    }
+    put(RunTable::pendingText(*runs.value));
+    return Ok;
+}
+
+int CatalogueCommand::sync(const QString& localUrl, const QString& only) {
+    const auto runs = waitingIn(localUrl);
+    if (!runs.ok()) {
+        return failed(runs.error);
+    }
+    QStringList destinations;
+    int unaddressed = 0;
+    for (const StoredRun& run : *runs.value) {
+        if (run.pendingFor.isEmpty())
+            ++unaddressed;
+        else if (!destinations.contains(run.pendingFor))
+            destinations << run.pendingFor;
+    }
+    if (!only.isEmpty()) {
+        const QString destination = CatalogueStore(only, localUrl).labDestination();
+        destinations = QStringList{destination};
+    }
+    int exit = Ok;
+    int sent = 0;
+    for (const QString& destination : destinations) {
+        CatalogueStore store(destination, localUrl);
+        const FlushOutcome flushed = store.flushPending(!only.isEmpty());
+        sent += flushed.sent;
+        if (flushed.sent > 0)
+            put(QStringLiteral("Sent %1 run(s) to %2.\n").arg(flushed.sent).arg(destination));
+        if (!flushed.message.isEmpty()) {
+            err_ << "fpp-catalogue: " << destination << ": " << flushed.message << '\n';
+            exit = Failed;
+        }
+    }
+    if (only.isEmpty() && unaddressed > 0)
+        put(QStringLiteral("%1 run(s) were kept by an earlier version that did not record "
+                           "their catalogue; send them with fpp-catalogue --catalogue URL "
+                           "sync.\n")
+                .arg(unaddressed));
+    else if (sent == 0 && exit == Ok)
+        put(nothingWaits(localUrl));
+    return exit;
+}
+
 int CatalogueCommand::list(const QString& url, const RunFilter& filter, bool json) {
     if (json)
         return exportRuns(url, RunStream::Format::Json, filter, false);
-    auto opened = Catalogue::open(url);
+    auto opened = Catalogue::openForReading(url);
     if (!opened.ok())
         return failed(opened.error);
     const auto runs = (*opened.value)->summaries(filter);
     if (!runs.ok())
         return failed(runs.error);
+    warn(runs.warnings);
     put(RunTable::text(*runs.value));
     return Ok;
 }
@@ -226,7 +329,7 @@ int CatalogueCommand::show(const QString& url, const QString& idText) {
     if (!isNumber || id <= 0)
         return usageError(
             QStringLiteral("\"%1\" is not a run ID (a whole number from list)").arg(idText));
-    auto opened = Catalogue::open(url);
+    auto opened = Catalogue::openForReading(url);
     const auto run =
         opened.ok() ? (*opened.value)->get(id) : CatalogueResult<StoredRun>::failure(opened.error);
     if (!run.ok())
@@ -239,7 +342,7 @@ int CatalogueCommand::show(const QString& url, const QString& idText) {
 // to fit in memory, and a failed write ends the reading.
 int CatalogueCommand::exportRuns(const QString& url, RunStream::Format format,
                                  const RunFilter& filter, bool byteOrderMark) {
-    auto opened = Catalogue::open(url);
+    auto opened = Catalogue::openForReading(url);
     if (!opened.ok())
         return failed(opened.error);
     RunStream stream(
@@ -250,5 +353,6 @@ int CatalogueCommand::exportRuns(const QString& url, RunStream::Format format,
         (*opened.value)->forEach(filter, [&stream](StoredRun&& run) { return stream.add(run); });
     if (!visited.ok())
         return failed(visited.error);
+    warn(visited.warnings);
     return stream.end() ? Ok : Failed;
 }

@@ -142,18 +142,10 @@ QString sheetResistance(const RunDocument::Results& results) {
     return valueText(results.mean) + QStringLiteral(" \u00B1 ") + valueText(results.deviation);
 }
 
-QString text(const std::vector<RunSummary>& runs) {
-    std::vector<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("Time"),
-                                   QStringLiteral("Sample"), QStringLiteral("Operator"),
-                                   QStringLiteral("Rs"), QStringLiteral("n"),
-                                   QStringLiteral("Outcome")}};
-    for (const RunSummary& run : runs) {
-        rows.push_back({QString::number(run.id), timeText(run.start), printable(run.sample),
-                        printable(run.operatorName), sheetResistance(run.results),
-                        QString::number(run.results.n),
-                        RunDocument::outcomeWord(run.outcome) +
-                            (run.pending ? QStringLiteral(" (waiting to be sent)") : QString())});
-    }
+namespace {
+
+// The rows (the header first) in columns two spaces apart.
+QString aligned(const std::vector<QStringList>& rows) {
     std::vector<int> widths(rows.front().size(), 0);
     for (const QStringList& row : rows)
         for (int c = 0; c < row.size(); ++c)
@@ -169,6 +161,37 @@ QString text(const std::vector<RunSummary>& runs) {
         out += cells.join(QStringLiteral("  ")) + QLatin1Char('\n');
     }
     return out;
+}
+
+} // namespace
+
+QString text(const std::vector<RunSummary>& runs) {
+    std::vector<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("Time"),
+                                   QStringLiteral("Sample"), QStringLiteral("Operator"),
+                                   QStringLiteral("Rs"), QStringLiteral("n"),
+                                   QStringLiteral("Outcome")}};
+    for (const RunSummary& run : runs) {
+        rows.push_back({QString::number(run.id), timeText(run.start), printable(run.sample),
+                        printable(run.operatorName), sheetResistance(run.results),
+                        QString::number(run.results.n),
+                        RunDocument::outcomeWord(run.outcome) +
+                            (run.pending ? QStringLiteral(" (waiting to be sent)") : QString())});
+    }
+    return aligned(rows);
+}
+
+QString pendingText(const std::vector<StoredRun>& runs) {
+    std::vector<QStringList> rows{{QStringLiteral("ID"), QStringLiteral("Time"),
+                                   QStringLiteral("Sample"), QStringLiteral("Operator"),
+                                   QStringLiteral("Waits for")}};
+    for (const StoredRun& run : runs) {
+        const RunDocument& d = run.document;
+        rows.push_back({QString::number(run.id), timeText(d.start), printable(d.sample),
+                        printable(d.operatorName),
+                        run.pendingFor.isEmpty() ? QStringLiteral("(not recorded)")
+                                                 : printable(run.pendingFor)});
+    }
+    return aligned(rows);
 }
 
 Row csvHeader() {

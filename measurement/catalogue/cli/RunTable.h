@@ -13,6 +13,9 @@ namespace RunTable {
 
 // Aligned text columns: id, time, sample, operator, Rs ± deviation, n, outcome.
 QString text(const std::vector<RunSummary>& runs);
+// The runs waiting to be sent: id, time, sample, operator and the catalogue
+// each waits for.
+QString pendingText(const std::vector<StoredRun>& runs);
 // Text from a run (names, notes) fit for a terminal: control characters and
 // the marks that reorder text shown as escapes ("\n", "\x1b", "\u202e"),
 // so a name cannot move the cursor, clear the screen or hide another.

@@ -26,11 +26,10 @@ int main(int argc, char** argv) {
     err.setCodec("UTF-8");
 
     const QString fromEnvironment = qEnvironmentVariable("FPP_CATALOGUE");
-    const QString defaultUrl = fromEnvironment.isEmpty()
-                                   ? CatalogueUrl::defaultUrl(SettingsProfile::profileFolder())
-                                   : fromEnvironment;
+    const QString localUrl = CatalogueUrl::defaultUrl(SettingsProfile::profileFolder());
+    const QString defaultUrl = fromEnvironment.isEmpty() ? localUrl : fromEnvironment;
     CatalogueCommand command(out, err);
-    const int exit = command.run(QCoreApplication::arguments(), defaultUrl);
+    const int exit = command.run(QCoreApplication::arguments(), defaultUrl, localUrl);
     out.flush();
     err.flush();
     return exit;

@@ -14,15 +14,18 @@
 #include "views/MenuBar.h"
 #include "views/history/HistoryView.h"
 #include "views/history/RunTableModel.h"
+#include "views/history/StoredRunPanel.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTableView>
+#include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <cmath>
 
@@ -161,8 +164,8 @@ TEST_F(RecordsTest, AStoredRunOpenedFromHistoryShowsItsPlotsAndResultsAndItsFold
     ASSERT_NE(window->history, nullptr);
     EXPECT_TRUE(window->history->isVisible());
     EXPECT_EQ(window->history->catalogueUrl(), MainWindow::localCatalogueUrl());
-    ASSERT_EQ(window->history->model->rowCount(), 1);
-    window->history->table->selectRow(0);
+    ASSERT_TRUE(fpp::test::waitFor([this] { return window->history->model->rowCount() == 1; }));
+    window->history->table->setCurrentIndex(window->history->sorted->index(0, 0));
     QTest::mouseClick(window->history->openButton, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
@@ -197,6 +200,78 @@ TEST_F(RecordsTest, AStoredRunOpenedFromHistoryShowsItsPlotsAndResultsAndItsFold
 
     ASSERT_EQ(desktop.urls.size(), 1);
     EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(saveDir->path()));
+}
+
+// A stored run saved under a taken name (every file with " (2)") opens its
+// save folder, not its I-V folder; the window says beside its plots that a
+// stored run is shown and with what it was measured, read-only, and Back
+// puts the window's own run back as it was.
+TEST_F(RecordsTest, AStoredRunIsShownBesideItsSettingsAndBackRestoresTheWindow) {
+    RunDocument d;
+    d.start = QDateTime(QDate(2025, 6, 3), QTime(10, 30), Qt::OffsetFromUTC, 7200);
+    d.end = d.start.addSecs(60);
+    d.sample = QStringLiteral("Film C");
+    d.operatorName = QStringLiteral("Cy");
+    d.notes = QStringLiteral("after anneal");
+    d.settings.thickness = 2e-7;
+    d.settings.targetCurrent = 5e-3;
+    d.settings.repeats = 2;
+    d.ramp = {{0.1, 1.0e-3, 0.02}, {0.2, 2.0e-3, 0.04}};
+    d.repeats = {{3e-3, 0.06, 40.0}, {3e-3, 0.06, 42.0}};
+    d.results = RunDocument::Results::of(d.repeats);
+    d.outcome = RunDocument::Outcome::Completed;
+    d.files = QStringList{
+        saveDir->writeFile(QStringLiteral("I-V/Film C Current-voltage-sweep (2).csv"), "x\r\n"),
+        saveDir->writeFile(QStringLiteral("Film C Sheet-resistance (2).csv"), "x\r\n"),
+        saveDir->writeFile(QStringLiteral("Settings/Film C Settings (2).csv"), "x\r\n")};
+    {
+        auto opened = Catalogue::open(MainWindow::localCatalogueUrl());
+        ASSERT_TRUE(opened.ok()) << qPrintable(opened.error);
+        ASSERT_TRUE((*opened.value)->add(d).ok());
+    }
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    openWindow();
+    // The window's own run, as a measurement left it.
+    gui().ivcurve->setData({0.5, 1.0}, {1e-3, 2e-3});
+    gui().sheetresult->setText(QStringLiteral("99.9 \u03A9/square"));
+    gui().subline->setText(QStringLiteral("Own sample"));
+    gui().savebtn->setEnabled(true);
+
+    window->menu_bar->history_action->trigger();
+    ASSERT_TRUE(fpp::test::waitFor([this] { return window->history->model->rowCount() == 1; }));
+    window->history->table->setCurrentIndex(window->history->sorted->index(0, 0));
+    QTest::mouseClick(window->history->openButton, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(saveDir->path()));
+
+    StoredRunPanel* panel = window->findChild<StoredRunPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(window.get()));
+    EXPECT_TRUE(panel->heading->text().contains(QStringLiteral("stored run is shown")));
+    EXPECT_EQ(panel->sampleLine->text(), QStringLiteral("Film C"));
+    EXPECT_EQ(panel->operatorLine->text(), QStringLiteral("Cy"));
+    EXPECT_EQ(panel->notesText->toPlainText(), QStringLiteral("after anneal"));
+    EXPECT_TRUE(panel->sampleLine->isReadOnly());
+    EXPECT_TRUE(panel->operatorLine->isReadOnly());
+    EXPECT_TRUE(panel->notesText->isReadOnly());
+    EXPECT_EQ(panel->rowText(QStringLiteral("Thickness")), QStringLiteral("200 nm"));
+    EXPECT_EQ(panel->rowText(QStringLiteral("Target current")), QStringLiteral("5 mA"));
+    EXPECT_EQ(panel->rowText(QStringLiteral("Repeats")), QStringLiteral("2"));
+    // The window's own fields are left as they were.
+    EXPECT_EQ(gui().subline->text(), QStringLiteral("Own sample"));
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("41 \u03A9/square")); // (40 + 42) / 2
+    EXPECT_EQ(gui().ivcurve->data()->size(), 2);
+    EXPECT_EQ(gui().ivcurve->data()->at(1)->key, 0.2);
+
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+    ASSERT_EQ(gui().ivcurve->data()->size(), 2);
+    EXPECT_EQ(gui().ivcurve->data()->at(1)->key, 1.0);
+    EXPECT_EQ(gui().ivcurve->data()->at(1)->value, 2e-3);
+    EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("99.9 \u03A9/square"));
+    EXPECT_TRUE(gui().savebtn->isEnabled());
 }
 
 TEST_F(RecordsTest, ALabCatalogueThatIsAwayKeepsTheRunLocallyAndSaysSo) {

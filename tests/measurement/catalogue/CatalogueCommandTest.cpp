@@ -2,15 +2,24 @@
 #include "CatalogueEngine.h"
 #include "SampleRuns.h"
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/CatalogueSchema.h"
+#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/files/CsvFile.h"
+#include "measurement/files/SettingsProfile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MountedFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/UserFolders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using fpp::test::CatalogueEngine;
@@ -473,5 +482,260 @@ TEST(CatalogueCommandUsageTest, RefusesBadUsageWithExitTwo) {
     EXPECT_EQ(version.out, QStringLiteral("fpp-catalogue 2.1.1\n"));
     const Ran help = runTool({QStringLiteral("-h")});
     EXPECT_EQ(help.exit, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("export --format csv|json [--sample NAME]")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("export --format csv|json [SELECTION] [--no-bom]")));
+}
+
+// pending lists what waits in the station's catalogue and for which lab
+// catalogue; sync sends each run there, without a measurement, and to no
+// other: a run for a lab that is still away stays, and says why.
+TEST(CatalogueSyncTest, PendingListsEachRunsCatalogueAndSyncSendsItThere) {
+    fpp::test::TempDir dir;
+    const fpp::test::UserFolders station(dir.filePath(QStringLiteral("station")));
+    const QString localUrl = CatalogueUrl::defaultUrl(SettingsProfile::profileFolder());
+    const QString nothing =
+        QStringLiteral("No runs wait in the local catalogue %1.\n").arg(localUrl);
+    const Ran empty = runTool({QStringLiteral("pending")});
+    EXPECT_EQ(empty.exit, 0) << empty.err.toStdString();
+    EXPECT_EQ(empty.out, nothing);
+    EXPECT_FALSE(QFileInfo::exists(CatalogueUrl::parse(localUrl, nullptr)->path));
+
+    // Two lab catalogues on shares that are not mounted (their folders are files).
+    const QString shareA = dir.writeFile(QStringLiteral("a"), "not mounted");
+    const QString shareB = dir.writeFile(QStringLiteral("b"), "not mounted");
+    const QString labA =
+        CatalogueUrl::parse(QStringLiteral("sqlite:") + shareA + QStringLiteral("/lab.sqlite"),
+                            nullptr)
+            ->destination();
+    const QString labB =
+        CatalogueUrl::parse(QStringLiteral("sqlite:") + shareB + QStringLiteral("/lab.sqlite"),
+                            nullptr)
+            ->destination();
+    const RunDocument forA = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
+    const RunDocument forB = completedRun(QStringLiteral("Au-ref"), QStringLiteral("lm"), 5);
+    ASSERT_EQ(CatalogueStore(labA, localUrl).store(forA).status, StoreOutcome::Status::KeptLocally);
+    ASSERT_EQ(CatalogueStore(labB, localUrl).store(forB).status, StoreOutcome::Status::KeptLocally);
+
+    const Ran listed = runTool({QStringLiteral("pending")});
+    ASSERT_EQ(listed.exit, 0) << listed.err.toStdString();
+    const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << listed.out.toStdString();
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("ID Time Sample Operator Waits for"));
+    EXPECT_EQ(lines[1].simplified(),
+              QStringLiteral("1 2024-03-05 14:07:09 +01:00 ITO-7 kb ") + labA);
+    EXPECT_EQ(lines[2].simplified(),
+              QStringLiteral("2 2024-03-05 14:12:09 +01:00 Au-ref lm ") + labB);
+
+    // A back, B still away: A's run goes to A, B's stays and the failure is told.
+    ASSERT_TRUE(QFile::remove(shareA));
+    const Ran partly = runTool({QStringLiteral("sync")});
+    EXPECT_EQ(partly.exit, 1);
+    EXPECT_EQ(partly.out, QStringLiteral("Sent 1 run(s) to %1.\n").arg(labA));
+    EXPECT_TRUE(partly.err.startsWith(QStringLiteral("fpp-catalogue: ") + labB))
+        << partly.err.toStdString();
+    const Ran left = runTool({QStringLiteral("pending")});
+    EXPECT_FALSE(left.out.contains(labA)) << left.out.toStdString();
+    EXPECT_TRUE(left.out.contains(labB)) << left.out.toStdString();
+
+    ASSERT_TRUE(QFile::remove(shareB));
+    const Ran rest = runTool({QStringLiteral("sync")});
+    EXPECT_EQ(rest.exit, 0) << rest.err.toStdString();
+    EXPECT_EQ(rest.out, QStringLiteral("Sent 1 run(s) to %1.\n").arg(labB));
+    EXPECT_EQ(runTool({QStringLiteral("pending")}).out, nothing);
+    EXPECT_EQ(runTool({QStringLiteral("sync")}).out, nothing);
+    for (const auto& [lab, run] : {std::pair{labA, forA}, std::pair{labB, forB}}) {
+        const Ran inLab = runTool(
+            {QStringLiteral("--catalogue"), lab, QStringLiteral("list"), QStringLiteral("--json")});
+        EXPECT_EQ(uuidsOf(inLab.out), QStringList{uuidOf(run)}) << lab.toStdString();
+    }
+}
+
+namespace {
+
+// Reading commands against one engine's catalogue, and a plain connection to
+// look at what they left.
+class CatalogueReadingTest : public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        engine_ = std::make_unique<CatalogueEngine>(GetParam());
+        if (!engine_->problem().isEmpty())
+            GTEST_SKIP() << engine_->problem().toStdString();
+    }
+    void TearDown() override { QSqlDatabase::removeDatabase(QStringLiteral("look")); }
+    bool sqlite() const { return GetParam() == Engine::Sqlite; }
+    QString path() const { return CatalogueUrl::parse(engine_->url(), nullptr)->path; }
+    // Every row of a query as one text.
+    QString dump(const QString& statement) {
+        QStringList rows;
+        {
+            QSqlDatabase db = engine_->rawConnection(QStringLiteral("look"));
+            QSqlQuery query(db);
+            query.exec(statement);
+            while (query.next())
+                rows << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return rows.join(QLatin1Char('\n'));
+    }
+    bool exec(const QString& statement) {
+        bool done = false;
+        {
+            QSqlDatabase db = engine_->rawConnection(QStringLiteral("look"));
+            done = QSqlQuery(db).exec(statement);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return done;
+    }
+    Ran read(const QStringList& command) {
+        return runTool(QStringList{QStringLiteral("--catalogue"), engine_->url()} + command);
+    }
+    static const QList<QStringList>& readingCommands() {
+        static const QList<QStringList> commands{
+            {QStringLiteral("list")},
+            {QStringLiteral("list"), QStringLiteral("--json")},
+            {QStringLiteral("show"), QStringLiteral("1")},
+            {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")}};
+        return commands;
+    }
+    std::unique_ptr<CatalogueEngine> engine_;
+};
+
+} // namespace
+
+// Where there is no catalogue, every reading command says so and makes
+// nothing: no file or folder, no tables in an empty database.
+TEST_P(CatalogueReadingTest, AMissingCatalogueIsToldAndNothingIsMade) {
+    for (const QStringList& command : readingCommands()) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const Ran ran = read(command);
+        EXPECT_EQ(ran.exit, 1);
+        EXPECT_TRUE(ran.err.startsWith(
+            QStringLiteral("fpp-catalogue: There is no catalogue at %1").arg(engine_->url())))
+            << ran.err.toStdString();
+        EXPECT_EQ(ran.out, QString());
+    }
+    if (sqlite()) {
+        EXPECT_FALSE(QFileInfo::exists(path()));
+        const QString nested = engine_->dir().filePath(QStringLiteral("share/lab/c.sqlite"));
+        EXPECT_EQ(runTool({QStringLiteral("--catalogue"), QStringLiteral("sqlite:") + nested,
+                           QStringLiteral("list")})
+                      .exit,
+                  1);
+        EXPECT_FALSE(QFileInfo::exists(engine_->dir().filePath(QStringLiteral("share"))));
+    } else {
+        EXPECT_EQ(dump(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                      "'public'")),
+                  QStringLiteral("0"));
+    }
+}
+
+// A catalogue of the first schema version is read as it is: its runs are
+// listed and shown, and its version (and, for SQLite, every byte) stays.
+TEST_P(CatalogueReadingTest, AnOlderCatalogueIsReadWithoutMigrating) {
+    const CatalogueUrl where = *CatalogueUrl::parse(engine_->url(), nullptr);
+    const RunDocument old = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
+    {
+        QSqlDatabase db = engine_->rawConnection(QStringLiteral("look"));
+        ASSERT_EQ(CatalogueSchema::migrate(db, where.engine, where.display(), 1), QString());
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO runs (uuid, start_time, start_ms, sample, operator, "
+                           "outcome, document) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v :
+             QVariantList{uuidOf(old), QStringLiteral("t"), old.start.toMSecsSinceEpoch(),
+                          old.sample, old.operatorName, QStringLiteral("completed"),
+                          QString::fromUtf8(old.toJsonText())})
+            insert.addBindValue(v);
+        ASSERT_TRUE(insert.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    const QByteArray bytes = sqlite() ? fpp::test::readBytes(path()) : QByteArray();
+
+    const Ran listed = read({QStringLiteral("list"), QStringLiteral("--json")});
+    ASSERT_EQ(listed.exit, 0) << listed.err.toStdString();
+    EXPECT_EQ(uuidsOf(listed.out), QStringList{uuidOf(old)});
+    const Ran shown = read({QStringLiteral("show"), QStringLiteral("1")});
+    EXPECT_EQ(shown.exit, 0) << shown.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(shown.out.toUtf8()).toJson(QJsonDocument::Compact),
+              jsonOf(old));
+    EXPECT_EQ(dump(QStringLiteral("SELECT version FROM schema_version")), QStringLiteral("1"));
+    if (sqlite()) {
+        EXPECT_EQ(fpp::test::readBytes(path()), bytes);
+    }
+}
+
+// One document that cannot be read is left out with a warning naming it;
+// the other runs are listed and exported; showing it says why it cannot be.
+TEST_P(CatalogueReadingTest, AnUnreadableDocumentIsSkippedWithAWarningNamingIt) {
+    std::vector<qint64> ids;
+    {
+        auto opened = Catalogue::open(engine_->url());
+        ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+        for (int k = 0; k < 3; ++k)
+            ids.push_back(
+                *(*opened.value)
+                     ->add(completedRun(QStringLiteral("S%1").arg(k), QStringLiteral("kb"), 5 * k))
+                     .value);
+    }
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE runs SET document = '{\"uuid\": broken' WHERE id = %1")
+                         .arg(ids[1])));
+    const QString warning =
+        QStringLiteral("fpp-catalogue: warning: Run %1 of the catalogue %2 is left out: its "
+                       "document cannot be read")
+            .arg(ids[1])
+            .arg(engine_->url());
+    // The plain listing reads the listing's columns, not the documents: the
+    // run is listed from them. The others read every document.
+    const Ran listed = read({QStringLiteral("list")});
+    EXPECT_EQ(listed.exit, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("S1"))) << listed.out.toStdString();
+    for (const QStringList& command : readingCommands()) {
+        if (command.front() == QLatin1String("show") || command.size() == 1)
+            continue;
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const Ran ran = read(command);
+        EXPECT_EQ(ran.exit, 0) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.startsWith(warning)) << ran.err.toStdString();
+        EXPECT_TRUE(ran.out.contains(QStringLiteral("S0")) &&
+                    ran.out.contains(QStringLiteral("S2")))
+            << ran.out.toStdString();
+        EXPECT_FALSE(ran.out.contains(QStringLiteral("S1")));
+    }
+    const Ran shown = read({QStringLiteral("show"), QString::number(ids[1])});
+    EXPECT_EQ(shown.exit, 1);
+    EXPECT_TRUE(
+        shown.err.startsWith(QStringLiteral("fpp-catalogue: Run %1 of the catalogue").arg(ids[1])))
+        << shown.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueReadingTest,
+                         testing::Values(Engine::Sqlite, Engine::Postgresql),
+                         [](const testing::TestParamInfo<Engine>& param) {
+                             return fpp::test::engineName(param.param);
+                         });
+
+// A catalogue in a folder nothing can be written to (read-only media, a
+// share mounted read-only) is read all the same.
+TEST(CatalogueReadOnlyTest, ACatalogueInAReadOnlyFolderIsRead) {
+    fpp::test::TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("share"));
+    const RunDocument run = completedRun(QStringLiteral("ITO-7"), QStringLiteral("kb"));
+    {
+        auto opened =
+            Catalogue::open(QStringLiteral("sqlite:") + folder + QStringLiteral("/c.sqlite"));
+        ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+        ASSERT_TRUE((*opened.value)->add(run).ok());
+    }
+    QString whyNot;
+    const auto readOnly = fpp::test::ReadOnlyFolder::of(folder, whyNot);
+    if (!readOnly)
+        GTEST_SKIP() << whyNot.toStdString();
+    const QString url = QStringLiteral("sqlite:") + readOnly->path() + QStringLiteral("/c.sqlite");
+    const Ran listed = runTool(
+        {QStringLiteral("--catalogue"), url, QStringLiteral("list"), QStringLiteral("--json")});
+    EXPECT_EQ(listed.exit, 0) << listed.err.toStdString();
+    EXPECT_EQ(uuidsOf(listed.out), QStringList{uuidOf(run)});
+    const Ran exported = runTool({QStringLiteral("--catalogue"), url, QStringLiteral("export"),
+                                  QStringLiteral("--format"), QStringLiteral("csv")});
+    EXPECT_EQ(exported.exit, 0) << exported.err.toStdString();
+    EXPECT_EQ(CsvFile::parse(exported.out).size(), 2u);
 }

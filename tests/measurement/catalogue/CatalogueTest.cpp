@@ -168,6 +168,57 @@ TEST_P(CatalogueOnEngine, ListsNewestFirstAndFiltersBySampleOperatorAndDate) {
     EXPECT_EQ(samplesOf(*between.value), (QStringList{"A", "B10"}));
 }
 
+// A page is the same slice of the newest-first list, whatever filter; the
+// count and the choices come from the columns and agree with the list.
+TEST_P(CatalogueOnEngine, ListsAPageCountsAndNamesTheSamplesAndOperators) {
+    auto catalogue = openOrFail(url());
+    ASSERT_TRUE(catalogue);
+    struct Run {
+        const char* sample;
+        const char* operatorName;
+        int minutes;
+    };
+    const Run runs[] = {{"A", "kb", 0}, {"B", "", 1},   {"A", "lm", 2}, {"C", "kb", 3},
+                        {"A", "kb", 4}, {"B", "lm", 5}, {"A", "", 6}};
+    for (const Run& r : runs)
+        ASSERT_TRUE(catalogue
+                        ->add(completedRun(QString::fromUtf8(r.sample),
+                                           QString::fromUtf8(r.operatorName), r.minutes))
+                        .ok());
+    RunFilter onlyA;
+    onlyA.sample = QStringLiteral("A");
+    struct Case {
+        RunFilter filter;
+        int offset, limit;
+        QStringList expected; // samples, newest first
+        qint64 count;
+    };
+    const Case cases[] = {
+        {{}, 0, 3, {"A", "B", "A"}, 7}, {{}, 3, 3, {"C", "A", "B"}, 7},
+        {{}, 6, 3, {"A"}, 7},           {{}, 7, 3, {}, 7},
+        {onlyA, 1, 2, {"A", "A"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const auto page = catalogue->listPage(c.filter, c.offset, c.limit);
+        ASSERT_TRUE(page.ok()) << page.error.toStdString();
+        EXPECT_EQ(samplesOf(*page.value), c.expected);
+        const auto all = catalogue->list(c.filter);
+        for (std::size_t i = 0; i < page.value->size(); ++i)
+            EXPECT_EQ(page.value->at(i).id, all.value->at(std::size_t(c.offset) + i).id);
+        const auto counted = catalogue->count(c.filter);
+        ASSERT_TRUE(counted.ok()) << counted.error.toStdString();
+        EXPECT_EQ(*counted.value, c.count);
+    }
+    auto samples = catalogue->samples();
+    auto operators = catalogue->operators();
+    ASSERT_TRUE(samples.ok() && operators.ok());
+    samples.value->sort();
+    operators.value->sort();
+    EXPECT_EQ(*samples.value, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(*operators.value, (QStringList{"kb", "lm"}));
+}
+
 // Two writers, each with its own connection on its own thread, start on a
 // fresh database at once (both create the tables) and write interleaved.
 // Every run arrives once and whole, none carries another's readings.
@@ -262,7 +313,7 @@ TEST_P(CatalogueOnEngine, MigratesARunStoredInTheFirstVersion) {
 
     RawDatabase raw(*engine_, QStringLiteral("v2"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT version FROM schema_version ORDER BY version")),
-              QStringLiteral("1\n2\n3"));
+              QStringLiteral("1\n2\n3\n4"));
     EXPECT_EQ(raw.dump(QStringLiteral("SELECT notes, pending FROM runs ORDER BY id")),
               old.notes + QStringLiteral("|0\n") + old.notes + QStringLiteral("|0"));
     // The listing's columns are filled for the run stored before them, and

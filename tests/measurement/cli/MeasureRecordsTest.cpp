@@ -3,6 +3,8 @@
 // default SQLite file, or a PostgreSQL server of the test's own), the run
 // document beside the saved files and on standard output with --json.
 #include "MeasureFixture.h"
+#include "measurement/catalogue/Catalogue.h"
+#include "tests/support/MountedFolder.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/SchemaValidator.h"
 #include "tests/support/WaitFor.h"
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -365,6 +369,112 @@ TEST_F(MeasureRecords, AFailedSaveLeavesNoRunDocumentFileAndTheRunIsStillCatalog
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].toObject().value("outcome").toString(), QStringLiteral("completed"));
     EXPECT_TRUE(runs[0].toObject().value("files").toArray().isEmpty());
+}
+#endif
+
+#ifndef _WIN32 // ended by POSIX signals
+// The lab database takes the connection but blocks the run (a lock another
+// session holds): Ctrl-C, SIGTERM and SIGHUP end the wait for it at once,
+// before the statement's time bound and while the lock is held, and the run is
+// kept locally for that lab catalogue; fpp-catalogue sync sends the three
+// there once the lock is gone.
+TEST_F(MeasureRecords, AStopRequestEndsTheWaitForABlockedLabAndKeepsTheRunLocally) {
+    FPP_SKIP_WITHOUT_OWN_PTY();
+    const QString url = postgresql();
+    if (url.isEmpty())
+        GTEST_SKIP() << server().problem().toStdString();
+    ASSERT_TRUE(Catalogue::open(url).ok()); // the tables, for the lock
+    const CatalogueUrl where = *CatalogueUrl::parse(url, nullptr);
+    const QString name = QStringLiteral("lock-holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        holder.setHostName(where.host);
+        holder.setPort(where.port);
+        holder.setUserName(where.user);
+        holder.setDatabaseName(where.database);
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN"));
+        ASSERT_TRUE(QSqlQuery(holder).exec("LOCK TABLE runs IN ACCESS EXCLUSIVE MODE"));
+        // The activity as it is now: inside a transaction the server keeps
+        // the statistics of the transaction's first look.
+        const auto sessionsWaitingForTheLock = [&holder] {
+            QSqlQuery query(holder);
+            query.exec("SELECT pg_stat_clear_snapshot()");
+            query.exec("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                       "AND datname = current_database()");
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        const struct {
+            int signal;
+            const char* operatorName;
+            int exit;
+        } stops[] = {{SIGINT, "ctrl-c", 0}, {SIGTERM, "sigterm", 143}, {SIGHUP, "sighup", 129}};
+        SimulatorProcess sim;
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(stop.operatorName);
+            // A session whose client has gone waits on until the lock goes.
+            const int before = sessionsWaitingForTheLock();
+            start(quick(sim, {"--no-save", "--operator", stop.operatorName, "--catalogue", url}));
+            ASSERT_TRUE(
+                fpp::test::waitFor([&] { return sessionsWaitingForTheLock() > before; }, 30000));
+            ::kill(pid_t(process.processId()), stop.signal);
+            const Outcome o = finish();
+            EXPECT_EQ(o.exit, stop.exit) << o.out.join('\n').toStdString();
+            const QStringList warnings = o.out.filter("warning: ");
+            ASSERT_EQ(warnings.size(), 1) << o.out.join('\n').toStdString();
+            EXPECT_TRUE(warnings[0].startsWith(
+                "warning: The wait for the lab catalogue was ended by a stop request, so the run "
+                "is kept in the local catalogue sqlite:" +
+                defaultCatalogue()))
+                << warnings[0].toStdString();
+        }
+        QSqlQuery(holder).exec("ROLLBACK");
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    QProcess catalogue;
+    catalogue.setProcessEnvironment(process.processEnvironment());
+    catalogue.start(FPP_CATALOGUE_PATH, {"pending"});
+    ASSERT_TRUE(catalogue.waitForFinished(60000));
+    const QString pending = QString::fromUtf8(catalogue.readAllStandardOutput());
+    EXPECT_EQ(pending.count(where.destination()), 3) << pending.toStdString();
+    catalogue.start(FPP_CATALOGUE_PATH, {"sync"});
+    ASSERT_TRUE(catalogue.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(catalogue.readAllStandardOutput()),
+              QStringLiteral("Sent 3 run(s) to %1.\n").arg(where.destination()));
+    QStringList operators = field(listed(url), "operator");
+    operators.sort();
+    EXPECT_EQ(operators, (QStringList{"ctrl-c", "sighup", "sigterm"}));
+}
+
+// The lab catalogue is away and the station's disk is full: the run is
+// stored nowhere, which is no success: a warning and exit status 3.
+TEST_F(MeasureRecords, ARunStoredNowhereEndsWithAWarning) {
+    QString whyNot;
+    const auto disk = fpp::test::MountedFolder::tmpfs(256 * 1024, whyNot);
+    if (!disk)
+        GTEST_SKIP() << whyNot.toStdString();
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("XDG_DATA_HOME", disk->path());
+    process.setProcessEnvironment(env);
+    const QString profile = disk->path() + "/Teskor/Teskor Roror Uzezazezud";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    ASSERT_TRUE(disk->fill());
+    const QString share = home.filePath("share");
+    QFile blocker(share);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // the share's folder is a file: away
+    blocker.close();
+
+    SimulatorProcess sim;
+    const Outcome o =
+        run(quick(sim, {"--no-save", "--catalogue", "sqlite:" + share + "/lab.sqlite"}));
+    EXPECT_EQ(o.exit, 3) << o.out.join('\n').toStdString();
+    const QStringList warnings = o.out.filter("warning: ");
+    ASSERT_EQ(warnings.size(), 1) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("warning: The run could not be stored in the catalogue: "))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(o.out.join('\n').contains("disk is full")) << o.out.join('\n').toStdString();
+    EXPECT_EQ(o.out.filter("Sheet resistance: ").size(), 1) << "the run itself completed";
 }
 #endif
 

@@ -7,7 +7,10 @@
 #include "HistoryRuns.h"
 #include "views/history/ControlLimits.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -120,6 +123,9 @@ TEST_F(TrendChartTest, LimitsAreTheMeanPlusMinusThreeSampleSigmasAndTheOutlierIs
     EXPECT_EQ(chart.insideGraph->dataCount(), 20);
     ASSERT_EQ(chart.outsideGraph->dataCount(), 1);
     EXPECT_DOUBLE_EQ(chart.outsideGraph->data()->at(0)->value, 51.5);
+    // In run order the 13th run is at 13; over time at its start.
+    EXPECT_DOUBLE_EQ(chart.outsideGraph->data()->at(0)->key, 13.0);
+    chart.setAxis(TrendChart::Axis::StartTime);
     EXPECT_DOUBLE_EQ(chart.outsideGraph->data()->at(0)->key,
                      static_cast<double>(labTime(24.0 * 12).toMSecsSinceEpoch()) / 1000.0);
     const std::pair<QCPItemStraightLine*, double> lines[] = {{chart.centreLine, mean},
@@ -132,6 +138,13 @@ TEST_F(TrendChartTest, LimitsAreTheMeanPlusMinusThreeSampleSigmasAndTheOutlierIs
     }
     EXPECT_TRUE(chart.summary->text().contains(QStringLiteral("20 run(s)")));
     EXPECT_TRUE(chart.summary->text().contains(QStringLiteral("1 outside")));
+    // Listed under the chart with its place, time and mean: sigma is about
+    // 0.35, so the mean shows to two decimals.
+    ASSERT_TRUE(chart.outsideList->isVisibleTo(&chart));
+    EXPECT_EQ(
+        chart.outsideList->text(),
+        QStringLiteral("Outside the limits: run 13, %1: 51.50 \u03A9/square (above the limits)")
+            .arg(labTime(24.0 * 12).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 // Three runs a tenth of a milliohm per square apart: mean 95.3021, sample
@@ -195,6 +208,104 @@ TEST_F(TrendChartTest, OneRunHasACentreButNoLimits) {
     chart.setRuns(QString(), runs);
     EXPECT_TRUE(chart.points().empty());
     EXPECT_FALSE(chart.centreLine->visible());
+}
+
+// Labels of the ticks a replot of the chart at a screen's size gives.
+QVector<QString> xLabels(TrendChart& chart) {
+    chart.resize(800, 400);
+    chart.plot->replot();
+    return chart.plot->xAxis->tickVectorLabels();
+}
+
+bool distinct(QVector<QString> labels) {
+    std::sort(labels.begin(), labels.end());
+    return std::adjacent_find(labels.begin(), labels.end()) == labels.end();
+}
+
+// Five runs of a check standard two minutes apart: in run order the axis
+// holds runs 1 to 5 and half a step either side; over time it spans the
+// eight minutes with a little room, every tick a label of its own.
+TEST(TrendChartAxis, FitsTheRunsShownInRunOrderAndInTime) {
+    std::vector<StoredRun> runs;
+    const double means[] = {95.3020, 95.3022, 95.3024, 95.3021, 95.3023};
+    for (int i = 0; i < 5; ++i) {
+        StoredRun run;
+        run.id = i + 1;
+        run.document = historyRun(QStringLiteral("Std"), QStringLiteral("ana"),
+                                  labTime(i * 2.0 / 60.0), {means[i]});
+        runs.push_back(run);
+    }
+    TrendChart chart;
+    chart.setRuns(QStringLiteral("Std"), runs);
+    ASSERT_EQ(chart.axis(), TrendChart::Axis::RunOrder);
+    EXPECT_DOUBLE_EQ(chart.plot->xAxis->range().lower, 0.5);
+    EXPECT_DOUBLE_EQ(chart.plot->xAxis->range().upper, 5.5);
+    EXPECT_EQ(xLabels(chart), (QVector<QString>{"1", "2", "3", "4", "5"}));
+
+    chart.axisBox->setCurrentIndex(1); // "Start time", as a user picks it
+    ASSERT_EQ(chart.axis(), TrendChart::Axis::StartTime);
+    const double first = double(labTime(0).toMSecsSinceEpoch()) / 1000.0;
+    const double last = first + 8 * 60;
+    const QCPRange range = chart.plot->xAxis->range();
+    EXPECT_LE(range.lower, first);
+    EXPECT_GE(range.upper, last);
+    // No more than a tenth of the span either side.
+    EXPECT_GE(range.lower, first - 48);
+    EXPECT_LE(range.upper, last + 48);
+    const QVector<QString> labels = xLabels(chart);
+    EXPECT_GE(labels.size(), 3);
+    EXPECT_TRUE(distinct(labels)) << qPrintable(
+        QStringList(labels.toList()).join(QLatin1Char(',')));
+    // The y axis too: ticks 0.0001 apart read apart, each as the value it marks.
+    const QVector<QString> yLabels = chart.plot->yAxis->tickVectorLabels();
+    const QVector<double> yTicks = chart.plot->yAxis->tickVector();
+    EXPECT_TRUE(distinct(yLabels))
+        << qPrintable(QStringList(yLabels.toList()).join(QLatin1Char(',')));
+    ASSERT_EQ(yLabels.size(), yTicks.size());
+    for (int i = 0; i < yTicks.size(); ++i)
+        EXPECT_NEAR(yLabels[i].toDouble(), yTicks[i], 1e-9) << qPrintable(yLabels[i]);
+}
+
+// Limits with the digits their spread needs. Means 95.3020, 95.3022,
+// 95.3024: mean 95.3022, squares 4e-8 + 0 + 4e-8 over 2, sigma 0.0002, so
+// the limits 95.3016 and 95.3028 show to the second digit of sigma (five
+// decimals), never both as "95.3".
+// Ticks a quarter apart (45.00, 45.25, ...) read as the values they mark,
+// not rounded to one decimal (45.3 for 45.25).
+TEST(TrendChartAxis, TickLabelsReadAsTheirValues) {
+    TrendChart chart;
+    chart.resize(800, 400);
+    chart.plot->yAxis->setRange(44.6, 46.1);
+    chart.plot->replot();
+    const QVector<QString> labels = chart.plot->yAxis->tickVectorLabels();
+    const QVector<double> ticks = chart.plot->yAxis->tickVector();
+    ASSERT_GE(ticks.size(), 3);
+    for (int i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR(labels[i].toDouble(), ticks[i], 1e-9) << qPrintable(labels[i]);
+}
+
+TEST(TrendChartLimits, AreWrittenWithTheDigitsTheSpreadNeeds) {
+    std::vector<StoredRun> runs;
+    const double means[] = {95.3020, 95.3022, 95.3024};
+    for (int i = 0; i < 3; ++i) {
+        StoredRun run;
+        run.id = i + 1;
+        run.document =
+            historyRun(QStringLiteral("Std"), QStringLiteral("ana"), labTime(i), {means[i]});
+        runs.push_back(run);
+    }
+    TrendChart chart;
+    chart.setRuns(QStringLiteral("Std"), runs);
+    const QString text = chart.summary->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("mean 95.30220 \u03A9/square"))) << qPrintable(text);
+    // sigma in the limits' own format: the sample deviation of the three,
+    // 0.0002, to its second digit.
+    EXPECT_TRUE(text.contains(QStringLiteral("\u03C3 0.00020 \u03A9/square")))
+        << qPrintable(text);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("limits 95.30160 \u03A9/square to 95.30280 \u03A9/square")))
+        << qPrintable(text);
+    EXPECT_FALSE(chart.outsideList->isVisibleTo(&chart));
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_F(PresenterFixture, RedoAsksFirstAndKeepsTheOldValueUntilTheNewOne) {
     EXPECT_EQ(requests.last().at(0).toInt(), 1);
     EXPECT_TRUE(presenter.remeasuring());
     EXPECT_EQ(view.siteTable()->text(1, views::MapSiteTable::SheetResistance),
-              QStringLiteral("101.5 \u00B1 0.2"));
+              QStringLiteral("101.50 \u00B1 0.20")); // the column's format: two digits of 0.2
     EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 101.5);
     presenter.siteFailed(1, QStringLiteral("The instrument did not answer"));
     EXPECT_EQ(onDisk(path).sites()[1].state, State::Measured);
@@ -242,7 +242,7 @@ TEST_F(PresenterFixture, RedoAsksFirstAndKeepsTheOldValueUntilTheNewOne) {
     presenter.siteMeasured(1, 102.25, 0.1, 10);
     EXPECT_DOUBLE_EQ(onDisk(path).sites()[1].sheetResistance, 102.25);
     EXPECT_EQ(view.siteTable()->text(1, views::MapSiteTable::SheetResistance),
-              QStringLiteral("102.25 \u00B1 0.1"));
+              QStringLiteral("102.25 \u00B1 0.10"));
     EXPECT_EQ(presenter.nextSite(), 2);
 }
 
