@@ -5,6 +5,7 @@
 #include "malvorin/Errors.h"
 #include "malvorin/Logging.h"
 #include "malvorin/Pause.h"
+#include "measurement/CurrentReversal.h"
 #include "measurement/Pearson.h"
 #include "measurement/RunRecords.h"
 #include "measurement/SheetResistivity.h"
@@ -29,8 +30,6 @@ constexpr double linearityThreshold = 0.9;
 constexpr double highTargetThreshold = 0.14;
 constexpr double lowTargetThreshold = 5e-08;
 constexpr int minimumRampPoints = 3;
-constexpr double pi = 3.141592653589793;
-constexpr double ln2 = 0.6931471805599453;
 const char* const newerModel = "R-860";
 const std::string complianceReply("true\0", 5);
 // Repeats whose exchange failed in the transport, one after the other, that
@@ -200,6 +199,8 @@ struct RunState {
     QVector<double> loopArray;
 
     Element setVoltage() const { return setVIsInteger ? Element(0) : Element(setV); }
+    // The measurement voltage with the current reversed.
+    Element reversedVoltage() const { return setVIsInteger ? Element(0) : Element(-setV); }
     void step(double delta) {
         setV += delta;
         setVIsInteger = false;
@@ -350,6 +351,7 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
         return End::Early;
     if (repeatMeasurements(dev, state) == End::Early)
         return End::Early;
+    compareDirections();
     finish(dev);
     return End::Complete;
 }
@@ -491,14 +493,9 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
             return End::Early;
         }
         emit front_.progress(QStringLiteral("repeat"), state.loop + 1, s_.repeats, state.setV);
-        double i0 = 0, v0 = 0, i1 = 0, v1 = 0;
+        CurrentReversal::Readings readings;
         try {
-            i0 = voltageAndCurrent(dev[smu_]["oneshot"](0)).second;
-            pause(zeroReferenceWait);
-            v0 = firstElement(dev[vsense_]["measure"]());
-            pause(applyWait);
-            i1 = voltageAndCurrent(dev[smu_]["oneshot"](state.setVoltage())).second;
-            v1 = firstElement(dev[vsense_]["measure"]());
+            readings = readRepeat(dev, state);
         } catch (const std::exception& e) {
             if (dynamic_cast<const malvorin::CancelledError*>(&e))
                 throw;
@@ -513,14 +510,8 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
             continue;
         }
         transportFailures = 0;
-        const double dI = i1 - i0;
-        const double dV = v1 - v0;
-        result_.repeatI.append(dI);
-        result_.repeatV.append(dV);
+        recordRepeat(readings, factors);
         dev[smu_]["oneshot"](0);
-
-        const double rs = std::fabs((factors * (pi * dV)) / (ln2 * dI));
-        result_.sheetResistances.append(rs);
         ++state.loop;
         state.loopArray.append(state.loop);
         emit front_.plotdata(state.loopArray, result_.sheetResistances, 2);
@@ -535,6 +526,58 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
         emit front_.text(msg::someValidReadings(result_.validRepeats, s_.repeats),
                          QStringLiteral("r"));
     return End::Complete;
+}
+
+// One repeat's readings: a 0 V reference, then the measurement voltage and,
+// with the current reversed, its negative.
+CurrentReversal::Readings MeasurementRun::readRepeat(Device& dev, const RunState& state) {
+    CurrentReversal::Readings r;
+    r.i0 = voltageAndCurrent(dev[smu_]["oneshot"](0)).second;
+    pause(zeroReferenceWait);
+    r.v0 = firstElement(dev[vsense_]["measure"]());
+    pause(applyWait);
+    r.iForward = voltageAndCurrent(dev[smu_]["oneshot"](state.setVoltage())).second;
+    r.vForward = firstElement(dev[vsense_]["measure"]());
+    if (s_.options.reverseCurrent) {
+        pause(applyWait);
+        r.iReverse = voltageAndCurrent(dev[smu_]["oneshot"](state.reversedVoltage())).second;
+        r.vReverse = firstElement(dev[vsense_]["measure"]());
+    }
+    return r;
+}
+
+void MeasurementRun::recordRepeat(const CurrentReversal::Readings& r, double factors) {
+    if (!s_.options.reverseCurrent) {
+        const double dI = r.iForward - r.i0;
+        const double dV = r.vForward - r.v0;
+        result_.repeatI.append(dI);
+        result_.repeatV.append(dV);
+        result_.sheetResistances.append(CurrentReversal::sheetResistance(factors, dV, dI));
+        return;
+    }
+    const CurrentReversal::Repeat repeat = CurrentReversal::evaluate(r, factors);
+    result_.repeatI.append(repeat.deltaI);
+    result_.repeatV.append(repeat.deltaV);
+    result_.sheetResistances.append(repeat.sheetResistance);
+    result_.forwardSheetResistances.append(repeat.forwardSheetResistance);
+    result_.reverseSheetResistances.append(repeat.reverseSheetResistance);
+}
+
+// After reversed repeats: how far the two directions are apart, and a
+// warning past the limit. The result stands either way.
+void MeasurementRun::compareDirections() {
+    if (!s_.options.reverseCurrent)
+        return;
+    const double percent = CurrentReversal::differencePercent(
+        result_.sheetResistances, result_.forwardSheetResistances, result_.reverseSheetResistances);
+    emit front_.text(CurrentReversal::differenceLine(percent));
+    result_.directionsDisagree = !(percent <= s_.options.reverseLimitPercent);
+    if (result_.directionsDisagree) {
+        const QString warning =
+            CurrentReversal::disagreementWarning(percent, s_.options.reverseLimitPercent);
+        logger()->warn("{}", warning.toStdString());
+        emit front_.text(warning, QStringLiteral("r"));
+    }
 }
 
 void MeasurementRun::finish(Device& dev) {
@@ -604,6 +647,10 @@ void MeasurementRun::warnAndDisconnect(Device& dev, const QString& message, RunO
 void MeasurementRun::recoverAfterError(Device* dev) {
     if (dev) {
         try {
+            // The failure may have come with the source at a voltage (either
+            // direction of a repeat); a command that awaits no answer still
+            // reaches an instrument that has stopped answering.
+            (*dev)[smu_]["set"]["voltage"](0, noReply);
             endSequence(*dev);
             return;
         } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/CurrentReversal.h"
 #include "measurement/RunResult.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ private:
     End ramp(malvorin::Device& dev, RunState& state);
     End judge(malvorin::Device& dev, const RunState& state);
     End repeatMeasurements(malvorin::Device& dev, RunState& state);
+    CurrentReversal::Readings readRepeat(malvorin::Device& dev, const RunState& state);
+    void recordRepeat(const CurrentReversal::Readings& readings, double factors);
+    void compareDirections();
     void finish(malvorin::Device& dev);
     void stopByUser(malvorin::Device& dev);
     void recoverAfterError(malvorin::Device* dev);

@@ -104,3 +104,26 @@ QJsonArray JsonReader::textArray(const QString& key) {
     }
     return values;
 }
+
+std::vector<double> JsonReader::realArray(const QString& key) {
+    const QJsonArray values = array(key);
+    std::vector<double> out;
+    for (int i = 0; i < values.size(); ++i) {
+        const QJsonValue value = values.at(i);
+        if (!value.isDouble() && !value.isNull()) {
+            fail(key, QStringLiteral("element %1 is not a number or null").arg(i));
+            return {};
+        }
+        out.push_back(value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+    }
+    return out;
+}
+
+bool JsonReader::boolean(const QString& key) {
+    const QJsonValue value = member(key);
+    if (value.isUndefined())
+        return false;
+    if (!value.isBool())
+        fail(key, QStringLiteral("expected true or false"));
+    return value.toBool();
+}

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 // Reads members of a JSON object by name and type, keeping the first fault as
 // a message with the member's path ("settings.repeats: expected a whole
@@ -25,6 +26,9 @@ public:
     long long whole(const QString& key);
     QJsonArray array(const QString& key);
     QJsonArray textArray(const QString& key);
+    // Numbers, null for not-a-number.
+    std::vector<double> realArray(const QString& key);
+    bool boolean(const QString& key);
 
     // Whether the object has the member: for members a newer document adds.
     bool has(const QString& key) const { return object_.contains(key); }

@@ -130,6 +130,31 @@ QJsonObject resultsJson(const RunDocument::Results& r) {
             {QStringLiteral("maximum_ohm_sq"), number(r.maximum)}};
 }
 
+QJsonArray numbersJson(const std::vector<double>& values) {
+    QJsonArray out;
+    for (double v : values)
+        out.append(number(v));
+    return out;
+}
+
+QJsonObject reversalJson(const RunDocument::Reversal& r) {
+    return {{QStringLiteral("forward_ohm_sq"), numbersJson(r.forward)},
+            {QStringLiteral("reverse_ohm_sq"), numbersJson(r.reverse)},
+            {QStringLiteral("difference_percent"), number(r.differencePercent)},
+            {QStringLiteral("limit_percent"), number(r.limitPercent)},
+            {QStringLiteral("disagree"), r.disagree}};
+}
+
+RunDocument::Reversal readReversal(JsonReader in) {
+    RunDocument::Reversal r;
+    r.forward = in.realArray(QStringLiteral("forward_ohm_sq"));
+    r.reverse = in.realArray(QStringLiteral("reverse_ohm_sq"));
+    r.differencePercent = in.real(QStringLiteral("difference_percent"));
+    r.limitPercent = in.real(QStringLiteral("limit_percent"));
+    r.disagree = in.boolean(QStringLiteral("disagree"));
+    return r;
+}
+
 int smallWhole(JsonReader& in, const QString& key) {
     const long long value = in.whole(key);
     if (value < 0 || value > 1000000000) {
@@ -308,6 +333,8 @@ const std::pair<const char*, QJsonObject RunDocument::*> RunDocument::optionalMe
 
 QJsonObject RunDocument::toJson() const {
     QJsonObject json = mainJson();
+    if (reversal)
+        json.insert(QStringLiteral("reversal"), reversalJson(*reversal));
     for (const auto& [key, member] : optionalMembers)
         if (!(this->*member).isEmpty())
             json.insert(QString::fromLatin1(key), this->*member);
@@ -379,6 +406,8 @@ RunDocumentParse RunDocument::fromJson(const QJsonObject& object) {
     doc.ramp = readRamp(in);
     doc.repeats = readRepeats(in);
     doc.results = readResults(in.object(QStringLiteral("results")));
+    if (object.contains(QStringLiteral("reversal")))
+        doc.reversal = readReversal(in.object(QStringLiteral("reversal")));
     readOutcome(in, doc);
     for (const QJsonValue& path : in.textArray(QStringLiteral("files")))
         doc.files.append(path.toString());

@@ -114,6 +114,19 @@ public:
     std::vector<RampReading> ramp;
     std::vector<RepeatReading> repeats;
     Results results;
+    // A run whose every repeat reversed the current: per repeat, in the order
+    // of repeats, the sheet resistance at +V and at -V alone (ohm per
+    // square); how far the directions' means stand apart (percent of their
+    // mean), the limit the run allowed, and whether it was passed. Absent
+    // for a run without reversal.
+    struct Reversal {
+        std::vector<double> forward;
+        std::vector<double> reverse;
+        double differencePercent = notANumber;
+        double limitPercent = notANumber;
+        bool disagree = false;
+    };
+    std::optional<Reversal> reversal;
     Outcome outcome = Outcome::Failed;
     QString outcomeMessage;
     QStringList files; // paths of the files the run wrote

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/catalogue/RunDocumentBuilder.h"
 
+#include "measurement/CurrentReversal.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/results/ResultFigures.h"
 #include "measurement/uncertainty/RunUncertainty.h"
@@ -36,6 +37,17 @@ RunDocument::Settings settingsOf(const RunResult& r) {
 
 RunDocument::Factor factorOf(const RunFactor& f) {
     return {f.value, RunDocumentBuilder::sourceOf(f.source)};
+}
+
+RunDocument::Reversal reversalOf(const RunResult& r) {
+    RunDocument::Reversal out;
+    out.forward.assign(r.forwardSheetResistances.begin(), r.forwardSheetResistances.end());
+    out.reverse.assign(r.reverseSheetResistances.begin(), r.reverseSheetResistances.end());
+    out.differencePercent = CurrentReversal::differencePercent(
+        r.sheetResistances, r.forwardSheetResistances, r.reverseSheetResistances);
+    out.limitPercent = r.settings.options.reverseLimitPercent;
+    out.disagree = r.directionsDisagree;
+    return out;
 }
 
 } // namespace
@@ -139,6 +151,8 @@ RunDocument RunDocumentBuilder::build(const RunResult& r, const RunContext& c) {
     }
     // The results as shown: over the repeats that gave a valid reading.
     d.results = RunDocument::Results::of(valid);
+    if (r.settings.options.reverseCurrent)
+        d.reversal = reversalOf(r);
     d.outcome = outcomeOf(r.outcome);
     d.outcomeMessage = r.message;
     d.files = c.files;

@@ -194,6 +194,59 @@ TEST(InstrumentTest, NoiseIsReproducibleForASeed) {
     EXPECT_NE(first[0], first[2]);
 }
 
+struct ContactFault {
+    const char* name;
+    double emf, asymmetry;
+};
+
+class ContactFaultTest : public ::testing::TestWithParam<ContactFault> {};
+
+// 100 ohm/sq, factor 1, a 60 ohm loop: +-0.6 V drives +-10 mA, and the ohmic
+// inner voltage is K = 10 mA * 100 * ln 2 / pi. The EMF adds to both
+// directions while current flows; the rectifying contact takes its fraction
+// off the negative direction only.
+TEST_P(ContactFaultTest, InnerVoltageOfEachDirection) {
+    const ContactFault f = GetParam();
+    SimOptions o;
+    o.thermalEmf = f.emf;
+    o.contactAsymmetry = f.asymmetry;
+    Instrument instrument(o);
+    const double k = 0.01 * 100 * std::numbers::ln2 / std::numbers::pi;
+    instrument.execute("smu1 oneshot 0");
+    EXPECT_EQ(numbers(reply(instrument, "vsense1 measure"))[0], 0.0);
+    EXPECT_EQ(numbers(reply(instrument, "smu1 oneshot 0.6"))[1], 0.01);
+    EXPECT_NEAR(numbers(reply(instrument, "vsense1 measure"))[0], k + f.emf, 1e-15);
+    EXPECT_EQ(numbers(reply(instrument, "smu1 oneshot -0.6"))[1], -0.01);
+    EXPECT_NEAR(numbers(reply(instrument, "vsense1 measure"))[0], -(1 - f.asymmetry) * k + f.emf,
+                1e-15);
+    instrument.execute("smu1 oneshot 0");
+    EXPECT_EQ(numbers(reply(instrument, "vsense1 measure"))[0], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ContactFaultTest,
+                         ::testing::Values(ContactFault{"ThermalEmf", 0.002, 0},
+                                           ContactFault{"NegativeEmf", -0.0005, 0},
+                                           ContactFault{"RectifyingContact", 0, 0.02},
+                                           ContactFault{"Both", 0.001, 0.1}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// What the EMF does to a host's result, by hand: a forward reading against
+// the 0 V reference is off by F * pi / ln 2 * E / I = pi / ln 2 * 2 mV / 10 mA
+// = 0.906 ohm/sq; the half-difference of +V and -V is the true 100.
+TEST(InstrumentTest, ThermalEmfSurvivesTheZeroReferenceAndCancelsOnReversal) {
+    SimOptions o;
+    o.thermalEmf = 0.002;
+    Instrument instrument(o);
+    const double v0 = numbers(reply(instrument, "vsense1 measure"))[0];
+    const double iPlus = numbers(reply(instrument, "smu1 oneshot 0.6"))[1];
+    const double vPlus = numbers(reply(instrument, "vsense1 measure"))[0];
+    const double iMinus = numbers(reply(instrument, "smu1 oneshot -0.6"))[1];
+    const double vMinus = numbers(reply(instrument, "vsense1 measure"))[0];
+    const double perOhm = std::numbers::pi / std::numbers::ln2;
+    EXPECT_NEAR(perOhm * (vPlus - v0) / iPlus, 100 + 0.9064720284, 1e-9);
+    EXPECT_NEAR(perOhm * (vPlus - vMinus) / (iPlus - iMinus), 100, 1e-9);
+}
+
 TEST(InstrumentTest, EepromSetsSerialNumberLowByteLast) {
     SimOptions o;
     o.serialNumber = 0x0102030405A6ULL;

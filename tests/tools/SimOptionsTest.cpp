@@ -26,6 +26,17 @@ TEST(SimOptionsTest, LongOptionsTakeTheirValueEitherWay) {
     EXPECT_EQ(o->garbagePrefixes, QStringList({"smu1", "vsense1"}));
 }
 
+TEST(SimOptionsTest, ContactFaults) {
+    QString error;
+    const auto o = parse({"--thermal-emf", "-2.5e-4", "--contact-asymmetry", "0.03"}, error);
+    ASSERT_TRUE(o) << error.toStdString();
+    EXPECT_DOUBLE_EQ(o->thermalEmf, -2.5e-4);
+    EXPECT_DOUBLE_EQ(o->contactAsymmetry, 0.03);
+    const auto plain = parse({}, error);
+    EXPECT_EQ(plain->thermalEmf, 0.0);
+    EXPECT_EQ(plain->contactAsymmetry, 0.0);
+}
+
 TEST(SimOptionsTest, MappedSampleOptions) {
     QString error;
     const auto disc = parse({"--map-disc", "100", "--radial-gradient", "5", "--position-file",
@@ -78,6 +89,9 @@ TEST(SimOptionsTest, BadInputIsRefusedByName) {
         {{"--map-disc", "0"}, "--map-disc"},
         {{"--map-disc", "50", "--map-rectangle", "3x2"}, "not both"},
         {{"--radial-gradient", "3"}, "--radial-gradient needs --map-disc"},
+        {{"--thermal-emf", "inf"}, "--thermal-emf"},
+        {{"--contact-asymmetry", "1"}, "--contact-asymmetry"},
+        {{"--contact-asymmetry", "-0.1"}, "--contact-asymmetry"},
     };
     for (const auto& [args, expected] : cases) {
         QString error;

@@ -213,14 +213,13 @@ Instrument::Output Instrument::output(int smu) const {
     }
     const double loop = options_.outerResistance + 2.0 * options_.contactResistance;
     // |V|^P keeps the sign of V; P = 1 is Ohm's law.
-    const double driven = std::copysign(std::pow(std::fabs(s.setVoltage), options_.currentExponent),
-                                        s.setVoltage);
+    const double driven =
+        std::copysign(std::pow(std::fabs(s.setVoltage), options_.currentExponent), s.setVoltage);
     Output out{s.setVoltage, driven / loop, false};
     if (!options_.noCurrentLimit && std::fabs(out.current) > s.limit) {
         out.current = std::copysign(s.limit, out.current);
-        out.voltage = std::copysign(std::pow(std::fabs(out.current) * loop,
-                                             1.0 / options_.currentExponent),
-                                    out.current);
+        out.voltage = std::copysign(
+            std::pow(std::fabs(out.current) * loop, 1.0 / options_.currentExponent), out.current);
         out.compliance = true;
     }
     return out;
@@ -228,11 +227,12 @@ Instrument::Output Instrument::output(int smu) const {
 
 double Instrument::innerVoltage() {
     const double total = output(0).current + output(1).current;
-    if (mapped_) {
-        return total * mapped_->transferResistance() / options_.geometryFactor;
-    }
-    return total * options_.sheetResistance * std::numbers::ln2 /
-           (std::numbers::pi * options_.geometryFactor);
+    // A rectifying contact lets part of a negative current bypass the sheet.
+    const double passing = total < 0 ? total * (1.0 - options_.contactAsymmetry) : total;
+    const double ohmic = mapped_ ? passing * mapped_->transferResistance() / options_.geometryFactor
+                                 : passing * options_.sheetResistance * std::numbers::ln2 /
+                                       (std::numbers::pi * options_.geometryFactor);
+    return total != 0 ? ohmic + options_.thermalEmf : ohmic;
 }
 
 double Instrument::noisy(double volts) {

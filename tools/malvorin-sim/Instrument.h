@@ -32,6 +32,12 @@ namespace malvorin::sim {
 // add there (only one normally drives). Gaussian noise of the given standard
 // deviation is added to every voltage reading, drawn from one generator
 // seeded at start, so a given command sequence always reads the same values.
+// Two contact faults, both off by default: a thermoelectric EMF that adds
+// to the inner voltage whenever current flows, whatever its direction (the
+// contacts' Joule heat; gone at 0 V), and a rectifying contact through which
+// a fraction of a negative current leaks away before the inner probes. A host
+// that reverses the current and takes the half-differences cancels the
+// first; the second shows as two directions that disagree.
 // Oversampling does not change values, only how long a reading takes:
 // reading-time at code 5, doubled for each code above, halved for each below.
 //

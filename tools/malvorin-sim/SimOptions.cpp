@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace malvorin::sim {
@@ -42,6 +43,12 @@ const std::vector<OptionSpec> kOptions{
     {"current-exponent", "P",
      "a non-ohmic sample: current grows as |V|^P (volts) over the loop resistance (default 1)"},
     {"no-current-limit", nullptr, "the source never limits its current (a failed limit circuit)"},
+    {"thermal-emf", "V",
+     "thermoelectric EMF in series with the inner probes while current flows, of the same sign "
+     "in either direction and gone at 0 V (the contacts' Joule heat; default 0)"},
+    {"contact-asymmetry", "FRACTION",
+     "a rectifying contact: with the current negative this fraction (0 to below 1) of it leaks "
+     "into the substrate and never passes the inner probes (default 0)"},
     {"map-disc", "MM",
      "a disc of this diameter under a moving probe: readings follow the profile and the "
      "geometric factor at the probe's site"},
@@ -177,6 +184,11 @@ void readNumbers(const QCommandLineParser& parser, SimOptions& o, QString& error
     r.real("noise", o.noise, 0.0);
     r.real("reading-time", o.readingTime, 0.0);
     r.real("current-exponent", o.currentExponent, 0.0, true);
+    r.real("thermal-emf", o.thermalEmf, -std::numeric_limits<double>::infinity());
+    r.real("contact-asymmetry", o.contactAsymmetry, 0.0);
+    if (o.contactAsymmetry >= 1.0) {
+        r.fail("contact-asymmetry");
+    }
     r.integer("drop-after", o.dropAfter, 0, INT32_MAX);
     r.integer("reply-delay-ms", o.replyDelayMs, 0, 3600000);
     r.integer("split-reply-ms", o.splitReplyMs, 0, 3600000);

@@ -41,6 +41,17 @@ struct SimOptions {
     double currentExponent = 1.0;
     // A source whose current limit has failed: it never limits the current.
     bool noCurrentLimit = false;
+    // A thermoelectric EMF (V) in series with the inner probes while current
+    // flows: the current's Joule heat at the contacts warms one inner probe's
+    // junction more than the other's. It has the same sign in either current
+    // direction and has died away at 0 V, so a 0 V reference does not remove
+    // it; reversing the current does.
+    double thermalEmf = 0.0;
+    // A contact that rectifies: with the current negative (out through the
+    // first outer probe) this fraction of the source's current leaks into the
+    // substrate under that probe and never passes the inner probes, so the
+    // inner voltage is (1 - fraction) of its forward value. 0: ohmic contacts.
+    double contactAsymmetry = 0.0;
 
     // A finite sample with a sheet-resistance profile under a moving probe
     // (--map-disc or --map-rectangle); its centre value is --sheet-resistance.

@@ -99,4 +99,28 @@ TEST_F(MeasurementOptionsTest, PublishedFactorFarFromThePhysicsIsNoted) {
     EXPECT_EQ(window->sr->lastResult().settings.options.factorMode, Correction::FactorMode::Exact);
 }
 
+// With the current reversed the log gives the directions' difference, and
+// past the limit (a contact that rectifies 2 % of the negative current:
+// 2 / 0.99 = 2.02 %) a warning in the warning colour; the result still stands.
+TEST_F(MeasurementOptionsTest, ReversedCurrentShowsTheDifferenceAndWarnsPastTheLimit) {
+    SimulatorProcess sim({"--no-serial", "--contact-asymmetry", "0.02"});
+    pointEthernetAt(sim);
+    openWindow();
+    pick(gui().connbox, QStringLiteral("Ethernet"));
+    configureShortRun(2);
+    MeasurementOptions reversed;
+    reversed.reverseCurrent = true;
+    window->setMeasurementOptions(reversed);
+
+    ASSERT_TRUE(measureAndWait());
+    const QString line = QStringLiteral("Forward/reverse difference: 2.02 %");
+    const QString warning = QStringLiteral(
+        "Forward and reverse current differ by 2.02 % (limit 1 %): check the probe contacts");
+    EXPECT_EQ(log().colourOf(line), QString());
+    EXPECT_EQ(log().colourOf(warning), QStringLiteral("r"));
+    EXPECT_TRUE(log().contains(QStringLiteral("Measurement complete")));
+    EXPECT_TRUE(window->sr->lastResult().directionsDisagree);
+    EXPECT_EQ(window->sr->lastResult().validSheetResistances().size(), 2);
+}
+
 } // namespace

@@ -177,6 +177,49 @@ TEST(RunDocumentBuilderTest, FactorSourcesAndOutcomesMapOneToOne) {
     EXPECT_EQ(d.thicknessFactor.value, 1);
 }
 
+// The circle run with its current reversed: both directions per repeat, in
+// the order of the repeats, the invalid ones kept; the difference over the
+// repeats that count (forward 101, 103, 105 and reverse 99, 101, 103: means
+// 103 and 101, 2 / 102 = 1.9608 %), the limit and the engine's verdict.
+RunResult reversedCircleRun() {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    RunResult r = circleRun();
+    r.settings.options.reverseCurrent = true;
+    r.settings.options.reverseLimitPercent = 1.5;
+    r.forwardSheetResistances = {101, nan, 103, 7, 105};
+    r.reverseSheetResistances = {99, 50, 101, inf, 103};
+    r.directionsDisagree = true;
+    return r;
+}
+
+TEST(RunDocumentBuilderTest, ReversalCarriesBothDirectionsAndIsAbsentWithoutIt) {
+    const RunDocument d = RunDocumentBuilder::build(reversedCircleRun(), context());
+    ASSERT_TRUE(d.reversal.has_value());
+    ASSERT_EQ(d.reversal->forward.size(), 5u);
+    EXPECT_EQ(d.reversal->forward[2], 103);
+    EXPECT_TRUE(std::isnan(d.reversal->forward[1]));
+    EXPECT_EQ(d.reversal->reverse[4], 103);
+    EXPECT_NEAR(d.reversal->differencePercent, 1.9607843137254901, 1e-12);
+    EXPECT_EQ(d.reversal->limitPercent, 1.5);
+    EXPECT_TRUE(d.reversal->disagree);
+
+    const QJsonObject json = QJsonDocument::fromJson(d.toJsonText()).object();
+    const QJsonObject reversal = json.value("reversal").toObject();
+    EXPECT_EQ(reversal.value("forward_ohm_sq").toArray().at(1), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(reversal.value("reverse_ohm_sq").toArray().at(3), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(reversal.value("disagree"), QJsonValue(true));
+    EXPECT_EQ(reversal.value("limit_percent"), QJsonValue(1.5));
+
+    // Without reversal the document is the one older readers know.
+    const RunDocument plain = RunDocumentBuilder::build(circleRun(), context());
+    EXPECT_FALSE(plain.reversal.has_value());
+    EXPECT_FALSE(QJsonDocument::fromJson(plain.toJsonText()).object().contains("reversal"));
+    const RunDocumentParse back = RunDocument::fromJsonText(plain.toJsonText());
+    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    EXPECT_FALSE(back.document->reversal.has_value());
+}
+
 // A run that failed before any reading: empty readings, no results (n 0,
 // figures not a number), no serial number, still a valid document.
 TEST(RunDocumentBuilderTest, DocumentsRoundTripAndConformToTheSchema) {
@@ -196,7 +239,8 @@ TEST(RunDocumentBuilderTest, DocumentsRoundTripAndConformToTheSchema) {
     EXPECT_EQ(QJsonDocument::fromJson(early.toJsonText()).object().value("start_time").toString(),
               QStringLiteral("2024-01-02T03:04:05.000+00:00"));
 
-    const RunDocument documents[] = {RunDocumentBuilder::build(circleRun(), context()), early};
+    const RunDocument documents[] = {RunDocumentBuilder::build(circleRun(), context()), early,
+                                     RunDocumentBuilder::build(reversedCircleRun(), context())};
     for (const RunDocument& d : documents) {
         const RunDocumentParse back = RunDocument::fromJsonText(d.toJsonText());
         ASSERT_TRUE(back.ok()) << back.error.toStdString();
@@ -209,7 +253,9 @@ TEST(RunDocumentBuilderTest, DocumentsRoundTripAndConformToTheSchema) {
     fpp::test::TempDir dir;
     for (const RunDocument& d : documents) {
         const QString path = dir.writeFile(
-            RunDocument::outcomeWord(d.outcome) + QStringLiteral(".json"), d.toJsonText());
+            RunDocument::outcomeWord(d.outcome) +
+                (d.reversal ? QStringLiteral(" reversed") : QString()) + QStringLiteral(".json"),
+            d.toJsonText());
         EXPECT_EQ(validator.validate(path).toStdString(), "") << path.toStdString();
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SampleRuns.h"
-#include "tests/support/SchemaValidator.h"
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/catalogue/RunDocumentParse.h"
+#include "tests/support/SchemaValidator.h"
 #include "tests/support/TempDir.h"
 
 #include <QJsonArray>
@@ -121,6 +121,17 @@ void setIn(QJsonObject& json, const QString& outer, const QString& key, const QJ
     json.insert(outer, inner);
 }
 
+// A whole reversal member, then key set to value.
+void insertReversal(QJsonObject& json, const QString& key, const QJsonValue& value) {
+    QJsonObject reversal{{"forward_ohm_sq", QJsonArray{100.5, 101}},
+                         {"reverse_ohm_sq", QJsonArray{99.5, 99}},
+                         {"difference_percent", 1.5},
+                         {"limit_percent", 1},
+                         {"disagree", true}};
+    reversal.insert(key, value);
+    json.insert("reversal", reversal);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Members, RunDocumentRefusal,
     testing::Values(
@@ -169,7 +180,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"BadUuid", [](QJsonObject& j) { j.insert("uuid", "run-1"); },
                     "uuid: expected a UUID, got \"run-1\""},
         BadDocument{"FileNotText", [](QJsonObject& j) { j.insert("files", QJsonArray{1}); },
-                    "files: element 0 is not a text"}),
+                    "files: element 0 is not a text"},
+        BadDocument{"ReversalDirectionNotANumber",
+                    [](QJsonObject& j) {
+                        insertReversal(j, "forward_ohm_sq", QJsonArray{1, "2"});
+                    },
+                    "reversal.forward_ohm_sq: element 1 is not a number or null"},
+        BadDocument{"ReversalVerdictNotABoolean",
+                    [](QJsonObject& j) { insertReversal(j, "disagree", 1); },
+                    "reversal.disagree: expected true or false"},
+        BadDocument{"ReversalWithoutLimit",
+                    [](QJsonObject& j) {
+                        insertReversal(j, "disagree", false);
+                        QJsonObject r = j.value("reversal").toObject();
+                        r.remove("limit_percent");
+                        j.insert("reversal", r);
+                    },
+                    "reversal.limit_percent: missing"}),
     [](const testing::TestParamInfo<BadDocument>& param) { return std::string(param.param.name); });
 
 TEST(RunDocumentTest, TextThatIsNotADocumentIsRefusedClearly) {
@@ -199,6 +226,8 @@ TEST(RunDocumentTest, DocumentsConformToTheJsonSchema) {
     spoiled.insert("outcome", "aborted");
     QJsonObject noOffset = objectOf(completedRun(QStringLiteral("S"), QStringLiteral("op")));
     noOffset.insert("end_time", "2024-03-05T14:07:09");
+    QJsonObject reversalVerdict = objectOf(completedRun(QStringLiteral("S"), QStringLiteral("op")));
+    insertReversal(reversalVerdict, "disagree", "yes");
 
     const QStringList good = {
         dir.writeFile("completed.json",
@@ -206,8 +235,10 @@ TEST(RunDocumentTest, DocumentsConformToTheJsonSchema) {
         dir.writeFile("failed.json", failedEarly().toJsonText()),
         dir.writeFile("stopped.json", stopped.toJsonText()),
         dir.writeFile("refused.json", refused.toJsonText())};
-    const QStringList bad = {dir.writeFile("spoiled.json", QJsonDocument(spoiled).toJson()),
-                             dir.writeFile("nooffset.json", QJsonDocument(noOffset).toJson())};
+    const QStringList bad = {
+        dir.writeFile("spoiled.json", QJsonDocument(spoiled).toJson()),
+        dir.writeFile("nooffset.json", QJsonDocument(noOffset).toJson()),
+        dir.writeFile("reversal-verdict.json", QJsonDocument(reversalVerdict).toJson())};
     for (const QString& path : good)
         EXPECT_EQ(validator.validate(path), QString()) << path.toStdString();
     for (const QString& path : bad)

@@ -246,6 +246,53 @@ TEST_F(MeasureRecords, JsonPrintsTheRunDocumentAloneOnStandardOutput) {
     EXPECT_FALSE(QFile::exists(home.filePath("refused Run.json")));
 }
 
+// --reverse against a contact that rectifies 2 % of the negative current:
+// the directions stand 2 / 0.99 = 2.02 % apart. Past the limit fpp-measure
+// says so and names the contacts, and still completes with 0 and a result;
+// the document carries both directions and the verdict. Without --reverse
+// the document has no reversal member at all.
+TEST_F(MeasureRecords, ReversedRunsCarryBothDirectionsAndWarnPastTheLimit) {
+    const struct {
+        const char* name;
+        QStringList options;
+        bool reversed, disagree;
+    } cases[] = {{"past", {"--reverse"}, true, true},
+                 {"within", {"--reverse", "--reverse-limit", "2.5"}, true, false},
+                 {"forward", {}, false, false}};
+    const QString warning = QStringLiteral("Forward and reverse current differ by 2.02 % (limit 1 "
+                                           "%): check the probe contacts");
+    for (const auto& c : cases) {
+        SimulatorProcess sim({"--contact-asymmetry", "0.02"});
+        start(quick(sim, QStringList{"--json", "--name", c.name} + c.options));
+        process.waitForFinished(60000);
+        const QByteArray out = process.readAllStandardOutput();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << c.name << err.toStdString();
+        EXPECT_EQ(err.contains("Forward/reverse difference: 2.02 %\n"), c.reversed)
+            << err.toStdString();
+        EXPECT_EQ(err.contains(warning + "\n"), c.disagree) << err.toStdString();
+        EXPECT_TRUE(err.contains("Sheet resistance: ")) << err.toStdString();
+
+        const QJsonObject json = QJsonDocument::fromJson(out).object();
+        EXPECT_EQ(json.value("outcome").toString(), QStringLiteral("completed"));
+        ASSERT_EQ(json.contains("reversal"), c.reversed) << c.name;
+        const QString path = home.filePath(QString::fromLatin1(c.name) + " Run.json");
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        expectConforms(path);
+        if (!c.reversed)
+            continue;
+        const QJsonObject reversal = json.value("reversal").toObject();
+        EXPECT_NEAR(reversal.value("difference_percent").toDouble(), 2 / 0.99, 1e-9);
+        EXPECT_EQ(reversal.value("limit_percent").toDouble(), c.disagree ? 1.0 : 2.5);
+        EXPECT_EQ(reversal.value("disagree").toBool(), c.disagree);
+        ASSERT_EQ(reversal.value("forward_ohm_sq").toArray().size(), 2);
+        const double forward = reversal.value("forward_ohm_sq").toArray().at(0).toDouble();
+        const double reverse = reversal.value("reverse_ohm_sq").toArray().at(0).toDouble();
+        EXPECT_NEAR(reverse / forward, 0.98, 1e-12);
+        EXPECT_EQ(listed().at(0).toObject().value("reversal").toObject(), reversal);
+    }
+}
+
 #ifndef _WIN32 // /dev/full
 // Standard output that cannot be written (a full disk) ends the program with
 // an error and its reason, not exit 0 with the document cut or missing; the

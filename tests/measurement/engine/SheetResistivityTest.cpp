@@ -47,7 +47,7 @@ public:
 
 // The commands a complete run sends, built from the ramp it must take.
 QStringList expectedRun(bool newer, const QStringList& rampVoltages, int repeats,
-                        const QString& measurementVoltage) {
+                        const QString& measurementVoltage, bool reversed = false) {
     QStringList c{"io digital write 54 1", "serial",       "smu1 set range 1",  "smu1 get range",
                   "smu1 set osr 5",        "smu1 get osr", "vsense1 set osr 5", "vsense1 get osr",
                   "smu1 set limiti 0.225", "product id"};
@@ -62,11 +62,14 @@ QStringList expectedRun(bool newer, const QStringList& rampVoltages, int repeats
           << "vsense1 measure";
     }
     c << "smu1 oneshot 0";
-    for (int i = 0; i < repeats; ++i)
+    for (int i = 0; i < repeats; ++i) {
         c << "smu1 oneshot 0"
           << "vsense1 measure"
-          << "smu1 oneshot " + measurementVoltage << "vsense1 measure"
-          << "smu1 oneshot 0";
+          << "smu1 oneshot " + measurementVoltage << "vsense1 measure";
+        if (reversed)
+            c << "smu1 oneshot -" + measurementVoltage << "vsense1 measure";
+        c << "smu1 oneshot 0";
+    }
     c << "smu1 oneshot 0"
       << "product id";
     if (newer)
@@ -676,6 +679,196 @@ TEST(SheetResistivity, TheResultHandedOutIsTheOneSaveResultsSaves) {
     EXPECT_EQ(run.recorder.settings, savedSettings);
     EXPECT_EQ(run.recorder.iv.size(), 5u); // header and four ramp points
 }
+
+MeasurementOptions reversal(double limitPercent = 1.0) {
+    MeasurementOptions o;
+    o.reverseCurrent = true;
+    o.reverseLimitPercent = limitPercent;
+    return o;
+}
+
+// The factor the run takes for the quick ramp's sample, which the simulated
+// sample presents so that the true result is the sample's sheet resistance.
+double quickRampFactor() {
+    const ProfileSettings s = quickRamp();
+    return Correction::factor(s.probeSpacing, s.geometry, s.diameter, s.longSide, s.shortSide);
+}
+
+// With the current reversed each repeat takes +V and -V after one 0 V
+// reference and returns to 0 V; the ramp and the end are those of any run.
+TEST(CurrentReversalRun, EachRepeatMeasuresBothDirectionsAgainstOneReference) {
+    for (const char* model : {"R740", "R-860"}) {
+        SimulatorProcess sim({"--model", model});
+        Measurement run(sim, fpp::test::runLink());
+        run.sr.set_options(reversal());
+        run.sr.run();
+
+        double v = 0;
+        QStringList ramp{"0"};
+        for (int i = 0; i < 3; ++i)
+            ramp << num(v += 0.1);
+        EXPECT_EQ(sim.commands(), expectedRun(QString(model) == "R-860", ramp, 2,
+                                              num((v + 0.1) - 0.1), /*reversed=*/true))
+            << model;
+        const QStringList texts = run.recorder.of("text");
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts.mid(texts.size() - 3),
+                  (QStringList{"text Forward/reverse difference: 0.00 %", "text Disconnected b",
+                               "text Measurement complete g"}));
+        EXPECT_EQ(run.recorder.result.forwardSheetResistances.size(), 2);
+        EXPECT_EQ(run.recorder.result.reverseSheetResistances.size(), 2);
+        EXPECT_FALSE(run.recorder.result.directionsDisagree);
+    }
+}
+
+// A thermoelectric EMF E that comes with the current survives the 0 V
+// reference: a forward-only repeat reads F * pi / ln 2 * E / I too much,
+// here F * 4.53236 * 0.5 mV / 5 mA = F * 0.453236 ohm/sq (0.431 at F =
+// 0.9508). The half-differences cancel it; each direction alone is off by
+// that much either way, 2 * 0.431 / 100 = 0.86 % apart, inside the 1 % limit.
+TEST(CurrentReversalRun, ReversalCancelsAThermoelectricEmfThatAForwardRunReads) {
+    const double factor = quickRampFactor();
+    const double emfError = factor * (3.141592653589793 / 0.6931471805599453) * 0.0005 / 0.005;
+    const double noiseBound = 0.01; // ohm/sq: 2 uV of noise on about 0.12 V
+    for (const bool reversed : {false, true}) {
+        SimulatorProcess sim({"--sheet-resistance", "100", "--geometry-factor", num(factor),
+                              "--thermal-emf", "0.0005", "--noise", "2e-6", "--seed", "5"});
+        ProfileSettings s = quickRamp();
+        s.repeats = 5;
+        Measurement run(sim, fpp::test::runLink(), s);
+        if (reversed)
+            run.sr.set_options(reversal());
+        run.sr.run();
+
+        const RunResult& r = run.recorder.result;
+        ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(r.factor.value, factor);
+        ASSERT_EQ(run.recorder.results.size(), 5);
+        double mean = 0;
+        for (double rs : run.recorder.results)
+            mean += rs / 5;
+        EXPECT_NEAR(mean, reversed ? 100 : 100 + emfError, noiseBound) << reversed;
+        if (!reversed) {
+            EXPECT_TRUE(r.forwardSheetResistances.isEmpty());
+            EXPECT_FALSE(run.recorder.of("text").join('\n').contains("Forward/reverse"));
+            continue;
+        }
+        ASSERT_EQ(r.forwardSheetResistances.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(r.forwardSheetResistances[i], 100 + emfError, 2 * noiseBound);
+            EXPECT_NEAR(r.reverseSheetResistances[i], 100 - emfError, 2 * noiseBound);
+        }
+        EXPECT_TRUE(run.recorder.has("text Forward/reverse difference: 0.86 %"));
+        EXPECT_FALSE(r.directionsDisagree);
+    }
+}
+
+// A rectifying contact that lets the fraction a of the negative current
+// bypass the inner probes: forward reads the true 100 ohm/sq, reverse
+// 100 (1 - a), 100 a / (1 - a / 2) percent apart; the half-difference result
+// is 100 (1 - a / 2). Past the limit the run warns in the warning colour and
+// still shows and saves its result.
+struct Asymmetry {
+    const char* name;
+    double fraction;
+    double limitPercent;
+    const char* limit; // as the warning writes it
+    const char* difference;
+    bool warns;
+};
+
+class AsymmetricContact : public ::testing::TestWithParam<Asymmetry> {};
+
+TEST_P(AsymmetricContact, WarnsPastTheLimitOnly) {
+    const Asymmetry& c = GetParam();
+    SimulatorProcess sim({"--sheet-resistance", "100", "--geometry-factor", num(quickRampFactor()),
+                          "--contact-asymmetry", num(c.fraction)});
+    Measurement run(sim, fpp::test::runLink(), quickRamp(), /*save=*/true);
+    run.sr.set_options(reversal(c.limitPercent));
+    run.sr.run();
+
+    const RunResult& r = run.recorder.result;
+    EXPECT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.directionsDisagree, c.warns);
+    ASSERT_EQ(r.sheetResistances.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(r.sheetResistances[i], 100 * (1 - c.fraction / 2), 1e-9);
+        EXPECT_NEAR(r.forwardSheetResistances[i], 100, 1e-9);
+        EXPECT_NEAR(r.reverseSheetResistances[i], 100 * (1 - c.fraction), 1e-9);
+    }
+    const QString line = QStringLiteral("text Forward/reverse difference: %1 %").arg(c.difference);
+    const QString warning = QStringLiteral("text Forward and reverse current differ by %1 % (limit "
+                                           "%2 %): check the probe contacts r")
+                                .arg(c.difference, c.limit);
+    const QStringList& e = run.recorder.events;
+    const int at = int(e.indexOf(line));
+    ASSERT_GE(at, 0) << e.join('\n').toStdString();
+    EXPECT_EQ(e.contains(warning), c.warns) << e.join('\n').toStdString();
+    EXPECT_EQ(e.mid(at + 1, 1), QStringList{c.warns ? warning : QStringLiteral("result 2")});
+    EXPECT_TRUE(run.recorder.has("result 2"));
+    EXPECT_TRUE(run.recorder.has("savedata"));
+    EXPECT_TRUE(run.recorder.has("text Measurement complete g"));
+    EXPECT_EQ(run.recorder.of("warn").size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AsymmetricContact,
+    // 2 / 0.99 = 2.0202 %, 1.2 / 0.994 = 1.2072 %, 0.5 / 0.9975 = 0.5013 %.
+    ::testing::Values(Asymmetry{"TwoPercentPastTheDefaultLimit", 0.02, 1.0, "1", "2.02", true},
+                      Asymmetry{"JustPastTheLimit", 0.012, 1.0, "1", "1.21", true},
+                      Asymmetry{"HalfAPercentWithin", 0.005, 1.0, "1", "0.50", false},
+                      Asymmetry{"WithinAWiderLimit", 0.02, 2.5, "2.5", "2.02", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The reverse half of a repeat never answered: a stop while the run waits
+// for it, or the line given up after two such repeats. Either way the source
+// goes back to 0 V and the instrument ends idle.
+struct ReverseHalfEnd {
+    const char* name;
+    const char* model;
+    bool stop;
+};
+
+class ReverseHalf : public ::testing::TestWithParam<ReverseHalfEnd> {};
+
+TEST_P(ReverseHalf, EndsWithTheInstrumentIdle) {
+    const ReverseHalfEnd& c = GetParam();
+    const QString reverse = "smu1 oneshot " + num(-(0.1 + 0.1 + 0.1));
+    const ReplyBound bound(c.stop ? 60 : 0.5);
+    SimulatorProcess sim({"--silent", reverse, "--model", c.model});
+    Measurement run(sim, Link::Tcp);
+    run.sr.set_options(reversal());
+    run.sr.start();
+    if (c.stop) {
+        ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains(reverse); }, 20000));
+        run.sr.set_stop();
+    }
+    const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 20000);
+    if (!ended)
+        run.sr.set_stop();
+    run.sr.wait();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(run.recorder.events.last(), c.stop ? "finished Stopped" : "finished Failed");
+    EXPECT_EQ(sim.commands().count(reverse), c.stop ? 1 : 2);
+    QStringList tail{reverse, c.stop ? "smu1 oneshot 0" : "smu1 set voltage 0", "product id"};
+    if (QString(c.model) == "R-860")
+        tail << "smu1 set enabled 0"
+             << "vsense1 set enabled 0";
+    tail << "io digital write 54 0";
+    const QStringList& log = sim.commands();
+    EXPECT_EQ(log.mid(log.size() - tail.size()), tail) << log.join(QChar(0x0a)).toStdString();
+    EXPECT_TRUE(run.recorder.has("disable true"));
+    EXPECT_EQ(run.recorder.of("result").size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReverseHalf,
+                         ::testing::Values(ReverseHalfEnd{"StopOlder", "R740", true},
+                                           ReverseHalfEnd{"StopNewer", "R-860", true},
+                                           ReverseHalfEnd{"SilentLineOlder", "R740", false},
+                                           ReverseHalfEnd{"SilentLineNewer", "R-860", false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SheetResistivity, SettersStoreTheRangeTableAndKeepValuesOnUnknownIndexes) {
     SheetResistivity sr;
