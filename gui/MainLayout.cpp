@@ -227,10 +227,8 @@ QGroupBox* MainLayout::buildConnectionGroup() {
 
     rangelabel = newLabel(QStringLiteral("Current Range"), conngroup);
     rangebox = new QComboBox(conngroup);
-    rangebox->addItems({QStringLiteral("1 - Max 200 mA"), QStringLiteral("2 - Max 20 mA"),
-                        QStringLiteral("3 - Max 2000 \u03BCA"),
-                        QStringLiteral("4 - Max 200 \u03BCA"),
-                        QStringLiteral("5 - Max 20 \u03BCA")});
+    for (const InputLimits::TargetRange& range : InputLimits::targetRanges)
+        rangebox->addItem(QString::fromUtf8(range.entryText));
     keepNarrow(rangebox);
     rangeinfo = new InfoButton(conngroup);
     nameRow(rangelabel, rangebox, rangeinfo);

@@ -14,8 +14,13 @@ struct Limit {
     int decimals;
 };
 
-// Target current per range index 0..4: the unit, limits, step and the value
-// a choice of range resets the field to.
+// The current ranges, index 0..4, once for every part that needs them: the
+// range selector's entry, the target field's unit, limits, step and the value
+// a choice of range resets it to; the instrument's code, the amperes of one
+// unit of the field, and the current limit sent to the instrument (5 % above
+// the maximum the name states, 12.5 % for 200 mA) with the text the messages
+// name it by. The window's texts write micro as U+03BC, the messages as the
+// SI prefix table does, U+00B5.
 struct TargetRange {
     const char* entryText; // the range selector's entry
     const char* unit;      // "mA" or "μA" (U+03BC)
@@ -24,14 +29,19 @@ struct TargetRange {
     double maximum;
     double step;
     double value;
+    int code;              // the instrument's range code
+    double amperesPerUnit; // 0.001 for mA, 1e-06 for uA
+    double limitAmperes;
+    const char* limitText; // "200 mA", "2000 \u00B5A"
 };
 
 inline constexpr TargetRange targetRanges[5] = {
-    {"1 - Max 200 mA", "mA", 2, -200, 200, 0.01, 100},
-    {"2 - Max 20 mA", "mA", 3, -20, 20, 0.001, 10},
-    {"3 - Max 2000 \u03BCA", "\u03BCA", 1, -2000, 2000, 0.1, 1000},
-    {"4 - Max 200 \u03BCA", "\u03BCA", 2, -200, 200, 0.01, 100},
-    {"5 - Max 20 \u03BCA", "\u03BCA", 3, -20, 20, 0.001, 10},
+    {"1 - Max 200 mA", "mA", 2, -200, 200, 0.01, 100, 1, 0.001, 0.225, "200 mA"},
+    {"2 - Max 20 mA", "mA", 3, -20, 20, 0.001, 10, 2, 0.001, 0.021, "20 mA"},
+    {"3 - Max 2000 \u03BCA", "\u03BCA", 1, -2000, 2000, 0.1, 1000, 3, 1e-06, 0.0021,
+     "2000 \u00B5A"},
+    {"4 - Max 200 \u03BCA", "\u03BCA", 2, -200, 200, 0.01, 100, 4, 1e-06, 0.00021, "200 \u00B5A"},
+    {"5 - Max 20 \u03BCA", "\u03BCA", 3, -20, 20, 0.001, 10, 5, 1e-06, 2.1e-05, "20 \u00B5A"},
 };
 
 inline constexpr Limit probeSpacing{0.001, 5, 3};

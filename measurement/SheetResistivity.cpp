@@ -1,28 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "SheetResistivity.h"
 
+#include "measurement/InputLimits.h"
 #include "measurement/MeasurementRun.h"
 #include "measurement/RunRecords.h"
 
 #include <iterator>
-
-namespace {
-
-struct RangeRow {
-    int code;
-    double unit;
-    double limit;
-    const char* limitText;
-};
-// The limit of each range lies 5 % above the maximum its name states (12.5 %
-// for the 200 mA range); it is sent as the current limit and checked after the ramp.
-const RangeRow rangeTable[] = {
-    {1, 0.001, 0.225, "200 mA"},        {2, 0.001, 0.021, "20 mA"},
-    {3, 1e-06, 0.0021, "2000 \u00B5A"}, {4, 1e-06, 0.00021, "200 \u00B5A"},
-    {5, 1e-06, 2.1e-05, "20 \u00B5A"},
-};
-
-} // namespace
 
 SheetResistivity::SheetResistivity(QObject* parent) : QThread(parent) {
     qRegisterMetaType<QVector<double>>("QVector<double>");
@@ -73,13 +56,13 @@ void SheetResistivity::set_vsense(int index) {
 }
 
 void SheetResistivity::set_range(int index) {
-    if (index < 0 || index >= int(std::size(rangeTable)))
+    if (index < 0 || index >= int(std::size(InputLimits::targetRanges)))
         return;
-    const RangeRow& row = rangeTable[index];
+    const InputLimits::TargetRange& row = InputLimits::targetRanges[index];
     change([&](RunSettings& s) {
         s.range_ = row.code;
-        s.i_unit = row.unit;
-        s.i_limit = row.limit;
+        s.i_unit = row.amperesPerUnit;
+        s.i_limit = row.limitAmperes;
         s.ilimitstr = QString::fromUtf8(row.limitText);
     });
 }

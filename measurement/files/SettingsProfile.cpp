@@ -2,6 +2,7 @@
 #include "measurement/files/SettingsProfile.h"
 
 #include "malvorin/NumberText.h"
+#include "measurement/InputLimits.h"
 #include "measurement/files/CsvFile.h"
 #include "measurement/files/MeasurementOptionRows.h"
 #include "measurement/files/SettingsKeys.h"
@@ -36,7 +37,7 @@ Row keyValue(const char* key, Cell value) {
 
 // The target current is entered in mA on ranges 1 and 2 and in uA on 3 to 5.
 double inputUnit(int rangeNumber) {
-    return rangeNumber < 3 ? 0.001 : 1e-06;
+    return InputLimits::targetRanges[rangeNumber < 3 ? 0 : 2].amperesPerUnit;
 }
 
 long long samplesPerPoint(int rateIndex) {
