@@ -44,6 +44,17 @@ inline constexpr TargetRange targetRanges[5] = {
     {"5 - Max 20 \u03BCA", "\u03BCA", 3, -20, 20, 0.001, 10, 5, 1e-06, 2.1e-05, "20 \u00B5A"},
 };
 
+// Samples per point: the rate selector's entries 2^7 .. 2^15, index 0..8
+// (the instrument's oversampling code is the index + 1).
+inline constexpr int firstSamplesExponent = 7;
+inline constexpr int rateCount = 9;
+inline constexpr int defaultRateIndex = 4; // 2048
+// 2^(index + 7); 0 for an index no exponent of a long long has.
+inline constexpr long long samplesPerPoint(int rateIndex) {
+    const int exponent = rateIndex + firstSamplesExponent;
+    return exponent < 0 || exponent > 62 ? 0 : 1LL << exponent;
+}
+
 inline constexpr Limit probeSpacing{0.001, 5, 3};
 inline constexpr Limit maxVoltage{-10, 10, 3};
 inline constexpr Limit voltageIncrement{0.001, 10, 3};

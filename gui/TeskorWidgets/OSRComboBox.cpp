@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/OSRComboBox.h"
 
-namespace {
-constexpr int firstExponent = 7;
-constexpr int lastExponent = 15;
-constexpr int defaultIndex = 4; // 2048 samples
-} // namespace
+#include "measurement/InputLimits.h"
 
 OSRComboBox::OSRComboBox(QWidget* parent) : QComboBox(parent) {
-    for (int exponent = firstExponent; exponent <= lastExponent; ++exponent)
-        addItem(QString::number(1 << exponent));
-    setCurrentIndex(defaultIndex);
+    for (int index = 0; index < InputLimits::rateCount; ++index)
+        addItem(QString::number(InputLimits::samplesPerPoint(index)));
+    setCurrentIndex(InputLimits::defaultRateIndex);
     setToolTip(QStringLiteral("Higher values increase accuracy but lower measurement speed"));
 }

@@ -298,9 +298,11 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
     }
     if (given("--samples")) {
         bool ok = false;
-        const int n = value("--samples").toInt(&ok);
-        const int index = ok && n > 0 ? int(std::log2(n)) - 7 : -1;
-        if (index < 0 || index > 8 || (1 << (index + 7)) != n)
+        const long long n = value("--samples").toLongLong(&ok);
+        int index = 0;
+        while (index < InputLimits::rateCount && InputLimits::samplesPerPoint(index) != n)
+            ++index;
+        if (!ok || index == InputLimits::rateCount)
             return QStringLiteral("--samples must be a power of two from 128 to 32768");
         settings_.rateIndex = index;
     }

@@ -40,13 +40,6 @@ double inputUnit(int rangeNumber) {
     return InputLimits::targetRanges[rangeNumber < 3 ? 0 : 2].amperesPerUnit;
 }
 
-long long samplesPerPoint(int rateIndex) {
-    const int exponent = rateIndex + 7;
-    if (exponent < 0 || exponent > 62)
-        return 0; // no entry of the rate selector; never written by the window
-    return 1LL << exponent;
-}
-
 // A finite number: "nan" and "inf" are no setting.
 std::optional<double> readReal(const QString& text) {
     const QByteArray latin = text.toLatin1();
@@ -172,7 +165,8 @@ private:
         const auto samples = text ? readReal(*text) : std::nullopt;
         if (!samples || !(*samples > 0.0) || !std::isfinite(*samples))
             return false;
-        out_.values.rateIndex = static_cast<int>(std::floor(std::log2(*samples))) - 7;
+        out_.values.rateIndex =
+            static_cast<int>(std::floor(std::log2(*samples))) - InputLimits::firstSamplesExponent;
         set(ProfileField::RateIndex);
         return true;
     }
@@ -264,7 +258,7 @@ Table profileRows(const ProfileSettings& s) {
     Table rows{
         keyValue(connectionType, s.connectionType),
         keyValue(range, static_cast<long long>(s.rangeIndex) + 1),
-        keyValue(samplePerPoint, samplesPerPoint(s.rateIndex)),
+        keyValue(samplePerPoint, InputLimits::samplesPerPoint(s.rateIndex)),
         keyValue(probeSpacing, s.probeSpacing),
         keyValue(targetCurrent, s.targetCurrent * inputUnit(s.rangeIndex + 1)),
         keyValue(maximumVoltage, s.maxVoltage),
@@ -287,7 +281,7 @@ ProfileSettings defaultLastUsed(const QString& homeDir) {
     ProfileSettings s;
     s.connectionType = usb;
     s.rangeIndex = 0;
-    s.rateIndex = 4; // 2048 samples per point
+    s.rateIndex = InputLimits::defaultRateIndex;
     s.probeSpacing = 1.27;
     s.targetCurrent = 100.0; // mA, written as 0.1 A
     s.maxVoltage = 10.0;
