@@ -101,10 +101,11 @@ InstrumentAccuracy::Parse InstrumentAccuracy::parse(const QString& content) {
 InstrumentAccuracy::Parse InstrumentAccuracy::read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+        return {std::nullopt, QStringLiteral("cannot read %1: %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString())};
     Parse parsed = parse(QString::fromUtf8(file.readAll()));
     if (!parsed.accuracy)
-        parsed.error = QStringLiteral("%1: %2").arg(path, parsed.error);
+        parsed.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.error);
     return parsed;
 }
 
