@@ -79,19 +79,21 @@ install_debs() {
   fi
 }
 
-# The menu icon fonts come from the npm registry and are compiled into the program.
+# The menu icon fonts come from the npm registry and are compiled into the program;
+# the OpenAPI validator from there checks the local API's document in the tests.
 install_fonts() {
   local dir=$ROOT/third_party/npm
   if [ ! -f "$dir/node_modules/@mdi/font/fonts/materialdesignicons-webfont.ttf" ] ||
-     [ ! -d "$dir/node_modules/@phosphor-icons/web/src/bold" ]; then
-    step "fetching the icon fonts from the npm registry"
+     [ ! -d "$dir/node_modules/@phosphor-icons/web/src/bold" ] ||
+     [ ! -x "$dir/node_modules/.bin/swagger-cli" ]; then
+    step "fetching the icon fonts and the OpenAPI validator from the npm registry"
     mkdir -p "$dir"
     local log=$dir/npm-install.log
     if ! npm install --no-audit --no-fund --loglevel=error --prefix "$dir" \
-         @mdi/font@6 @phosphor-icons/web@2 >"$log" 2>&1; then
+         @mdi/font@6 @phosphor-icons/web@2 @apidevtools/swagger-cli@4 >"$log" 2>&1; then
       cat "$log" >&2
       cat >&2 <<HINT
-setup.sh: npm could not fetch @mdi/font and @phosphor-icons/web (its output is above,
+setup.sh: npm could not fetch @mdi/font, @phosphor-icons/web and @apidevtools/swagger-cli (its output is above,
   and in $log).
   Behind a proxy: npm config set proxy http://HOST:PORT (and https-proxy), or set
   HTTPS_PROXY. With a company or mirror registry: npm config set registry URL.
