@@ -77,8 +77,7 @@ TEST_F(RemoteSecurity, ATokenIsNeededWhenRequiredAndNamesItsRuns) {
     EXPECT_FALSE(document.body.contains(token));
     EXPECT_FALSE(serverOutput().contains(QString::fromLatin1(token)));
     // The same token next time: it is made once.
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(15000));
+    endServer();
     startServer({"--require-token", "--token-file", tokenFile()});
     EXPECT_EQ(readToken(), token);
     api->setToken(token);

@@ -19,12 +19,7 @@ void ServerFixture::SetUp() {
 }
 
 void ServerFixture::TearDown() {
-    if (server.state() != QProcess::NotRunning) {
-        server.terminate();
-        if (!server.waitForFinished(15000))
-            server.kill();
-        server.waitForFinished(5000);
-    }
+    endServer();
     const SchemaValidator validator;
     if (answers_.isEmpty() || !validator.available())
         return;
@@ -34,6 +29,19 @@ void ServerFixture::TearDown() {
     file.write(QJsonDocument(answers_).toJson());
     file.close();
     EXPECT_EQ(validator.validateAnswers(FPP_OPENAPI_DOCUMENT, path), QString());
+}
+
+void ServerFixture::endServer() {
+    if (server.state() == QProcess::NotRunning)
+        return;
+#ifdef _WIN32
+    server.kill(); // QProcess's terminate is a WM_CLOSE, which a console program never gets
+#else
+    server.terminate();
+    if (!server.waitForFinished(15000))
+        server.kill();
+#endif
+    server.waitForFinished(5000);
 }
 
 void ServerFixture::startServer(const QStringList& extra) {

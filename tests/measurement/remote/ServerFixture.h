@@ -29,6 +29,8 @@ protected:
     // Starts fpp-server on a free loopback port and waits for its first line.
     void startServer(const QStringList& extra = {});
     QString serverOutput();
+    // Ends the server (a test's runs have ended by then).
+    void endServer();
 
     // The answer, kept to be checked against the schema `schema`.
     ApiReply checked(const ApiReply& reply, const char* schema);
