@@ -33,7 +33,11 @@ ApiReply ApiClient::request(const QByteArray& method, const QByteArray& target,
     net::io_context io;
     beast::tcp_stream stream(io);
     stream.expires_after(std::chrono::seconds(30));
-    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), std::uint16_t(port_)));
+    ApiReply reply; // status 0: no answer (refused, or closed unanswered)
+    beast::error_code ec;
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), std::uint16_t(port_)), ec);
+    if (ec)
+        return reply;
     http::request<http::string_body> req(http::string_to_verb(method.toStdString()),
                                          target.toStdString(), 11);
     req.set(http::field::host, "127.0.0.1");
@@ -47,14 +51,14 @@ ApiReply ApiClient::request(const QByteArray& method, const QByteArray& target,
     }
     req.keep_alive(false);
     req.prepare_payload();
-    http::write(stream, req);
+    http::write(stream, req, ec);
+    if (ec)
+        return reply;
     beast::flat_buffer buffer;
     http::response<http::string_body> res;
-    beast::error_code ec;
     http::read(stream, buffer, res, ec);
-    ApiReply reply;
     if (ec)
-        return reply; // status 0: no answer
+        return reply;
     reply.status = int(res.result_int());
     reply.body = QByteArray::fromStdString(res.body());
     const auto it = res.find(http::field::www_authenticate);

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Who may use the API: the token when one is required, browsers only from
 // the origins allowed, and runs that name the token that started them.
+#include "measurement/remote/EngineRunner.h"
+#include "measurement/remote/RemoteServer.h"
 #include "tests/measurement/remote/ServerFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <stdexcept>
+#include <vector>
 
 namespace fpp::test {
 namespace {
@@ -100,6 +105,57 @@ TEST_F(RemoteSecurity, AnAddressThatIsNoneIsRefused) {
     ASSERT_TRUE(refused.waitForFinished(15000));
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(refused.readAllStandardError().contains("not-an-address"));
+}
+
+// The library itself refuses an address other computers reach unless its
+// token is required, before it opens any socket; loopback needs none.
+TEST(RemoteServerAddress, BeyondLoopbackOnlyWithTheToken) {
+    EngineRunner runner(QStringLiteral("test"));
+    const struct {
+        const char* address;
+        bool tokenRequired;
+        bool refused;
+    } cases[] = {{"192.0.2.1", false, true},
+                 {"0.0.0.0", false, true},
+                 {"::", false, true},
+                 {"127.0.0.1", false, false},
+                 {"127.0.0.2", false, false}};
+    for (const auto& c : cases) {
+        RemoteServer::Options options;
+        options.address = QString::fromLatin1(c.address);
+        options.port = 0;
+        options.access.tokenRequired = c.tokenRequired;
+        RemoteServer server(runner, options);
+        const auto problem = server.listen();
+        EXPECT_EQ(problem.has_value(), c.refused) << c.address;
+        if (c.refused) {
+            EXPECT_TRUE(problem->contains("needs the token")) << problem->toStdString();
+            EXPECT_EQ(server.port(), 0) << c.address;
+        }
+    }
+}
+
+// The connections at once are bounded: past the bound a connection is
+// closed unanswered, and once the others go, requests are answered again. A
+// header over its bound is a 400.
+TEST_F(RemoteSecurity, ConnectionsAndHeadersAreBounded) {
+    startServer();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 32; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost("127.0.0.1", quint16(api->port()));
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    // The server counts a connection once it has accepted it: a request
+    // waits until all of the idle ones are in.
+    ASSERT_TRUE(waitFor([&] { return api->get("/api/v1/status").status == 0; }, 10000));
+    idle.clear();
+    EXPECT_TRUE(waitFor([&] { return api->get("/api/v1/status").status == 200; }, 10000));
+    const ApiReply big = checked(
+        api->request("GET", "/api/v1/status", {}, {{"X-Padding", QByteArray(9000, 'p')}}), "Error");
+    EXPECT_EQ(big.status, 400);
+    EXPECT_TRUE(big.json().value("error").toString().contains("header is larger than 8192 bytes"))
+        << big.body.toStdString();
 }
 
 // Requests from browsers (they carry Origin) are refused unless their origin
