@@ -284,8 +284,9 @@ HttpServer::HttpServer(QObject* context, Handler handle, Limits limits)
     impl_->handle = std::move(handle);
 }
 
+// The context outlives this object (it owns it), so the network thread,
+// joined here, never sees it go.
 HttpServer::~HttpServer() {
-    impl_->context = nullptr;
     // The events sent last (a run's end) reach the clients before the
     // streams close; a client that does not read is not waited for long.
     if (impl_->thread.joinable()) {

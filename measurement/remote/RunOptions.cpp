@@ -17,6 +17,10 @@ const char* const notForOneRun[] = {
     "h",      "help",      "version",      "json",     "plan",    "edge-exclusion", "rotation",
     "margin", "direction", "site-command", "map-file", "new-map", "retry-failed"};
 
+// A settings file is read on the server: its messages would show a line of
+// any file the server's user may read to whoever asks.
+constexpr char settingsFile[] = "settings";
+
 struct Accepted {
     QSet<QString> withValue;
     QSet<QString> switches;
@@ -29,7 +33,7 @@ Accepted acceptedOptions() {
     Accepted accepted;
     for (const QCommandLineOption& option : MeasureCommand::options())
         for (const QString& name : option.names()) {
-            if (refused.contains(name))
+            if (refused.contains(name) || name == QLatin1String(settingsFile))
                 continue;
             (option.valueName().isEmpty() ? accepted.switches : accepted.withValue).insert(name);
         }
@@ -87,6 +91,10 @@ std::optional<QString> RunOptions::arguments(const QByteArray& body, QStringList
         }
         if (notForOneRunName(name))
             return QStringLiteral("\"%1\" is not a setting of one run").arg(name);
+        if (name == QLatin1String(settingsFile))
+            return QStringLiteral("\"%1\" is not taken through the API: give the settings as "
+                                  "members")
+                .arg(name);
         return QStringLiteral("unknown field \"%1\"").arg(name);
     }
     return std::nullopt;

@@ -12,8 +12,9 @@
 // options: each member is the option of that name without its dashes
 // ("target": 5 is --target 5, "no-save": true is --no-save), the members
 // become the same option list and MeasureCommand parses it, so the messages
-// and limits are fpp-measure's own. Members that are no option, or that do
-// not belong to one run (--help, --json, a map's), are refused by name.
+// and limits are fpp-measure's own. Members that are no option, that do not
+// belong to one run (--help, --json, a map's) or that would read a file on
+// the server (--settings) are refused by name.
 class RunOptions {
 public:
     struct Parsed {

@@ -278,6 +278,7 @@ TEST_F(RemoteApi, BadBodiesAreRefusedAndNothingStarts) {
         {"{\"no-save\": \"yes\"}", "\"no-save\" must be true or false"},
         {"{\"target\": [5]}", "\"target\" must be a string or a number"},
         {"{\"plan\": \"5\"}", "\"plan\" is not a setting of one run"},
+        {"{\"settings\": \"/etc/passwd\"}", "\"settings\" is not taken through the API"},
         {body({{"address", address}, {"connection", connection}, {"target", 500}}),
          measureMessage(link + QStringList{"--target", "500"})},
         {body({{"address", address}, {"connection", connection}, {"repeats", 0}}),
