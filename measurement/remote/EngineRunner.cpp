@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "EngineRunner.h"
 
+#include "malvorin/NetworkDefaults.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
@@ -8,6 +9,7 @@
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/catalogue/RunRecorder.h"
 #include "measurement/files/SaveTarget.h"
+#include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
 #include <QDir>
@@ -19,6 +21,18 @@ namespace {
 
 // Runs kept for their state and document after they ended.
 constexpr std::size_t keptRuns = 100;
+
+// A network address found without a port gets the command port of the
+// environment where that differs from the instrument's default, as
+// fpp-measure and the window do.
+QString withTcpPort(const QString& address, const RunRequest& request) {
+    if (address.isEmpty() ||
+        request.settings.connectionType != QLatin1String(SettingsKeys::ethernet) ||
+        address.contains(QLatin1Char(':')) ||
+        request.discovery.tcp_port == malvorin::defaultTcpPort)
+        return address;
+    return QStringLiteral("%1:%2").arg(address).arg(request.discovery.tcp_port);
+}
 
 } // namespace
 
@@ -116,7 +130,7 @@ void EngineRunner::work(Run* run) {
                 search.search(run->request.settings.connectionType, run->request.discovery);
             if (!found.warning.isEmpty())
                 warn(found.warning);
-            address = found.addresses.value(0);
+            address = withTcpPort(found.addresses.value(0), run->request);
         } catch (const std::exception& e) {
             warn(QStringLiteral("The device search failed: ") + QString::fromUtf8(e.what()));
             return;
