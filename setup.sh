@@ -79,25 +79,31 @@ install_debs() {
   fi
 }
 
-# The menu icon fonts come from the npm registry and are compiled into the program.
+# The menu icon fonts come from the npm registry and are compiled into the program;
+# the OpenAPI validator from there checks the local API's document in the tests.
 install_fonts() {
-  local dir=$ROOT/third_party/npm
+  local dir=$ROOT/third_party/npm pinned=$ROOT/packaging/npm
+  # The pinned versions with their integrity hashes (packaging/npm): npm ci
+  # installs exactly those and refuses a package whose hash differs, so no
+  # code the tests run is taken from the registry unchecked.
   if [ ! -f "$dir/node_modules/@mdi/font/fonts/materialdesignicons-webfont.ttf" ] ||
-     [ ! -d "$dir/node_modules/@phosphor-icons/web/src/bold" ]; then
-    step "fetching the icon fonts from the npm registry"
+     [ ! -d "$dir/node_modules/@phosphor-icons/web/src/bold" ] ||
+     [ ! -x "$dir/node_modules/.bin/swagger-cli" ] ||
+     ! cmp -s "$pinned/package-lock.json" "$dir/package-lock.json"; then
+    step "fetching the icon fonts and the OpenAPI validator from the npm registry"
     mkdir -p "$dir"
+    cp "$pinned/package.json" "$pinned/package-lock.json" "$dir/"
     local log=$dir/npm-install.log
-    if ! npm install --no-audit --no-fund --loglevel=error --prefix "$dir" \
-         @mdi/font@6 @phosphor-icons/web@2 >"$log" 2>&1; then
+    if ! npm ci --no-audit --no-fund --loglevel=error --prefix "$dir" >"$log" 2>&1; then
       cat "$log" >&2
       cat >&2 <<HINT
-setup.sh: npm could not fetch @mdi/font and @phosphor-icons/web (its output is above,
+setup.sh: npm could not fetch @mdi/font, @phosphor-icons/web and @apidevtools/swagger-cli (its output is above,
   and in $log).
   Behind a proxy: npm config set proxy http://HOST:PORT (and https-proxy), or set
   HTTPS_PROXY. With a company or mirror registry: npm config set registry URL.
   A certificate error (SELF_SIGNED_CERT_IN_CHAIN, UNABLE_TO_GET_ISSUER_CERT):
-  npm config set cafile /path/to/ca.pem. Or copy an existing node_modules into
-  $dir.
+  npm config set cafile /path/to/ca.pem. An integrity error (EINTEGRITY): a
+  package differs from the one pinned in packaging/npm/package-lock.json.
 HINT
       return 1
     fi

@@ -155,6 +155,10 @@ std::optional<QString> saveTargetProblem(bool save, QString& directory, const QS
 
 } // namespace
 
+QList<QCommandLineOption> MeasureCommand::options() {
+    return commandLineOptions();
+}
+
 QString MeasureCommand::usage() {
     return QStringLiteral(
         "usage: fpp-measure [--settings FILE] [--connection USB|Ethernet] [--address ADDR | "

@@ -10,6 +10,8 @@
 #include "measurement/map/MapRun.h"
 #include "measurement/uncertainty/InstrumentAccuracy.h"
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,6 +47,19 @@ public:
 
     const ProfileSettings& settings() const { return settings_; }
     static QString usage();
+
+    // What a parse gave, for a front end that runs the measurement itself
+    // (the local API checks a run's settings with this parser).
+    static QList<QCommandLineOption> options();
+    const QString& address() const { return address_; }
+    bool searches() const { return search_; }
+    bool saves() const { return save_; }
+    const QString& sampleName() const { return sampleName_; }
+    const QString& operatorName() const { return operatorName_; }
+    const QString& notes() const { return notes_; }
+    const QString& catalogueUrl() const { return catalogueUrl_; }
+    const malvorin::DiscoveryOptions& discovery() const { return discovery_; }
+    bool measuresMap() const { return map_.has_value(); }
 
 private:
     int measure();

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/remote/ApiAccess.h"
+#include "measurement/remote/ApiRequest.h"
+#include "measurement/remote/CatalogueRoutes.h"
+
+#include <QString>
+
+class RunStarter;
+
+// The routes of the API under /api/v1, on the thread of the run starter:
+// every request is checked for access first, then answered from the
+// starter (status, runs, stop) or the catalogue. A WebSocket upgrade to
+// /api/v1/events that passes the checks is answered 101 for the transport
+// to accept.
+class ApiRouter {
+public:
+    ApiRouter(RunStarter& starter, ApiAccess access, QString catalogueUrl);
+
+    ApiResponse handle(const ApiRequest& request);
+
+    static constexpr char prefix[] = "/api/v1";
+    static QByteArray openApiDocument();
+
+private:
+    ApiResponse route(const ApiRequest& request, const QString& fingerprint);
+    ApiResponse startRun(const ApiRequest& request, const QString& fingerprint);
+    ApiResponse runRoute(const QString& method, const QStringList& parts);
+    ApiResponse stopRun();
+
+    RunStarter& starter_;
+    ApiAccess access_;
+    CatalogueRoutes catalogue_;
+};
