@@ -19,10 +19,8 @@
 namespace {
 
 void nameApplication() {
-    QApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
+    fpp::nameApplication();
     QApplication::setOrganizationDomain(QStringLiteral("teskor.example"));
-    QApplication::setApplicationName(QString::fromLatin1(fpp::app_name));
-    QApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
 }
 
 // A missing or unreadable sheet leaves the program unstyled; it still starts.

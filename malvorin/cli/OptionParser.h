@@ -21,6 +21,21 @@ class OptionParser {
 public:
     explicit OptionParser(const QList<QCommandLineOption>& options);
 
+    // -h/--help, then an option with a value for each (name, value's word),
+    // then the switches: a program's options from its two tables.
+    template <typename ValueOptions, typename Switches>
+    static QList<QCommandLineOption> optionsOf(const ValueOptions& valueOptions,
+                                               const Switches& switches) {
+        QList<QCommandLineOption> options{
+            QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QString())};
+        for (const auto& [name, valueName] : valueOptions)
+            options << QCommandLineOption(QString::fromLatin1(name), QString(),
+                                          QString::fromLatin1(valueName));
+        for (const char* name : switches)
+            options << QCommandLineOption(QString::fromLatin1(name), QString());
+        return options;
+    }
+
     // Options after the first positional argument are positional as well:
     // what follows a subcommand's name belongs to the subcommand.
     void stopAtFirstPositional();

@@ -99,13 +99,8 @@ const std::pair<const char*, const char*> valueOptions[] = {
 const char* const switches[] = {"search", "no-save", "version", "json", "new-map", "retry-failed"};
 
 QList<QCommandLineOption> commandLineOptions() {
-    QList<QCommandLineOption> options{
-        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QString())};
-    for (const auto& [name, valueName] : valueOptions)
-        options << QCommandLineOption(QString::fromLatin1(name), QString(),
-                                      QString::fromLatin1(valueName));
-    for (const char* name : switches)
-        options << QCommandLineOption(QString::fromLatin1(name), QString());
+    QList<QCommandLineOption> options =
+        malvorin::cli::OptionParser::optionsOf(valueOptions, switches);
     for (const auto& field : MeasurementOptionFields::fields)
         options << (field.valueName
                         ? QCommandLineOption(QString::fromLatin1(field.option), QString(),

@@ -11,9 +11,7 @@
 int main(int argc, char** argv) {
     Console::prepare();
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
-    QCoreApplication::setApplicationName(QString::fromLatin1(fpp::app_name));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
+    fpp::nameApplication();
 
     MeasureCommand command;
     QStringList args = QCoreApplication::arguments();

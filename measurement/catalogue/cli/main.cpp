@@ -12,9 +12,7 @@
 int main(int argc, char** argv) {
     Console::prepare();
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QString::fromLatin1(fpp::organisation));
-    QCoreApplication::setApplicationName(QStringLiteral("fpp-catalogue"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(fpp::version));
+    fpp::nameApplication("fpp-catalogue");
 
     QFile outFile;
     QFile errFile;

@@ -25,14 +25,7 @@ const std::pair<const char*, const char*> valueOptions[] = {{"listen", "ADDR"},
 const char* const switches[] = {"require-token", "version"};
 
 QList<QCommandLineOption> commandLineOptions() {
-    QList<QCommandLineOption> options{
-        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QString())};
-    for (const auto& [name, valueName] : valueOptions)
-        options << QCommandLineOption(QString::fromLatin1(name), QString(),
-                                      QString::fromLatin1(valueName));
-    for (const char* name : switches)
-        options << QCommandLineOption(QString::fromLatin1(name), QString());
-    return options;
+    return malvorin::cli::OptionParser::optionsOf(valueOptions, switches);
 }
 
 // How often a stop request by signal is looked for.
