@@ -5,8 +5,8 @@
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
 #include "measurement/ProfileLimits.h"
-#include "measurement/files/SettingsKeys.h"
 #include "measurement/files/MeasurementOptionRows.h"
+#include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/submodules/WindowsNames.h"
 

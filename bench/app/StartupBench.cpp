@@ -38,8 +38,8 @@ class Environment {
 public:
     Environment(const std::string& folder, const std::string& platform) {
         const char* const replaced[] = {
-            "QT_QPA_PLATFORM=",    "MALVORIN_EXTRA_PORTS=", "TMPDIR=",
-            "XDG_DATA_HOME=",      "XDG_CONFIG_HOME=",      "XDG_RUNTIME_DIR=",
+            "QT_QPA_PLATFORM=",     "MALVORIN_EXTRA_PORTS=", "TMPDIR=",
+            "XDG_DATA_HOME=",       "XDG_CONFIG_HOME=",      "XDG_RUNTIME_DIR=",
             "FPP_EXIT_AFTER_SHOW=", "QT_XCB_GL_INTEGRATION="};
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);

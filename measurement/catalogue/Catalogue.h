@@ -125,8 +125,7 @@ private:
     // failure of a server (it may answer later), none of an SQLite file.
     bool serverFault() const { return url_.engine == CatalogueUrl::Engine::Postgresql; }
     bool begin(QString* error);
-    bool insert(const RunDocument& document, const QString& pendingFor, qint64* id,
-                QString* error);
+    bool insert(const RunDocument& document, const QString& pendingFor, qint64* id, QString* error);
     // The schema has the listing's columns (from version 3 on).
     bool hasSummaries() const { return version_ >= CatalogueSchema::summaryVersion; }
 

@@ -7,8 +7,8 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <limits>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <vector>
 

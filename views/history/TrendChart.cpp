@@ -271,8 +271,7 @@ QString TrendChart::outsideText() const {
         if (p.outside)
             lines << QStringLiteral("run %1, %2: %3 (%4 the limits)")
                          .arg(p.order)
-                         .arg(RunTableModel::timeText(p.start),
-                              format.withUnit(p.mean, perSquare),
+                         .arg(RunTableModel::timeText(p.start), format.withUnit(p.mean, perSquare),
                               p.mean > limits_.upper ? QStringLiteral("above")
                                                      : QStringLiteral("below"));
     return lines.isEmpty()

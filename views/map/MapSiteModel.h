@@ -2,10 +2,9 @@
 #pragma once
 
 #include "measurement/map/MapSession.h"
-
-#include <QAbstractTableModel>
 #include "measurement/results/SpreadFormat.h"
 
+#include <QAbstractTableModel>
 #include <QString>
 #include <array>
 #include <optional>

@@ -2,9 +2,9 @@
 #include "measurement/catalogue/cli/CatalogueCommand.h"
 
 #include "measurement/catalogue/Catalogue.h"
+#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/catalogue/cli/DateArgument.h"
 #include "measurement/catalogue/cli/RunStream.h"
-#include "measurement/catalogue/CatalogueStore.h"
 #include "measurement/catalogue/cli/RunTable.h"
 
 #include <QCommandLineParser>

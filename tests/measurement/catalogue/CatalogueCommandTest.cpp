@@ -482,7 +482,8 @@ TEST(CatalogueCommandUsageTest, RefusesBadUsageWithExitTwo) {
     EXPECT_EQ(version.out, QStringLiteral("fpp-catalogue 2.1.1\n"));
     const Ran help = runTool({QStringLiteral("-h")});
     EXPECT_EQ(help.exit, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("export --format csv|json [SELECTION] [--no-bom]")));
+    EXPECT_TRUE(
+        help.out.contains(QStringLiteral("export --format csv|json [SELECTION] [--no-bom]")));
 }
 
 // pending lists what waits in the station's catalogue and for which lab

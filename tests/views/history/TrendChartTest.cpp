@@ -300,8 +300,7 @@ TEST(TrendChartLimits, AreWrittenWithTheDigitsTheSpreadNeeds) {
     EXPECT_TRUE(text.contains(QStringLiteral("mean 95.30220 \u03A9/square"))) << qPrintable(text);
     // sigma in the limits' own format: the sample deviation of the three,
     // 0.0002, to its second digit.
-    EXPECT_TRUE(text.contains(QStringLiteral("\u03C3 0.00020 \u03A9/square")))
-        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\u03C3 0.00020 \u03A9/square"))) << qPrintable(text);
     EXPECT_TRUE(
         text.contains(QStringLiteral("limits 95.30160 \u03A9/square to 95.30280 \u03A9/square")))
         << qPrintable(text);
