@@ -370,7 +370,7 @@ TEST_F(HistoryViewTest, ALongHistoryIsPagedInAsItIsScrolled) {
     EXPECT_TRUE(view.statusLine->text().startsWith(QStringLiteral("%1 of %1 run(s)").arg(all)));
     view.show();
     ASSERT_TRUE(fpp::test::waitFor(
-        [this, all] {
+        [this] {
             view.table->scrollToBottom();
             return view.model->loaded() == all;
         },
@@ -385,7 +385,7 @@ TEST_F(HistoryViewTest, ALongHistoryIsPagedInAsItIsScrolled) {
     view.sampleBox->setCurrentText(QString());
     read();
     ASSERT_TRUE(fpp::test::waitFor(
-        [this, all] {
+        [this] {
             view.table->scrollToBottom();
             return view.model->loaded() == all;
         },
