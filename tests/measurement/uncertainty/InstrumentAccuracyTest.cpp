@@ -80,7 +80,7 @@ TEST(InstrumentAccuracy, KeptPerInstrumentInTheProfileFolder) {
     EXPECT_EQ(path,
               QDir(dir.path()).filePath(QStringLiteral("Instrument accuracy 00A1B2C3D4E5.csv")));
     EXPECT_FALSE(InstrumentAccuracy::read(path).accuracy);
-    EXPECT_TRUE(InstrumentAccuracy::read(path).error.contains(path));
+    EXPECT_TRUE(InstrumentAccuracy::read(path).error.contains(QDir::toNativeSeparators(path)));
     InstrumentAccuracy a;
     a.setRange(1, RangeAccuracy{{0.05, 2e-5}, {0.015, 5e-5}});
     ASSERT_FALSE(a.write(path));
