@@ -260,6 +260,7 @@ void EngineRunner::finish() {
     active_ = nullptr;
     send(events_->end(run->state));
     emit ended(run->id);
+    emitEnded(run->id);
 }
 
 bool EngineRunner::stop() {

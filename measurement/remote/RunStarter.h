@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What the local API needs of a front end that measures: start one run,
 // stop it, and tell what runs and what ran. fpp-server gives it with an
@@ -36,12 +37,22 @@ public:
     using EventSink = std::function<void(const QJsonObject&)>;
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
 
+    // Told once a run (or map) has ended, its records written and the
+    // instrument idle: the queue starts its next item from here.
+    using EndObserver = std::function<void(const QString& id)>;
+    void addEndObserver(EndObserver observer) { endObservers_.push_back(std::move(observer)); }
+
 protected:
     void emitEvent(const QJsonObject& event) const {
         if (sink_)
             sink_(event);
     }
+    void emitEnded(const QString& id) const {
+        for (const EndObserver& observer : endObservers_)
+            observer(id);
+    }
 
 private:
     EventSink sink_;
+    std::vector<EndObserver> endObservers_;
 };
