@@ -179,7 +179,7 @@ void MainWindow::connectRunDisplay() {
         if (enabled)
             endRunDisplay();
     });
-    connect(sr, &QThread::finished, this, [this] {
+    connect(sr, &SheetResistivity::finished, this, [this] {
         endRunDisplay();
         measurement_presenter->runEnded();
     });
