@@ -13,7 +13,6 @@
 #include <charconv>
 #include <ctime>
 #include <exception>
-#include <iostream>
 #include <stdexcept>
 
 namespace malvorin {
@@ -86,8 +85,8 @@ Device::Device(const std::string& addr, int port, double serial_timeout, double 
 
 Device::~Device() {
     if (std::uncaught_exceptions() > uncaughtAtConstruction_) {
-        // Printed for whoever runs the script, and logged with the rest.
-        std::cout << "Closing " << toString() << " because an error left its scope" << std::endl;
+        // Until the host program chooses a log file the log is standard
+        // error, so whoever runs a script sees it there.
         logging::libraryLogger()->error("Closing {} because an error left its scope", toString());
     }
     close();

@@ -146,27 +146,34 @@ TEST(DeviceConnections, OnlyTheFirstCarriesTrafficAndCloseReachesAll) {
     EXPECT_EQ(second->closes, 2); // leaving the scope closes again
 }
 
+// The report is a record of the library's log, and nothing of it reaches
+// standard output, which belongs to the program using the device.
 TEST(DeviceScope, ErrorLeavingTheScopeIsReportedOnceAndPassesOn) {
     auto log = std::make_shared<Log>();
     testing::internal::CaptureStdout();
-    try {
-        Device dev;
-        dev.add_connection(std::make_unique<RecordingConnection>(log));
-        throw std::runtime_error("ramp failed");
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "ramp failed");
+    std::string unwinding;
+    {
+        const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
+        try {
+            Device dev;
+            dev.add_connection(std::make_unique<RecordingConnection>(log));
+            throw std::runtime_error("ramp failed");
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "ramp failed");
+        }
+        unwinding = records.text();
     }
-    const std::string unwinding = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(log->closes, 1);
-    EXPECT_EQ(std::count(unwinding.begin(), unwinding.end(), '\n'), 1) << unwinding;
-    EXPECT_NE(unwinding.find("<Recording />"), std::string::npos);
+    EXPECT_EQ(unwinding, "Malvorin - error - Closing <Device connection=<Recording />/> because an "
+                         "error left its scope\n");
 
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     {
         Device dev;
         dev.add_connection(std::make_unique<RecordingConnection>(log));
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text(), "");
     EXPECT_EQ(log->closes, 2);
 }
 
@@ -179,13 +186,13 @@ TEST(DeviceScope, DeviceMadeDuringUnwindingIsNotBlamedForTheError) {
             dev.add_connection(std::make_unique<RecordingConnection>(log));
         }
     };
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     try {
         MakesDeviceOnUnwind guard{log};
         throw std::runtime_error("x");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text(), "");
     EXPECT_EQ(log->closes, 1);
 }
 
@@ -243,10 +250,10 @@ TEST(DeviceConstruction, NetworkAddressTakesItsPortAndRejectsGarbage) {
     EXPECT_THROW(Device::Network("127.0.0.1:notaport"), malvorin::ConnectionError);
     EXPECT_THROW(Device::Network("127.0.0.1:70000"), malvorin::ConnectionError);
     EXPECT_THROW(Device::USB("/nonexistent/port"), malvorin::ConnectionError);
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     EXPECT_THROW(Device("/nonexistent/port"), malvorin::ConnectionError);
     // A construction that fails yields no device and so no scope report.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text().find("Closing"), std::string::npos) << records.text();
 }
 
 } // namespace
