@@ -55,12 +55,9 @@ const RunRow runRows[] = {
 
 // A run plan's field as the panel shows it: the range with its limit, sizes in
 // millimetres, other quantities with an SI prefix.
-QString planText(const RunPlanFields::Field& field, const RunDocument& d) {
-    const RunPlan plan = d.settings.plan();
+QString planText(const RunPlanFields::Field& field, const RunPlan& plan, double currentLimit) {
     if (QLatin1String(field.key) == QLatin1String(SettingsKeys::range))
-        return QStringLiteral("%1 (up to %2)")
-            .arg(plan.range)
-            .arg(quantity(d.settings.currentLimit, "A"));
+        return QStringLiteral("%1 (up to %2)").arg(plan.range).arg(quantity(currentLimit, "A"));
     if (QLatin1String(field.key) == QLatin1String(SettingsKeys::thickness) && !(plan.thickness > 0))
         return QStringLiteral("not given");
     if (field.text)
@@ -163,7 +160,8 @@ void StoredRunPanel::showRun(const RunDocument& d) {
     const RunPlan plan = d.settings.plan();
     for (const RunPlanFields::Field& field : RunPlanFields::fields) {
         const bool applies = RunPlanFields::applies(field, plan);
-        show(index++, applies ? planText(field, d) : QString(), applies);
+        show(index++, applies ? planText(field, plan, d.settings.currentLimit) : QString(),
+             applies);
     }
 }
 
