@@ -5,6 +5,7 @@
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
 #include "app/StartupClock.h"
+#include "app/StartupWarmUp.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/SplashProgress.h"
 #include "gui/util/TeskorRC.h"
@@ -112,8 +113,7 @@ void Startup::setStageObserver(StageObserver observer) {
 }
 
 QWidget* Startup::run(QApplication& app) {
-    splash_ = std::make_unique<QSplashScreen>(
-        QPixmap::fromImage(TeskorRC::png(QStringLiteral(":/teskor-logo-tagline.png"))));
+    splash_ = std::make_unique<QSplashScreen>(QPixmap::fromImage(StartupWarmUp::splashImage()));
     StartupClock::mark("the splash made");
     // The sheet comes first, so the bar is styled from its creation on.
     loadStyleSheet(app);
@@ -162,8 +162,13 @@ void Startup::runStage(int index) {
             window_->show();
     }
     progress_->setValue(index + 1);
-    // The event loop does not run yet: paint now, or the bar would not move.
-    progress_->repaint();
+    // The event loop does not run yet, so nothing is painted by itself. The
+    // stages before the window's take no time of their own: the splash, its
+    // logo and the bar, is painted once, as the window's stage begins (each
+    // paint is a flush to the display); the bar's last step is painted with
+    // the window's exposure.
+    if (index + 2 == stageCount)
+        splash_->QWidget::repaint();
     if (observer_)
         observer_(index + 1);
 }
@@ -184,6 +189,7 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // window's first search takes the outcome where it runs.
     BackgroundSearch::startFirst();
     TeskorRC::qInitResources();
+    StartupWarmUp::begin();
     // Crisp on scaled screens: layouts in device-independent pixels, icons
     // and images drawn at the screen's density.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -206,10 +212,13 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return GuardedApplication::run();
+        const int code = GuardedApplication::run();
+        StartupClock::mark("the event loop left");
+        return code;
     } catch (...) {
         // Reported like any other error, then the program ends.
         BackgroundSearch::dropFirst();
+        StartupWarmUp::end();
         CrashReporter::except_hook(std::current_exception());
         return 1;
     }
