@@ -5,7 +5,6 @@
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
 #include "app/StartupClock.h"
-#include "app/StartupWarmUp.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/SplashProgress.h"
 #include "gui/util/TeskorRC.h"
@@ -113,7 +112,8 @@ void Startup::setStageObserver(StageObserver observer) {
 }
 
 QWidget* Startup::run(QApplication& app) {
-    splash_ = std::make_unique<QSplashScreen>(QPixmap::fromImage(StartupWarmUp::splashImage()));
+    splash_ = std::make_unique<QSplashScreen>(
+        QPixmap::fromImage(TeskorRC::png(QStringLiteral(":/teskor-logo-tagline.png"))));
     StartupClock::mark("the splash made");
     // The sheet comes first, so the bar is styled from its creation on.
     loadStyleSheet(app);
@@ -189,7 +189,6 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     // window's first search takes the outcome where it runs.
     BackgroundSearch::startFirst();
     TeskorRC::qInitResources();
-    StartupWarmUp::begin();
     // Crisp on scaled screens: layouts in device-independent pixels, icons
     // and images drawn at the screen's density.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -218,7 +217,6 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     } catch (...) {
         // Reported like any other error, then the program ends.
         BackgroundSearch::dropFirst();
-        StartupWarmUp::end();
         CrashReporter::except_hook(std::current_exception());
         return 1;
     }
