@@ -183,3 +183,15 @@ RunOptions::Parsed RunOptions::parse(const QByteArray& body, Scope scope) {
     parsed.request = request;
     return parsed;
 }
+
+QString RunOptions::withMemberNames(QString message) {
+    static const std::pair<const char*, const char*> ways[] = {
+        {"run with --new-map", "give \"new-map\": true"},
+        {"or give another --map-file", "or give another \"name\""},
+        {"(--edge-exclusion)", "(\"edge-exclusion\")"},
+        {"(--margin)", "(\"margin\")"},
+    };
+    for (const auto& [option, member] : ways)
+        message.replace(QLatin1String(option), QLatin1String(member));
+    return message;
+}

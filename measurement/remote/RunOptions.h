@@ -33,4 +33,8 @@ public:
     // member that is refused.
     static std::optional<QString> arguments(const QByteArray& body, QStringList& out,
                                             Scope scope = Scope::Run);
+    // A map's refusal in the words of a client of the API: the members that
+    // change it, not fpp-measure's options (the map file follows the
+    // sample's "name").
+    static QString withMemberNames(QString message);
 };

@@ -190,6 +190,20 @@ TEST_F(RemoteMap, AFiveSiteMapIsMeasuredSiteBySiteAndRecorded) {
     EXPECT_EQ(stored.json()["document"].toObject()["map"].toObject()["id"].toString(), mapId);
     // Each site's data files with its run document beside them.
     EXPECT_TRUE(QFileInfo::exists(home.filePath("API wafer site 1 Run.json")));
+
+    // The same map again is complete: refused in the API's words, and a new
+    // one is asked for with "new-map".
+    QJsonObject same = waferMap(linkAddress(sim), linkConnection());
+    const ApiReply complete = checked(api->post("/api/v1/maps", body(same)), "Error");
+    EXPECT_EQ(complete.status, 400);
+    const QString refusal = complete.json().value("error").toString();
+    EXPECT_TRUE(refusal.contains("is complete; give \"new-map\": true")) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains("--")) << refusal.toStdString();
+    same["new-map"] = true;
+    const ApiReply fresh = checked(api->post("/api/v1/maps", body(same)), "Map");
+    ASSERT_EQ(fresh.status, 201) << fresh.body.toStdString();
+    EXPECT_EQ(events.until("end", 120000).last().value("state"), "completed");
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("API wafer Map (2).json")));
 }
 
 // A stop in the middle of a site's ramp ends the map at once, the
@@ -382,7 +396,8 @@ TEST_F(RemoteMap, APlanGivesItsSitesWithoutMeasuring) {
     const ApiReply edge = checked(api->post("/api/v1/plan", body(atTheEdge)), "Plan");
     ASSERT_EQ(edge.status, 200) << edge.body.toStdString();
     EXPECT_EQ(edge.json().value("sites").toArray().size(), 5);
-    EXPECT_TRUE(edge.json().value("problem").isString()) << edge.body.toStdString();
+    EXPECT_TRUE(edge.json().value("problem").toString().contains("(\"edge-exclusion\")"))
+        << edge.body.toStdString();
 
     QJsonObject seven = disc;
     seven["plan"] = 7;
