@@ -4,6 +4,7 @@
 #include "measurement/remote/ApiAccess.h"
 #include "measurement/remote/ApiRequest.h"
 #include "measurement/remote/CatalogueRoutes.h"
+#include "measurement/remote/MapRoutes.h"
 
 #include <QString>
 
@@ -32,4 +33,5 @@ private:
     RunStarter& starter_;
     ApiAccess access_;
     CatalogueRoutes catalogue_;
+    MapRoutes maps_;
 };
