@@ -15,6 +15,10 @@
 #include <cmath>
 #include <numeric>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace fpp::test {
 namespace {
 
@@ -231,6 +235,51 @@ TEST_F(RemoteMap, AMapStoppedMidSiteEndsStoppedAndResumes) {
         checked(api->get("/api/v1/maps/" + again.json().value("id").toString().toUtf8()), "Map");
     EXPECT_EQ(done.json().value("sites").toObject().value("measured").toInt(), 5);
 }
+
+#ifndef _WIN32
+// A stop while the stage command hangs ends it and what it started at once;
+// the instrument is never touched and the site stays pending.
+TEST_F(RemoteMap, AStopEndsAHangingStageCommandAndItsGroup) {
+    SimulatorProcess sim(mappedWafer());
+    const QString pids = home.filePath("pids");
+    const QString hang = home.filePath("hang.sh");
+    {
+        QFile f(hang);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
+    }
+    QFile::setPermissions(hang,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    startServer({"--site-command", hang});
+    EventStream events(api->port());
+    const ApiReply started =
+        api->post("/api/v1/maps", body(waferMap(linkAddress(sim), linkConnection())));
+    ASSERT_EQ(started.status, 201) << started.body.toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(pids).size() > 0; }, 20000));
+    EXPECT_EQ(checked(api->post("/api/v1/stop"), "Status").status, 202);
+    const QList<QJsonObject> seen = events.until("end", 10000);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().value("state"), "stopped") << described(seen).toStdString();
+    bool told = false;
+    for (const QJsonObject& e : seen)
+        told = told || (e.value("type") == "warning" &&
+                        e.value("text") == QStringLiteral("The site command %1 was ended by the "
+                                                          "stop request; site 1 stays pending")
+                                               .arg(hang));
+    EXPECT_TRUE(told) << described(seen).toStdString();
+    QFile f(pids);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray& pid : f.readAll().trimmed().split(' '))
+        EXPECT_TRUE(waitFor([&] { return ::kill(pid.toInt(), 0) != 0; }, 5000))
+            << "process " << pid.constData() << " still runs after the stop";
+    EXPECT_TRUE(sim.commands().isEmpty());
+    const QJsonObject map =
+        checked(api->get("/api/v1/maps/" + started.json().value("id").toString().toUtf8()), "Map")
+            .json();
+    EXPECT_EQ(map.value("state"), "stopped");
+    EXPECT_EQ(map.value("sites").toObject().value("pending").toInt(), 5);
+}
+#endif
 
 // What a client may not give: a program for the server to run, a file for
 // it to write or read, a plan it cannot place. 400 naming the member, and
