@@ -4,6 +4,7 @@
 #include "measurement/remote/RunRequest.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,4 +38,10 @@ public:
     // change it, not fpp-measure's options (the map file follows the
     // sample's "name").
     static QString withMemberNames(QString message);
+    // The members that parse back to the same request: the instrument
+    // settings, the sample and where the run goes always; the operator,
+    // notes, catalogue, network and measurement options where they differ
+    // from their defaults; a map's plan and its choices where a map is set.
+    // What no option sets (the SMU and Vsense, who started it) is left out.
+    static QJsonObject members(const RunRequest& request);
 };

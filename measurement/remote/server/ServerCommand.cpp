@@ -7,6 +7,7 @@
 #include "measurement/catalogue/RunRecorder.h"
 #include "measurement/cli/StopSignals.h"
 #include "measurement/files/SettingsProfile.h"
+#include "measurement/queue/RunQueue.h"
 #include "measurement/remote/ApiToken.h"
 #include "measurement/remote/EngineRunner.h"
 
@@ -25,6 +26,9 @@ const char* const switches[] = {"require-token", "version"};
 QList<QCommandLineOption> commandLineOptions() {
     return malvorin::cli::OptionParser::optionsOf(valueOptions, switches);
 }
+
+// The run queue's file in the profile folder.
+constexpr char queueFile[] = "Queue.json";
 
 // How often a stop request by signal is looked for.
 constexpr int signalPollMs = 20;
@@ -52,6 +56,8 @@ QString ServerCommand::usage() {
         "--site-command CMD is this station's stage: maps through the API run it before\n"
         "each site with the site's x and y in mm appended, as fpp-measure --site-command\n"
         "does; without it a map is refused. Clients never name a program to run.\n"
+        "The run queue (/api/v1/queue) is kept in \"Queue.json\" in the profile folder;\n"
+        "a queue read back at the start runs only when a client asks for it.\n"
         "SIGTERM, SIGINT and Ctrl-C stop a run under way, leave the instrument idle and\n"
         "end the server with status 0; 1: it cannot listen, 2: bad options.\n");
 }
@@ -113,6 +119,15 @@ int ServerCommand::execute() {
     }
     EngineRunner runner(QCoreApplication::applicationVersion());
     runner.setSiteCommand(siteCommand_);
+    // The queue is kept in the profile folder; a queue read back waits for
+    // a client to run it.
+    RunQueue queue(runner,
+                   QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile)));
+    QObject::connect(&queue, &RunQueue::message,
+                     [](const QString& text) { Console::out(text + QLatin1Char('\n')); });
+    if (const auto problem = queue.load())
+        Console::err(QStringLiteral("fpp-server: ") + *problem + QLatin1Char('\n'));
+    options_.queue = &queue;
     RemoteServer server(runner, options_);
     if (const auto problem = server.listen()) {
         Console::err(QStringLiteral("fpp-server: ") + *problem + QLatin1Char('\n'));
@@ -130,6 +145,7 @@ int ServerCommand::execute() {
         if (StopSignals::received() == 0 || stopping)
             return;
         stopping = true;
+        queue.pauseAfterCurrent(); // the item under way is stopped, no other starts
         if (!runner.stop())
             QCoreApplication::quit();
     });

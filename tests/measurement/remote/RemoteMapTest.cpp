@@ -406,5 +406,98 @@ TEST_F(RemoteMap, APlanGivesItsSitesWithoutMeasuring) {
     EXPECT_EQ(checked(api->get("/api/v1/plan"), "Error").status, 405);
 }
 
+// The station as a script drives it: three samples and a 5-site map queued
+// and run all, the progress followed on the event stream, the second
+// sample's run stopped mid-ramp from another request; the queue goes on,
+// each item in its order, and every completed run (two samples, the map's
+// five sites) is in the catalogue, the stopped one recorded as stopped.
+// The samples are measured where the probe rests before the map moves it,
+// at the wafer's centre: 100 ohm/sq under a factor of 1 (a disc a hundred
+// spacings across), to the four digits the queue shows.
+TEST_F(RemoteMap, AQueueOfSamplesAndAMapRunsOnPastARunStoppedMidRamp) {
+    SimulatorProcess sim(mappedWafer({"--reading-time", "0.05"}));
+    startStation();
+    EventStream events(api->port());
+    QJsonObject sample = waferMap(linkAddress(sim), linkConnection());
+    sample.remove("plan");
+    sample["no-save"] = true;
+    QList<QJsonObject> items;
+    for (const char* name : {"Queue A", "Queue B", "Queue C"}) {
+        sample["name"] = name;
+        items << QJsonObject{{"kind", "run"}, {"options", sample}};
+    }
+    QJsonObject slow = items[1]["options"].toObject();
+    slow["target"] = 100;
+    slow["vinc"] = 0.01;
+    items[1]["options"] = slow;
+    items << QJsonObject{{"kind", "map"},
+                         {"options", waferMap(linkAddress(sim), linkConnection())}};
+    for (const QJsonObject& item : items) {
+        const ApiReply added = checked(api->post("/api/v1/queue", body(item)), "QueueItem");
+        ASSERT_EQ(added.status, 201) << added.body.toStdString();
+    }
+    ASSERT_EQ(checked(api->post("/api/v1/queue/run"), "Queue").status, 200);
+
+    QStringList ends;
+    const auto nextEnd = [&](const char* state, int timeoutMs = 60000) {
+        const QList<QJsonObject> seen = events.until("end", timeoutMs);
+        EXPECT_FALSE(seen.isEmpty());
+        if (seen.isEmpty())
+            return seen;
+        EXPECT_EQ(seen.last().value("state"), state) << described(seen).toStdString();
+        ends << seen.last().value("run").toString();
+        return seen;
+    };
+    nextEnd("completed");
+    ASSERT_TRUE(waitForRampStep(events, 3));
+    EXPECT_EQ(checked(api->post("/api/v1/stop"), "Status").status, 202);
+    nextEnd("stopped");
+    nextEnd("completed");
+    EXPECT_EQ(ofType(nextEnd("completed", 120000), "site").size(), 5);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QJsonObject q = checked(api->get("/api/v1/queue"), "Queue").json();
+            return !q.value("active").toBool() &&
+                   q.value("items").toArray().last().toObject().value("state") != "running";
+        },
+        30000));
+
+    const QJsonArray queued =
+        checked(api->get("/api/v1/queue"), "Queue").json().value("items").toArray();
+    ASSERT_EQ(queued.size(), 4);
+    const char* const states[] = {"done", "stopped", "done", "done"};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject item = queued[i].toObject();
+        EXPECT_EQ(item.value("state"), states[i]) << i;
+        EXPECT_EQ(item.value("runId").toString(), ends.value(i)) << "in the queue's order, " << i;
+    }
+    for (const int i : {0, 2}) {
+        const QString result = queued[i].toObject().value("result").toString();
+        EXPECT_NEAR(result.section(' ', 0, 0).toDouble() / centre, 1, 0.005)
+            << result.toStdString();
+    }
+    EXPECT_TRUE(queued[3].toObject().value("result").toString().startsWith("5 sites: "))
+        << queued[3].toObject().value("result").toString().toStdString();
+
+    const struct {
+        const char* query;
+        int runs;
+        const char* outcome;
+    } catalogued[] = {{"sample=Queue%20A", 1, "completed"},
+                      {"sample=Queue%20B", 1, "stopped"},
+                      {"sample=Queue%20C", 1, "completed"},
+                      {"map=API%20wafer&limit=10", 5, "completed"}};
+    for (const auto& c : catalogued) {
+        const ApiReply page =
+            checked(api->get(QByteArray("/api/v1/catalogue/runs?") + c.query), "RunPage");
+        const QJsonArray runs = page.json().value("runs").toArray();
+        ASSERT_EQ(runs.size(), c.runs) << c.query << ": " << page.body.toStdString();
+        for (const QJsonValue& run : runs)
+            EXPECT_EQ(run.toObject().value("outcome"), c.outcome) << c.query;
+    }
+    EXPECT_FALSE(checked(api->get("/api/v1/status"), "Status").json().value("running").toBool());
+    EXPECT_EQ(sim.commands().last(), "io digital write 54 0");
+}
+
 } // namespace
 } // namespace fpp::test
