@@ -249,6 +249,8 @@ void insertMap(QJsonObject& out, const MapCommand::Options& map) {
 QJsonObject RunOptions::members(const RunRequest& request) {
     const ProfileSettings& s = request.settings;
     QJsonObject out{{QStringLiteral("connection"), s.connectionType},
+                    {QStringLiteral("smu"), s.smuIndex + 1},
+                    {QStringLiteral("vsense"), s.vsenseIndex + 1},
                     {QStringLiteral("range"), s.rangeIndex + 1},
                     {QStringLiteral("samples"), qint64(InputLimits::samplesPerPoint(s.rateIndex))},
                     {QStringLiteral("spacing"), s.probeSpacing},

@@ -42,6 +42,6 @@ public:
     // settings, the sample and where the run goes always; the operator,
     // notes, catalogue, network and measurement options where they differ
     // from their defaults; a map's plan and its choices where a map is set.
-    // What no option sets (the SMU and Vsense, who started it) is left out.
+    // Who started it is no option and is left out.
     static QJsonObject members(const RunRequest& request);
 };
