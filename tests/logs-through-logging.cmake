@@ -23,36 +23,14 @@ set(skipped
   "^measurement/remote/server/"
   "^gui/util/artgen/"
 )
-set(found "")
-foreach(layer malvorin measurement gui views presenters app)
-  file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.h")
-  foreach(source IN LISTS sources)
-    set(skip FALSE)
-    foreach(pattern IN LISTS skipped)
-      if(source MATCHES "${pattern}")
-        set(skip TRUE)
-      endif()
-    endforeach()
-    if(skip)
-      continue()
-    endif()
-    file(STRINGS "${ROOT}/${source}" lines)
-    foreach(line IN LISTS lines)
-      # Comments may name what the code must not do.
-      string(REGEX REPLACE "//.*" "" code "${line}")
-      string(REGEX MATCH
-        "std::(cout|cerr|clog|wcout|wcerr)|(^|[^A-Za-z0-9_])(f?printf|f?puts|putchar)\\(|q(Debug|Info|Warning|Critical|Fatal)[ (]|Console::(out|err|outBytes)\\(|(^|[^A-Za-z0-9_])(stdout|stderr)([^A-Za-z0-9_]|$)"
-        hit "${code}")
-      if(hit)
-        # The name alone, without the character that ends or leads it.
-        string(REGEX REPLACE "^[^A-Za-z]|[^A-Za-z:_]$" "" name "${hit}")
-        if(NOT "${source}:${name}" IN_LIST allowed)
-          list(APPEND found "${source}: ${line}")
-        endif()
-      endif()
-    endforeach()
-  endforeach()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/CodeScan.cmake)
+fpp_code_scan(found ROOT "${ROOT}"
+  LAYERS malvorin measurement gui views presenters app
+  PATTERN "std::(cout|cerr|clog|wcout|wcerr)|(^|[^A-Za-z0-9_])(f?printf|f?puts|putchar)\\(|q(Debug|Info|Warning|Critical|Fatal)[ (]|Console::(out|err|outBytes)\\(|(^|[^A-Za-z0-9_])(stdout|stderr)([^A-Za-z0-9_]|$)"
+  # The name alone, without the character that ends or leads it.
+  TRIM "^[^A-Za-z]|[^A-Za-z:_]$"
+  SKIPPED ${skipped}
+  ALLOWED ${allowed})
 if(found)
   list(JOIN found "\n" text)
   message(FATAL_ERROR

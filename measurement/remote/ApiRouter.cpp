@@ -13,16 +13,8 @@
 
 namespace {
 
-ApiResponse json(int status, const QJsonObject& body) {
-    ApiResponse r;
-    r.status = status;
-    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return r;
-}
-
-ApiResponse wrongMethod(const QString& method, const QString& path) {
-    return ApiError::response(405, QStringLiteral("%1 is not taken by %2").arg(method, path));
-}
+using ApiError::json;
+using ApiError::wrongMethod;
 
 } // namespace
 

@@ -17,16 +17,8 @@ namespace {
 constexpr char maps[] = "maps";
 constexpr char planPath[] = "plan";
 
-ApiResponse json(int status, const QJsonObject& body) {
-    ApiResponse r;
-    r.status = status;
-    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return r;
-}
-
-ApiResponse wrongMethod(const QString& method, const QString& path) {
-    return ApiError::response(405, QStringLiteral("%1 is not taken by %2").arg(method, path));
-}
+using ApiError::json;
+using ApiError::wrongMethod;
 
 QString mapPath(const QString& id) {
     return QStringLiteral("/api/v1/maps/") + id;

@@ -20,23 +20,11 @@ set(allowed
   # The application's own event loop.
   "app/GuardedApplication.cpp:QApplication::exec("
 )
-set(found "")
-foreach(layer app gui views presenters)
-  file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.h")
-  foreach(source IN LISTS sources)
-    file(STRINGS "${ROOT}/${source}" lines)
-    foreach(line IN LISTS lines)
-      # Comments may name what the code must not do.
-      string(REGEX REPLACE "//.*" "" code "${line}")
-      string(REGEX MATCH
-        "processEvents|sendPostedEvents|QEventLoop|[A-Za-z_]+(\\([A-Za-z_]*\\))?(\\.|->|::)exec\\("
-        hit "${code}")
-      if(hit AND NOT "${source}:${hit}" IN_LIST allowed)
-        list(APPEND found "${source}: ${line}")
-      endif()
-    endforeach()
-  endforeach()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../CodeScan.cmake)
+fpp_code_scan(found ROOT "${ROOT}"
+  LAYERS app gui views presenters
+  PATTERN "processEvents|sendPostedEvents|QEventLoop|[A-Za-z_]+(\\([A-Za-z_]*\\))?(\\.|->|::)exec\\("
+  ALLOWED ${allowed})
 if(found)
   list(JOIN found "\n" text)
   message(FATAL_ERROR "The window's code serves events or runs a loop of its own:\n${text}")
