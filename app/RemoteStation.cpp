@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "app/RemoteStation.h"
+
+#include "measurement/remote/EngineRunner.h"
+
+RemoteStation::RemoteStation(QString softwareVersion, BusyCheck localBusy, QObject* parent)
+    : QObject(parent), localBusy_(std::move(localBusy)),
+      runner_(std::make_unique<EngineRunner>(std::move(softwareVersion))) {
+    // The engine's events reach the window and then whoever listens through
+    // the API (the server sets this station's sink), in the same order.
+    runner_->setEventSink([this](const QJsonObject& event) {
+        emit runEvent(event);
+        emitEvent(event);
+    });
+    runner_->addEndObserver([this](const QString& id) {
+        emit runEnded(id);
+        emitEnded(id);
+    });
+}
+
+RemoteStation::~RemoteStation() {
+    // The runner's own end sequence reaches nobody once the station goes.
+    runner_->setEventSink({});
+    runner_.reset();
+}
+
+QString RemoteStation::startedLine(const RunRequest& request) {
+    const QString sample =
+        request.sample.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(request.sample);
+    if (request.startedBy.isEmpty())
+        return QStringLiteral("Remote run%1 started by a loopback client").arg(sample);
+    return QStringLiteral("Remote run%1 started by token %2").arg(sample, request.startedBy);
+}
+
+RunStarter::Started RemoteStation::start(const RunRequest& request) {
+    if (const auto busy = localBusy_ ? localBusy_() : std::nullopt) {
+        Started refused;
+        refused.busy = true;
+        refused.refusal = *busy;
+        return refused;
+    }
+    const Started started = runner_->start(request);
+    if (!started.id.isEmpty())
+        emit runStarted(started.id, request);
+    return started;
+}
+
+bool RemoteStation::stop() {
+    return runner_->stop();
+}
+
+bool RemoteStation::running() const {
+    return runner_->running();
+}
+
+QJsonObject RemoteStation::status() const {
+    return runner_->status();
+}
+
+std::optional<QJsonObject> RemoteStation::run(const QString& id) const {
+    return runner_->run(id);
+}
+
+std::optional<QJsonObject> RemoteStation::document(const QString& id) const {
+    return runner_->document(id);
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/remote/RunStarter.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EngineRunner;
+
+// The window's station for the local API and the queue: the runs they ask
+// for go to an engine of their own (EngineRunner, recorded as fpp-measure
+// records them), and never while the window measures or searches with the
+// instrument. The window is told every event of such a run to show it as
+// it shows its own, and who started it.
+class RemoteStation : public QObject, public RunStarter {
+    Q_OBJECT
+
+public:
+    // localBusy: why the window's instrument is taken (a run or a search of
+    // its own), nothing when it is free.
+    using BusyCheck = std::function<std::optional<QString>()>;
+    RemoteStation(QString softwareVersion, BusyCheck localBusy, QObject* parent = nullptr);
+    // Stops a run under way and waits until the instrument is idle.
+    ~RemoteStation() override;
+
+    Started start(const RunRequest& request) override;
+    bool stop() override;
+    bool running() const override;
+    QJsonObject status() const override;
+    std::optional<QJsonObject> run(const QString& id) const override;
+    std::optional<QJsonObject> document(const QString& id) const override;
+
+    // The line the window shows when a run of the station starts.
+    static QString startedLine(const RunRequest& request);
+
+signals:
+    // A run has started with these settings (the window readies its display).
+    void runStarted(const QString& id, const RunRequest& request);
+    // Each event of the run, as the API's stream carries it.
+    void runEvent(const QJsonObject& event);
+    // The run has ended, its records are written and the instrument is idle.
+    void runEnded(const QString& id);
+
+private:
+    BusyCheck localBusy_;
+    std::unique_ptr<EngineRunner> runner_;
+};
