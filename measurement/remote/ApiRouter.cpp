@@ -2,6 +2,7 @@
 #include "ApiRouter.h"
 
 #include "measurement/remote/ApiError.h"
+#include "measurement/remote/QueueRoutes.h"
 #include "measurement/remote/RunOptions.h"
 #include "measurement/remote/RunStarter.h"
 
@@ -85,6 +86,11 @@ ApiResponse ApiRouter::route(const ApiRequest& request, const QString& fingerpri
             return startRun(request, fingerprint);
         }
         return runRoute(method, parts);
+    }
+    if (head == QLatin1String("queue")) {
+        if (!queue_)
+            return ApiError::response(404, QStringLiteral("This station keeps no run queue"));
+        return QueueRoutes(*queue_).route(request, parts, fingerprint);
     }
     if (head == QLatin1String("catalogue") && parts.value(1) == QLatin1String("runs") &&
         parts.size() <= 3) {

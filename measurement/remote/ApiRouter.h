@@ -7,11 +7,13 @@
 
 #include <QString>
 
+class RunQueue;
 class RunStarter;
 
 // The routes of the API under /api/v1, on the thread of the run starter:
 // every request is checked for access first, then answered from the
-// starter (status, runs, stop) or the catalogue. A WebSocket upgrade to
+// starter (status, runs, stop), the run queue where the front end keeps
+// one, or the catalogue. A WebSocket upgrade to
 // /api/v1/events that passes the checks is answered 101 for the transport
 // to accept.
 class ApiRouter {
@@ -19,6 +21,8 @@ public:
     ApiRouter(RunStarter& starter, ApiAccess access, QString catalogueUrl);
 
     ApiResponse handle(const ApiRequest& request);
+    // The queue the /api/v1/queue routes drive; none: they answer 404.
+    void setQueue(RunQueue* queue) { queue_ = queue; }
 
     static constexpr char prefix[] = "/api/v1";
     static QByteArray openApiDocument();
@@ -32,4 +36,5 @@ private:
     RunStarter& starter_;
     ApiAccess access_;
     CatalogueRoutes catalogue_;
+    RunQueue* queue_ = nullptr;
 };

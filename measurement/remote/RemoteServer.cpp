@@ -12,6 +12,7 @@ RemoteServer::RemoteServer(RunStarter& starter, Options options, QObject* parent
       http_(std::make_unique<HttpServer>(
           this, [this](const ApiRequest& request) { return router_.handle(request); },
           options_.limits)) {
+    router_.setQueue(options_.queue);
     starter_.setEventSink([this](const QJsonObject& event) {
         http_->broadcast(QJsonDocument(event).toJson(QJsonDocument::Compact));
     });

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class RunQueue;
 class RunStarter;
 
 // The local API of a front end that measures: the routes over the run
@@ -26,6 +27,8 @@ public:
         ApiAccess::Options access;
         QString catalogueUrl;
         HttpServer::Limits limits;
+        // The queue the /api/v1/queue routes drive, if the front end keeps one.
+        RunQueue* queue = nullptr;
     };
 
     RemoteServer(RunStarter& starter, Options options, QObject* parent = nullptr);
@@ -34,6 +37,8 @@ public:
     // Starts listening; the reason when it cannot.
     std::optional<QString> listen();
     quint16 port() const { return http_->port(); }
+    // The queue the routes drive from now on (none: they answer 404).
+    void setQueue(RunQueue* queue) { router_.setQueue(queue); }
     // "http://ADDRESS:PORT"
     QString origin() const;
 

@@ -2,13 +2,16 @@
 #include "RunOptions.h"
 
 #include "malvorin/NumberText.h"
+#include "measurement/InputLimits.h"
 #include "measurement/cli/MeasureCommand.h"
+#include "measurement/files/MeasurementOptionFields.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSet>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -124,4 +127,98 @@ RunOptions::Parsed RunOptions::parse(const QByteArray& body) {
     request.discovery = command.discovery();
     parsed.request = request;
     return parsed;
+}
+
+namespace {
+
+// The measurement options not at their default, as their members.
+void insertOptions(QJsonObject& out, const MeasurementOptions& options) {
+    using MeasurementOptionFields::Kind;
+    for (const auto& field : MeasurementOptionFields::fields) {
+        if (MeasurementOptionFields::atDefault(field, options))
+            continue;
+        const QString name = QString::fromLatin1(field.option);
+        switch (field.kind) {
+        case Kind::FactorMode:
+            out.insert(name, Correction::factorModeWord(options.factorMode));
+            break;
+        case Kind::Switch:
+            out.insert(name, options.*field.flag);
+            break;
+        case Kind::Number:
+            out.insert(name, options.*field.number);
+            break;
+        case Kind::OptionalNumber:
+            out.insert(name, *(options.*field.optionalNumber));
+            break;
+        }
+    }
+}
+
+// A map's plan and what differs from the plan's defaults. The stage command
+// and the map's file are the station's own, never a client's.
+void insertMap(QJsonObject& out, const MapCommand::Options& map) {
+    const MapCommand::Options defaults;
+    out.insert(QStringLiteral("plan"), map.plan);
+    const std::tuple<const char*, double, double> numbers[] = {
+        {"edge-exclusion", map.spec.edgeExclusion, defaults.spec.edgeExclusion},
+        {"rotation", map.spec.rotation, defaults.spec.rotation},
+        {"margin", map.spec.margin, defaults.spec.margin},
+        {"direction", map.direction, defaults.direction}};
+    for (const auto& [name, value, fallback] : numbers)
+        if (value != fallback)
+            out.insert(QString::fromLatin1(name), value);
+    if (map.newMap)
+        out.insert(QStringLiteral("new-map"), true);
+    if (map.retryFailed)
+        out.insert(QStringLiteral("retry-failed"), true);
+}
+
+} // namespace
+
+QJsonObject RunOptions::members(const RunRequest& request) {
+    const ProfileSettings& s = request.settings;
+    QJsonObject out{{QStringLiteral("connection"), s.connectionType},
+                    {QStringLiteral("range"), s.rangeIndex + 1},
+                    {QStringLiteral("samples"), qint64(InputLimits::samplesPerPoint(s.rateIndex))},
+                    {QStringLiteral("spacing"), s.probeSpacing},
+                    {QStringLiteral("target"), s.targetCurrent},
+                    {QStringLiteral("vmax"), s.maxVoltage},
+                    {QStringLiteral("vinc"), s.voltageIncrement},
+                    {QStringLiteral("repeats"), s.repeats},
+                    {QStringLiteral("geometry"), s.geometry},
+                    {QStringLiteral("length"), s.longSide},
+                    {QStringLiteral("width"), s.shortSide},
+                    {QStringLiteral("diameter"), s.diameter},
+                    {QStringLiteral("thickness"), s.thicknessUm},
+                    {QStringLiteral("save-dir"), s.directory},
+                    {QStringLiteral("name"), request.sample}};
+    if (!request.address.isEmpty())
+        out.insert(QStringLiteral("address"), request.address);
+    else
+        out.insert(QStringLiteral("search"), true);
+    if (!request.save)
+        out.insert(QStringLiteral("no-save"), true);
+    const std::pair<const char*, const QString*> texts[] = {{"operator", &request.operatorName},
+                                                            {"notes", &request.notes}};
+    for (const auto& [name, text] : texts)
+        if (!text->isEmpty())
+            out.insert(QString::fromLatin1(name), *text);
+    // The defaults a parse of no member gives here: the station's catalogue
+    // and the network of its environment.
+    // (A station whose own default is refused, a bad FPP_CATALOGUE, names
+    // them all.)
+    const Parsed none = parse("{}");
+    const RunRequest fallback = none.request.value_or(RunRequest{});
+    if (request.catalogueUrl != fallback.catalogueUrl)
+        out.insert(QStringLiteral("catalogue"), request.catalogueUrl);
+    if (request.discovery.broadcast_address != fallback.discovery.broadcast_address)
+        out.insert(QStringLiteral("broadcast"),
+                   QString::fromStdString(request.discovery.broadcast_address));
+    if (request.discovery.discovery_port != fallback.discovery.discovery_port)
+        out.insert(QStringLiteral("discovery-port"), request.discovery.discovery_port);
+    insertOptions(out, s.options);
+    if (request.map)
+        insertMap(out, *request.map);
+    return out;
 }

@@ -4,6 +4,7 @@
 #include "measurement/remote/RunRequest.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,4 +26,10 @@ public:
     // The option list the members stand for, or the message that names the
     // member that is refused.
     static std::optional<QString> arguments(const QByteArray& body, QStringList& out);
+    // The members that parse back to the same request: the instrument
+    // settings, the sample and where the run goes always; the operator,
+    // notes, catalogue, network and measurement options where they differ
+    // from their defaults; a map's plan and its choices where a map is set.
+    // What no option sets (the SMU and Vsense, who started it) is left out.
+    static QJsonObject members(const RunRequest& request);
 };

@@ -7,6 +7,7 @@
 #include "measurement/catalogue/RunRecorder.h"
 #include "measurement/cli/StopSignals.h"
 #include "measurement/files/SettingsProfile.h"
+#include "measurement/queue/RunQueue.h"
 #include "measurement/remote/ApiToken.h"
 #include "measurement/remote/EngineRunner.h"
 
@@ -27,6 +28,9 @@ const char* const switches[] = {"require-token", "version"};
 QList<QCommandLineOption> commandLineOptions() {
     return malvorin::cli::OptionParser::optionsOf(valueOptions, switches);
 }
+
+// The run queue's file in the profile folder.
+constexpr char queueFile[] = "Queue.json";
 
 // How often a stop request by signal is looked for.
 constexpr int signalPollMs = 20;
@@ -51,6 +55,8 @@ QString ServerCommand::usage() {
         "the token's fingerprint. Browsers (requests with an Origin header) are refused\n"
         "unless their origin is in LIST, comma-separated \"http://host:port\" texts.\n"
         "Runs are stored in the catalogue as fpp-measure stores them (URL as there).\n"
+        "The run queue (/api/v1/queue) is kept in \"Queue.json\" in the profile folder;\n"
+        "a queue read back at the start runs only when a client asks for it.\n"
         "SIGTERM, SIGINT and Ctrl-C stop a run under way, leave the instrument idle and\n"
         "end the server with status 0; 1: it cannot listen, 2: bad options.\n");
 }
@@ -108,6 +114,15 @@ int ServerCommand::execute() {
         }
     }
     EngineRunner runner(QCoreApplication::applicationVersion());
+    // The queue is kept in the profile folder; a queue read back waits for
+    // a client to run it.
+    RunQueue queue(runner,
+                   QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile)));
+    QObject::connect(&queue, &RunQueue::message,
+                     [](const QString& text) { Console::out(text + QLatin1Char('\n')); });
+    if (const auto problem = queue.load())
+        Console::err(QStringLiteral("fpp-server: ") + *problem + QLatin1Char('\n'));
+    options_.queue = &queue;
     RemoteServer server(runner, options_);
     if (const auto problem = server.listen()) {
         Console::err(QStringLiteral("fpp-server: ") + *problem + QLatin1Char('\n'));
@@ -125,6 +140,7 @@ int ServerCommand::execute() {
         if (StopSignals::received() == 0 || stopping)
             return;
         stopping = true;
+        queue.pauseAfterCurrent(); // the item under way is stopped, no other starts
         if (!runner.stop())
             QCoreApplication::quit();
     });

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurement/queue/QueueItem.h"
+#include "measurement/remote/RunOptions.h"
+
+#include <QJsonObject>
+
+// The request a queue item starts: its members checked exactly as the
+// start of a run (or a map) through the API checks them, so an item is
+// refused when it is added with the message its start would give.
+class QueueRequest {
+public:
+    static RunOptions::Parsed of(QueueItem::Kind kind, const QJsonObject& options);
+
+    // The refusal of a map item where the station's parser takes no map.
+    static constexpr char noMaps[] = "maps are not supported by this station";
+};
