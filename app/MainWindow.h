@@ -46,6 +46,8 @@ class StoredRun;
 class StoreOutcome;
 class RemoteStation;
 class WindowRemote;
+class RunQueue;
+class QueuePanel;
 struct RemoteControlSettings;
 struct RunRequest;
 
@@ -186,6 +188,13 @@ public:
     QString remoteOrigin() const;
     void editRemoteControl();
     bool applyRemoteControl(const RemoteControlSettings& settings);
+    // The run queue (MainWindow_Queue.cpp), shown by File > Queue; the
+    // panel is null until first shown. Adding the current settings queues a
+    // run of what Measure would start, with the sample, operator and notes.
+    RunQueue& runQueue() const;
+    QueuePanel* queuePanel() const;
+    void show_queue();
+    void addCurrentSettingsToQueue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -287,6 +296,7 @@ private:
     void remoteRunStarted(const QString& id, const RunRequest& request);
     void showRemoteEvent(const QJsonObject& event);
     void remoteRunEnded(const QString& id);
+    void initQueue();
     // Shared: destroyed where WindowRemote is only declared. Last, so that
     // it goes first: the station's run ends before the window's parts.
     std::shared_ptr<WindowRemote> remote_;

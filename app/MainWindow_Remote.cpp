@@ -43,14 +43,13 @@ void MainWindow::initRemote() {
     connect(station.get(), &RemoteStation::runEvent, this, &MainWindow::showRemoteEvent);
     connect(station.get(), &RemoteStation::runEnded, this, &MainWindow::remoteRunEnded);
     remote_ = std::make_shared<WindowRemote>(std::move(station));
+    initQueue();
     remote_->statusLabel = new QLabel;
     remote_->statusLabel->setObjectName(QStringLiteral("remoteControlStatus"));
     remote_->statusLabel->hide();
     statusBar()->addPermanentWidget(remote_->statusLabel);
     connect(menu_bar->remote_control_action, &QAction::triggered, this,
             &MainWindow::editRemoteControl);
-    // The queue's panel comes with the queue itself.
-    menu_bar->queue_action->setEnabled(false);
     const RemoteControlSettings settings = RemoteControlSettings::read();
     if (settings.enabled)
         applyRemoteControl(settings);
@@ -122,6 +121,7 @@ bool MainWindow::applyRemoteControl(const RemoteControlSettings& settings) {
     options.port = quint16(settings.port);
     options.access.tokenRequired = !settings.loopback();
     options.catalogueUrl = labCatalogueUrl();
+    options.queue = remote_->queue.get();
     // As fpp-server: the token when one is needed or kept already, so that
     // a loopback client may name itself with it.
     QString problem;
@@ -170,7 +170,8 @@ void MainWindow::remoteRunStarted(const QString&, const RunRequest& request) {
     autoSavedThisRun_ = false;
     progress->begin(targetAmps(request.settings), request.settings.maxVoltage,
                     request.settings.repeats);
-    print_message(RemoteStation::startedLine(request), QStringLiteral("b"));
+    print_message(RemoteStation::startedLine(request, remote_->queue->active()),
+                  QStringLiteral("b"));
 }
 
 // Each event as the window shows its own run's signal of that kind.
@@ -224,6 +225,7 @@ bool MainWindow::remoteMayClose() {
                             QStringLiteral("A remote run is under way; stop it and close?")))
         return false;
     remote_->closeAfterRun = true;
+    remote_->queue->pauseAfterCurrent();
     remoteStation().stop();
     return false;
 }

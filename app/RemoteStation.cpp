@@ -24,9 +24,18 @@ RemoteStation::~RemoteStation() {
     runner_.reset();
 }
 
-QString RemoteStation::startedLine(const RunRequest& request) {
+void RemoteStation::localFreed() {
+    if (!running())
+        emitEnded(QString());
+}
+
+QString RemoteStation::startedLine(const RunRequest& request, bool queued) {
     const QString sample =
         request.sample.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(request.sample);
+    if (queued)
+        return request.startedBy.isEmpty() ? QStringLiteral("Queued run%1 started").arg(sample)
+                                           : QStringLiteral("Queued run%1 started for token %2")
+                                                 .arg(sample, request.startedBy);
     if (request.startedBy.isEmpty())
         return QStringLiteral("Remote run%1 started by a loopback client").arg(sample);
     return QStringLiteral("Remote run%1 started by token %2").arg(sample, request.startedBy);

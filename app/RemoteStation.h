@@ -35,8 +35,14 @@ public:
     std::optional<QJsonObject> run(const QString& id) const override;
     std::optional<QJsonObject> document(const QString& id) const override;
 
-    // The line the window shows when a run of the station starts.
-    static QString startedLine(const RunRequest& request);
+    // The window's instrument is free again (its run or search has ended):
+    // told to the end observers as a run's end without a run, so that a
+    // queue that waited for the window starts its next item.
+    void localFreed();
+
+    // The line the window shows when a run of the station starts; queued:
+    // the window's queue started it.
+    static QString startedLine(const RunRequest& request, bool queued);
 
 signals:
     // A run has started with these settings (the window readies its display).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/RemoteStation.h"
+#include "measurement/queue/RunQueue.h"
 #include "measurement/remote/ApiToken.h"
 #include "measurement/remote/RemoteServer.h"
 
@@ -11,17 +12,19 @@
 #include <optional>
 
 class QLabel;
+class QueuePanel;
 
 // What the window keeps for the runs it does not start itself: the station
-// they run on, the server of the local API while remote control is on, and
-// what the display of such a run needs. The server goes before the station
-// it serves; the station stops its run and waits for the instrument to be
-// idle as it goes.
+// they run on, the queue over it, the server of the local API while remote
+// control is on, and what the display of such a run needs. The server goes
+// before the queue it drives and the station it serves; the station stops
+// its run and waits for the instrument to be idle as it goes.
 class WindowRemote {
 public:
     explicit WindowRemote(std::unique_ptr<RemoteStation> station) : station_(std::move(station)) {}
     ~WindowRemote() {
         server.reset();
+        queue.reset();
         QObject::disconnect(station_.get(), nullptr, nullptr, nullptr);
     }
     WindowRemote(const WindowRemote&) = delete;
@@ -30,6 +33,10 @@ public:
     RemoteStation& station() { return *station_; }
 
     std::unique_ptr<RemoteServer> server;
+    // The queue of runs kept in "Queue.json" in the profile folder; the
+    // Queue window over it, made when first opened.
+    std::unique_ptr<RunQueue> queue;
+    QueuePanel* panel = nullptr;
     std::optional<ApiToken> token;
     // "Remote control on ORIGIN" in the status bar, hidden while off.
     QLabel* statusLabel = nullptr;

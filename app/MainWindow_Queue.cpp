@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The run queue: kept in the profile folder, read back at start without
+// starting, run on the window's station one item after another, shown and
+// changed in the Queue window, and the same queue the local API drives.
+#include "app/LayoutWidgets.h"
+#include "app/MainWindow.h"
+#include "app/WindowRemote.h"
+#include "measurement/SheetResistivity.h"
+#include "measurement/files/SettingsProfile.h"
+#include "measurement/remote/RunOptions.h"
+#include "views/MenuBar.h"
+#include "views/queue/QueuePanel.h"
+
+#include <QAction>
+#include <QDir>
+#include <algorithm>
+
+namespace {
+constexpr char queueFile[] = "Queue.json";
+} // namespace
+
+void MainWindow::initQueue() {
+    remote_->queue = std::make_unique<RunQueue>(
+        remoteStation(),
+        QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile)));
+    connect(remote_->queue.get(), &RunQueue::message, this,
+            [this](const QString& text) { print_message(text); });
+    if (const auto problem = remote_->queue->load())
+        print_warning(*problem);
+    const auto& items = remote_->queue->items();
+    const int waiting = int(std::count_if(items.begin(), items.end(), [](const QueueItem& item) {
+        return item.state == QueueItem::State::Waiting;
+    }));
+    if (waiting > 0)
+        print_message(QueuePanel::waitingLine(waiting), QStringLiteral("b"));
+    // A queue that waited for the window's run or search goes on after it.
+    connect(sr, &QThread::finished, this, [this] { remoteStation().localFreed(); });
+    connect(this, &MainWindow::searchFinished, this, [this] { remoteStation().localFreed(); });
+    connect(menu_bar->queue_action, &QAction::triggered, this, &MainWindow::show_queue);
+}
+
+RunQueue& MainWindow::runQueue() const {
+    return *remote_->queue;
+}
+
+QueuePanel* MainWindow::queuePanel() const {
+    return remote_->panel;
+}
+
+void MainWindow::show_queue() {
+    if (!remote_->panel) {
+        remote_->panel = new QueuePanel(*remote_->queue, this);
+        remote_->panel->setWindowFlag(Qt::Window);
+        connect(remote_->panel, &QueuePanel::addCurrentRequested, this,
+                &MainWindow::addCurrentSettingsToQueue);
+        const auto& items = remote_->queue->items();
+        remote_->panel->showWaiting(
+            int(std::count_if(items.begin(), items.end(), [](const QueueItem& item) {
+                return item.state == QueueItem::State::Waiting;
+            })));
+        remote_->panel->resize(720, 360);
+    }
+    remote_->panel->show();
+    remote_->panel->raise();
+    remote_->panel->activateWindow();
+}
+
+void MainWindow::addCurrentSettingsToQueue() {
+    // A number still being typed counts, as at Measure.
+    gui->rangeguard->commitAll();
+    RunRequest request;
+    request.settings = currentSettings();
+    request.address = gui->addrbox->currentText();
+    request.search = request.address.isEmpty();
+    request.save = gui->autoyes->isChecked();
+    request.sample = gui->subline->text();
+    request.operatorName = gui->operatorline->text().trimmed();
+    request.notes = gui->notesline->text().trimmed();
+    request.catalogueUrl = labCatalogueUrl();
+    const RunQueue::Added added =
+        remote_->queue->add(QueueItem::Kind::Run, RunOptions::members(request),
+                            QString::fromLatin1(RunQueue::addedByWindow));
+    if (remote_->panel)
+        remote_->panel->showProblem(added.error);
+    if (!added.error.isEmpty()) {
+        print_warning(QStringLiteral("Not queued: ") + added.error);
+        return;
+    }
+    print_message(QStringLiteral("Queued: ") + request.sample);
+}

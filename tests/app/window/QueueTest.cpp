@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// The Queue window over the window's run queue, against the simulated
+// instrument over TCP on loopback: the current settings queued, reordered
+// and run to the end one after another, and a queue read back at start-up
+// waiting for Run All.
+#include "LoopbackApi.h"
+#include "WindowTest.h"
+#include "app/RemoteStation.h"
+#include "measurement/queue/RunQueue.h"
+#include "measurement/submodules/Correction.h"
+#include "tests/support/WaitFor.h"
+#include "views/MenuBar.h"
+#include "views/queue/QueueModel.h"
+#include "views/queue/QueuePanel.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+
+namespace {
+
+using fpp::test::SimulatorProcess;
+using fpp::test::waitFor;
+
+// The simulator presents the correction the window computes for its
+// default sample (20 x 15 mm at 1.27 mm spacing): its true 100 Ω/square
+// is what each queued run must find.
+QString presentedCorrection() {
+    return QString::number(Correction::factor(1.27, QStringLiteral("Rectangular"), 25, 20, 15), 'g',
+                           17);
+}
+
+class QueueWindow : public WindowTest {
+protected:
+    void openOverEthernet(const SimulatorProcess& sim) {
+        pointEthernetAt(sim);
+        openWindow();
+        pick(gui().connbox, QStringLiteral("Ethernet"));
+    }
+    QueuePanel& panel() {
+        if (!window->queuePanel())
+            window->menu_bar->queue_action->trigger();
+        return *window->queuePanel();
+    }
+    QString cell(int row, int column) {
+        return panel().model()->index(row, column).data().toString();
+    }
+    QStringList samples() {
+        QStringList out;
+        for (const QueueItem& item : window->runQueue().items())
+            out << item.sample;
+        return out;
+    }
+    void addSample(const QString& name) {
+        gui().subline->setText(name);
+        panel().button("addCurrent")->click();
+    }
+};
+
+TEST_F(QueueWindow, AddsTheCurrentSettingsReordersAndRunsTwoItemsToTheEnd) {
+    SimulatorProcess sim({QStringLiteral("--no-serial"), QStringLiteral("--geometry-factor"),
+                          presentedCorrection()});
+    openOverEthernet(sim);
+    configureShortRun(2);
+    gui().operatorline->setText(QStringLiteral("Ada"));
+    addSample(QStringLiteral("Queue A"));
+    addSample(QStringLiteral("Queue B"));
+    ASSERT_EQ(samples(), (QStringList{"Queue A", "Queue B"}));
+    const QueueItem& first = window->runQueue().items().front();
+    EXPECT_EQ(first.options.value(QStringLiteral("target")).toDouble(), 5);
+    EXPECT_EQ(first.options.value(QStringLiteral("vinc")).toDouble(), 0.1);
+    EXPECT_EQ(first.options.value(QStringLiteral("repeats")).toInt(), 2);
+    EXPECT_EQ(first.options.value(QStringLiteral("operator")).toString(), QStringLiteral("Ada"));
+    EXPECT_EQ(cell(0, QueueModel::Sample), QStringLiteral("Queue A"));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Waiting"));
+    EXPECT_EQ(cell(0, QueueModel::AddedBy), QStringLiteral("this window"));
+    EXPECT_FALSE(window->remoteStation().running()) << "adding starts nothing";
+
+    // B first: Up on the second row; Up stays off on the first.
+    panel().selectRow(1);
+    ASSERT_TRUE(panel().button("up")->isEnabled());
+    panel().button("up")->click();
+    EXPECT_EQ(samples(), (QStringList{"Queue B", "Queue A"}));
+    EXPECT_EQ(cell(0, QueueModel::Sample), QStringLiteral("Queue B"));
+    EXPECT_FALSE(panel().button("up")->isEnabled()) << "the moved item stays selected, first";
+    EXPECT_TRUE(panel().button("down")->isEnabled());
+
+    panel().button("runAll")->click();
+    EXPECT_TRUE(window->runQueue().active());
+    EXPECT_TRUE(panel().button("pause")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !window->runQueue().active(); }, 60000))
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(row, QueueModel::State), QStringLiteral("Done"));
+        EXPECT_TRUE(cell(row, QueueModel::Result).startsWith(QStringLiteral("100 \u03A9/square")))
+            << qPrintable(cell(row, QueueModel::Result));
+    }
+    // One after the other, in the queue's order, each recorded as a run.
+    const int b = log().indexOf(QStringLiteral("Queued run (Queue B) started"));
+    const int a = log().indexOf(QStringLiteral("Queued run (Queue A) started"));
+    ASSERT_GE(b, 0) << qPrintable(log().lines().join(QLatin1Char('\n')));
+    EXPECT_GT(a, b);
+    EXPECT_GT(log().indexOf(QStringLiteral("Measurement complete"), b), b);
+    EXPECT_GT(log().indexOf(QStringLiteral("Measurement complete"), a), a);
+    EXPECT_TRUE(log().contains(QStringLiteral("Queue: finished")));
+    for (const char* sample : {"Queue A", "Queue B"})
+        EXPECT_FALSE(readFile(saveDir->filePath(QString::fromLatin1(sample) +
+                                                QStringLiteral(" Sheet-resistance.csv")))
+                         .isEmpty())
+            << sample;
+    EXPECT_FALSE(panel().button("pause")->isEnabled());
+    EXPECT_FALSE(panel().button("runAll")->isEnabled()) << "nothing left waiting";
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+// The queue is written as it changes; a window opened on it later shows its
+// items waiting and starts none of them until Run All.
+TEST_F(QueueWindow, AQueueWrittenThenReadBackWaitsForRunAll) {
+    SimulatorProcess sim({QStringLiteral("--no-serial")});
+    openOverEthernet(sim);
+    configureShortRun(1);
+    addSample(QStringLiteral("Kept 1"));
+    addSample(QStringLiteral("Kept 2"));
+    addSample(QStringLiteral("Kept 3"));
+    panel().selectRow(1);
+    panel().button("remove")->click();
+    panel().stopOnFailureBox()->setChecked(true);
+    EXPECT_FALSE(panel().banner()->isVisible()) << "nothing was read back";
+    destroyWindow();
+
+    openOverEthernet(sim);
+    EXPECT_EQ(samples(), (QStringList{"Kept 1", "Kept 3"}));
+    const QString line = QStringLiteral("2 queued items waiting \u2014 Run All to resume");
+    EXPECT_TRUE(log().contains(line)) << qPrintable(log().lines().join(QLatin1Char('\n')));
+    for (const QueueItem& item : window->runQueue().items())
+        EXPECT_EQ(item.state, QueueItem::State::Waiting);
+    EXPECT_FALSE(window->runQueue().active());
+    EXPECT_FALSE(window->remoteStation().running());
+    EXPECT_TRUE(panel().stopOnFailureBox()->isChecked());
+    panel().show();
+    EXPECT_TRUE(panel().banner()->isVisible());
+    EXPECT_EQ(panel().banner()->text(), line);
+    EXPECT_TRUE(panel().button("runAll")->isEnabled());
+
+    panel().button("runAll")->click();
+    EXPECT_FALSE(panel().banner()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !window->runQueue().active(); }, 60000));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Done"));
+    EXPECT_EQ(cell(1, QueueModel::State), QStringLiteral("Done"));
+}
+
+// The API and the Queue window show one queue: what either adds, both list.
+TEST_F(QueueWindow, TheApiAndTheWindowShareOneQueue) {
+    SimulatorProcess sim({QStringLiteral("--no-serial")});
+    const int port = closedTcpPort();
+    QSettings settings;
+    settings.setValue(QStringLiteral("RemoteControl/enabled"), true);
+    settings.setValue(QStringLiteral("RemoteControl/port"), port);
+    settings.sync();
+    openOverEthernet(sim);
+    configureShortRun(1);
+    addSample(QStringLiteral("From the window"));
+    LoopbackApi api(port);
+    const QJsonObject options{{"address", sim.tcpAddress()},
+                              {"connection", "Ethernet"},
+                              {"target", 5},
+                              {"vinc", 0.1},
+                              {"no-save", true},
+                              {"name", "From a script"}};
+    const auto added = api.post(QStringLiteral("/api/v1/queue"), {{"options", options}});
+    ASSERT_EQ(added.status, 201) << qPrintable(added.json.value("error").toString());
+
+    EXPECT_EQ(samples(), (QStringList{"From the window", "From a script"}));
+    EXPECT_EQ(panel().model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, QueueModel::AddedBy), QStringLiteral("a loopback client"));
+    const auto listed = api.get(QStringLiteral("/api/v1/queue"));
+    ASSERT_EQ(listed.status, 200);
+    QStringList listedSamples;
+    for (const QJsonValue& item : listed.json.value(QStringLiteral("items")).toArray())
+        listedSamples << item.toObject().value(QStringLiteral("sample")).toString();
+    EXPECT_EQ(listedSamples, samples());
+    EXPECT_FALSE(window->remoteStation().running()) << "adding starts nothing";
+}
+
+} // namespace
