@@ -30,15 +30,14 @@ void RemoteStation::localFreed() {
 }
 
 QString RemoteStation::startedLine(const RunRequest& request, bool queued) {
-    const QString sample =
-        request.sample.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(request.sample);
+    // The queue's own line names the item and its sample.
     if (queued)
-        return request.startedBy.isEmpty() ? QStringLiteral("Queued run%1 started").arg(sample)
-                                           : QStringLiteral("Queued run%1 started for token %2")
-                                                 .arg(sample, request.startedBy);
-    if (request.startedBy.isEmpty())
-        return QStringLiteral("Remote run%1 started by a loopback client").arg(sample);
-    return QStringLiteral("Remote run%1 started by token %2").arg(sample, request.startedBy);
+        return request.startedBy.isEmpty()
+                   ? QStringLiteral("Queued run started")
+                   : QStringLiteral("Queued run started for token ") + request.startedBy;
+    return request.startedBy.isEmpty()
+               ? QStringLiteral("Remote run started by a loopback client")
+               : QStringLiteral("Remote run started by token ") + request.startedBy;
 }
 
 RunStarter::Started RemoteStation::start(const RunRequest& request) {

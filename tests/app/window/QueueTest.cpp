@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -100,10 +101,11 @@ TEST_F(QueueWindow, AddsTheCurrentSettingsReordersAndRunsTwoItemsToTheEnd) {
             << qPrintable(cell(row, QueueModel::Result));
     }
     // One after the other, in the queue's order, each recorded as a run.
-    const int b = log().indexOf(QStringLiteral("Queued run (Queue B) started"));
-    const int a = log().indexOf(QStringLiteral("Queued run (Queue A) started"));
+    const int b = log().indexOf(QStringLiteral("Queue: started item 1 of 2 (Queue B)"));
+    const int a = log().indexOf(QStringLiteral("Queue: started item 2 of 2 (Queue A)"));
     ASSERT_GE(b, 0) << qPrintable(log().lines().join(QLatin1Char('\n')));
     EXPECT_GT(a, b);
+    EXPECT_EQ(log().count(QStringLiteral("Queued run started")), 2);
     EXPECT_GT(log().indexOf(QStringLiteral("Measurement complete"), b), b);
     EXPECT_GT(log().indexOf(QStringLiteral("Measurement complete"), a), a);
     EXPECT_TRUE(log().contains(QStringLiteral("Queue: finished")));
@@ -184,6 +186,72 @@ TEST_F(QueueWindow, TheApiAndTheWindowShareOneQueue) {
         listedSamples << item.toObject().value(QStringLiteral("sample")).toString();
     EXPECT_EQ(listedSamples, samples());
     EXPECT_FALSE(window->remoteStation().running()) << "adding starts nothing";
+}
+
+// Pause lets the item under way go on and starts nothing after it; Skip
+// stops the item under way (the instrument left idle) or leaves out one
+// that waits.
+TEST_F(QueueWindow, PauseAfterCurrentAndSkipFromThePanel) {
+    SimulatorProcess sim(
+        {QStringLiteral("--no-serial"), QStringLiteral("--reading-time"), QStringLiteral("0.05")});
+    openOverEthernet(sim);
+    configureShortRun(1);
+    gui().itargetspin->setValue(100); // a long ramp in 0.01 V steps
+    gui().vincspin->setValue(0.01);
+    gui().autono->setChecked(true);
+    for (const char* name : {"Slow 1", "Slow 2", "Slow 3"})
+        addSample(QString::fromLatin1(name));
+    panel().button("runAll")->click();
+    ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Running"));
+
+    panel().button("pause")->click();
+    EXPECT_FALSE(window->runQueue().active());
+    EXPECT_TRUE(window->remoteStation().running()) << "the item under way goes on";
+    EXPECT_TRUE(log().contains(QStringLiteral("Queue: pauses after item 1 of 3 (Slow 1)")));
+
+    panel().selectRow(0);
+    ASSERT_TRUE(panel().button("skip")->isEnabled());
+    EXPECT_FALSE(panel().button("remove")->isEnabled()) << "not the item under way";
+    panel().button("skip")->click();
+    ASSERT_TRUE(waitFor([&] { return !window->remoteStation().running(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return cell(0, QueueModel::State) == "Skipped"; }, 5000));
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+    EXPECT_EQ(cell(1, QueueModel::State), QStringLiteral("Waiting")) << "paused: nothing further";
+    panel().selectRow(2);
+    panel().button("skip")->click();
+    EXPECT_EQ(cell(2, QueueModel::State), QStringLiteral("Skipped"));
+    EXPECT_EQ(cell(1, QueueModel::State), QStringLiteral("Waiting"));
+    EXPECT_FALSE(window->remoteStation().running());
+}
+
+// A queue asked to run while the window measures waits for the window's
+// run to end, then goes on by itself.
+TEST_F(QueueWindow, WaitsForTheWindowsOwnRunThenGoesOn) {
+    SimulatorProcess sim(
+        {QStringLiteral("--no-serial"), QStringLiteral("--reading-time"), QStringLiteral("0.02")});
+    openOverEthernet(sim);
+    configureShortRun(1);
+    gui().autono->setChecked(true);
+    addSample(QStringLiteral("After the window"));
+    gui().itargetspin->setValue(100);
+    gui().vincspin->setValue(0.01);
+    QTest::mouseClick(gui().gobtn, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return gui().ivcurve->data()->size() >= 2; }, 20000));
+
+    panel().button("runAll")->click();
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Queue: item 1 of 1 (After the window) waits: The window is measuring; "
+                       "wait for its run to end")))
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Waiting"));
+    EXPECT_FALSE(window->remoteStation().running());
+
+    QTest::mouseClick(gui().stopbtn, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !window->runQueue().active(); }, 60000))
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Done"));
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
 }
 
 } // namespace

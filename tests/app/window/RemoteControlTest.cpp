@@ -182,9 +182,8 @@ TEST_F(RemoteControl, ARemoteRunShowsInTheWindowWithWhoStartedIt) {
         QString line;
     };
     const Case cases[] = {
-        {"Anonymous", false, QStringLiteral("Remote run (Anonymous) started by a loopback client")},
-        {"Named", true,
-         QStringLiteral("Remote run (Named) started by token ") + token->fingerprint()},
+        {"Anonymous", false, QStringLiteral("Remote run started by a loopback client")},
+        {"Named", true, QStringLiteral("Remote run started by token ") + token->fingerprint()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);
