@@ -292,6 +292,7 @@ private:
     void initRemote();
     std::optional<QString> localBusy() const;
     std::optional<QString> remoteBusy() const;
+    bool stopLocalForApi();
     bool remoteMayClose();
     void remoteRunStarted(const QString& id, const RunRequest& request);
     void showRemoteEvent(const QJsonObject& event);

@@ -37,8 +37,9 @@ double targetAmps(const ProfileSettings& settings) {
 } // namespace
 
 void MainWindow::initRemote() {
-    auto station = std::make_unique<RemoteStation>(QString::fromLatin1(fpp::version),
-                                                   [this] { return localBusy(); });
+    auto station = std::make_unique<RemoteStation>(
+        QString::fromLatin1(fpp::version), [this] { return localBusy(); },
+        [this] { return stopLocalForApi(); });
     connect(station.get(), &RemoteStation::runStarted, this, &MainWindow::remoteRunStarted);
     connect(station.get(), &RemoteStation::runEvent, this, &MainWindow::showRemoteEvent);
     connect(station.get(), &RemoteStation::runEnded, this, &MainWindow::remoteRunEnded);
@@ -70,6 +71,17 @@ std::optional<QString> MainWindow::localBusy() const {
         return QStringLiteral("The window is searching for the instrument; wait for the search "
                               "to end");
     return std::nullopt;
+}
+
+// A client's stop reaches the window's own run as Cancel does; a run past
+// its last measurement has nothing left to stop and ends by itself.
+bool MainWindow::stopLocalForApi() {
+    using Phase = presenters::MeasurementPresenter::Phase;
+    if (measurement_presenter->phase() == Phase::Running && cancel_action->isEnabled()) {
+        print_message(QStringLiteral("Stop asked for through the local API"), QStringLiteral("r"));
+        cancel_action->trigger();
+    }
+    return measurement_presenter->phase() == Phase::Stopping;
 }
 
 std::optional<QString> MainWindow::remoteBusy() const {

@@ -3,8 +3,9 @@
 
 #include "measurement/remote/EngineRunner.h"
 
-RemoteStation::RemoteStation(QString softwareVersion, BusyCheck localBusy, QObject* parent)
-    : QObject(parent), localBusy_(std::move(localBusy)),
+RemoteStation::RemoteStation(QString softwareVersion, BusyCheck localBusy, LocalStop localStop,
+                             QObject* parent)
+    : QObject(parent), localBusy_(std::move(localBusy)), localStop_(std::move(localStop)),
       runner_(std::make_unique<EngineRunner>(std::move(softwareVersion))) {
     // The engine's events reach the window and then whoever listens through
     // the API (the server sets this station's sink), in the same order.
@@ -54,7 +55,9 @@ RunStarter::Started RemoteStation::start(const RunRequest& request) {
 }
 
 bool RemoteStation::stop() {
-    return runner_->stop();
+    if (runner_->stop())
+        return true;
+    return localStop_ && localStop_();
 }
 
 bool RemoteStation::running() const {

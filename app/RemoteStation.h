@@ -24,11 +24,16 @@ public:
     // localBusy: why the window's instrument is taken (a run or a search of
     // its own), nothing when it is free.
     using BusyCheck = std::function<std::optional<QString>()>;
-    RemoteStation(QString softwareVersion, BusyCheck localBusy, QObject* parent = nullptr);
+    // localStop: asks the window's own run to stop; false when none runs. A
+    // stop from a client is honoured whoever measures.
+    using LocalStop = std::function<bool()>;
+    RemoteStation(QString softwareVersion, BusyCheck localBusy, LocalStop localStop,
+                  QObject* parent = nullptr);
     // Stops a run under way and waits until the instrument is idle.
     ~RemoteStation() override;
 
     Started start(const RunRequest& request) override;
+    // Stops the station's run, else the window's own.
     bool stop() override;
     bool running() const override;
     QJsonObject status() const override;
@@ -54,5 +59,6 @@ signals:
 
 private:
     BusyCheck localBusy_;
+    LocalStop localStop_;
     std::unique_ptr<EngineRunner> runner_;
 };

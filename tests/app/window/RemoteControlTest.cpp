@@ -250,7 +250,7 @@ TEST_F(RemoteControl, MeasureWaitsForARemoteRunAndACloseStopsIt) {
     EXPECT_FALSE(log().contains(QStringLiteral("Measurement complete")));
 }
 
-TEST_F(RemoteControl, AnApiStartIsRefusedWhileTheWindowMeasures) {
+TEST_F(RemoteControl, AnApiStartIsRefusedWhileTheWindowMeasuresAndAnApiStopStopsIt) {
     SimulatorProcess sim(slowEthernetInstrument());
     openWithRemoteControl(sim);
     configureShortRun(1);
@@ -267,8 +267,14 @@ TEST_F(RemoteControl, AnApiStartIsRefusedWhileTheWindowMeasures) {
         << qPrintable(QJsonDocument(refused.json).toJson());
     EXPECT_FALSE(window->remoteStation().running());
 
-    QTest::mouseClick(gui().stopbtn, Qt::LeftButton);
+    // A client's stop is honoured whoever measures, as Cancel is.
+    EXPECT_EQ(api->post(QStringLiteral("/api/v1/stop")).status, 202);
+    EXPECT_TRUE(window->sr->stop);
     ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(log().colourOf(QStringLiteral("Stop asked for through the local API")),
+              QStringLiteral("r"));
+    EXPECT_TRUE(log().contains(QStringLiteral("Measurement stopped by user")));
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
     // Free again: the API's run starts.
     const auto started = api->post(QStringLiteral("/api/v1/runs"), quickRun(sim, "After"));
     EXPECT_EQ(started.status, 201);
