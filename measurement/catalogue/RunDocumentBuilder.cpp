@@ -84,6 +84,15 @@ QString RunDocumentBuilder::serialText(const malvorin::SerialNumber& serial) {
     return QStringLiteral("%1").arg(serial.encode(), 12, 16, QLatin1Char('0')).toUpper();
 }
 
+std::optional<InstrumentAccuracy> RunDocumentBuilder::storedAccuracy(const RunResult& result,
+                                                                     const QString& profileFolder) {
+    if (!result.serialNumber)
+        return std::nullopt;
+    const QString path =
+        InstrumentAccuracy::storedPath(profileFolder, serialText(*result.serialNumber));
+    return InstrumentAccuracy::read(path).accuracy;
+}
+
 MapRun::SiteOutcome
 RunDocumentBuilder::siteOutcome(const RunResult& result,
                                 const std::optional<InstrumentAccuracy>& accuracy) {

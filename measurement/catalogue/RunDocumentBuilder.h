@@ -33,6 +33,11 @@ public:
     // The serial number as the 12 hex digits of its 48-bit record.
     static QString serialText(const malvorin::SerialNumber& serial);
 
+    // The reading accuracy kept for the run's instrument (by its serial
+    // number) in the profile folder, if any.
+    static std::optional<InstrumentAccuracy> storedAccuracy(const RunResult& result,
+                                                            const QString& profileFolder);
+
     // What a run gave for its map site: measured (mean and population
     // deviation of the valid repeats), failed (with the run's message) or
     // stopped (the site stays pending); a measured site with the expanded

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "measurement/cli/MapCommand.h"
 
+#include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/map/MapFileLock.h"
 #include "measurement/results/SiFormat.h"
@@ -31,6 +32,28 @@ SampleShape MapCommand::shapeOf(const ProfileSettings& s) {
 QString MapCommand::defaultMapFile(const QString& directory, const QString& sampleName) {
     const QDir dir(directory.isEmpty() ? QDir::currentPath() : directory);
     return dir.absoluteFilePath(sampleName + QStringLiteral(" Map.json"));
+}
+
+QString MapCommand::siteSampleName(const QString& sampleName, const QString& label) {
+    return sampleName + QStringLiteral(" site ") + label;
+}
+
+std::optional<QString> MapCommand::siteNameProblem(const MapSession& session,
+                                                   const QString& directory,
+                                                   const QString& sampleName) {
+    bool folderChecked = false; // the folder once, the names of every site
+    for (const MapSession::SiteResult& r : session.sites()) {
+        if (r.state != MapSession::SiteState::Pending)
+            continue;
+        const QString name = siteSampleName(sampleName, r.site.label);
+        auto problem = folderChecked ? SaveTarget::fileNamesProblem(directory, name)
+                                     : SaveTarget::problem(directory, name);
+        folderChecked = true;
+        if (problem)
+            return QStringLiteral("Site %1 cannot be saved as \"%2\": %3")
+                .arg(r.site.label, name, *problem);
+    }
+    return std::nullopt;
 }
 
 QString MapCommand::withOptionNames(const QString& message) {

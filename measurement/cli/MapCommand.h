@@ -58,6 +58,14 @@ public:
     // The uniformity figures, each with its name and definition; with no
     // site measured, one line that says so.
     static QStringList uniformityLines(const MapSession& session);
+    // The sample name a site's run is saved and catalogued under: "NAME site LABEL".
+    static QString siteSampleName(const QString& sampleName, const QString& label);
+    // Every pending site's files in the save folder, checked before the first
+    // site: a label that makes no file name ("r1:c1" on Windows, an over-long
+    // one) is found before the instrument or the stage is touched.
+    static std::optional<QString>
+    siteNameProblem(const MapSession& session, const QString& directory, const QString& sampleName);
+
     // A plan's refusal with the options that change it named.
     static QString withOptionNames(const QString& message);
 };

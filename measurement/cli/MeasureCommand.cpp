@@ -513,11 +513,9 @@ RunDocument MeasureCommand::recordRun(const RunResult& result) {
 }
 
 std::optional<InstrumentAccuracy> MeasureCommand::accuracyFor(const RunResult& result) const {
-    if (accuracy_ || !result.serialNumber)
+    if (accuracy_)
         return accuracy_;
-    const QString path = InstrumentAccuracy::storedPath(
-        SettingsProfile::profileFolder(), RunDocumentBuilder::serialText(*result.serialNumber));
-    return InstrumentAccuracy::read(path).accuracy;
+    return RunDocumentBuilder::storedAccuracy(result, SettingsProfile::profileFolder());
 }
 
 // The result lines: each result with its spread as the fields show it, its
@@ -738,31 +736,6 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
     return single;
 }
 
-// Every pending site's files, checked before the first site: a label that
-// makes no file name ("r1:c1" on Windows, an over-long one) is found before
-// the instrument or the stage is touched.
-std::optional<QString> MeasureCommand::siteNameProblem(const MapSession& session) const {
-    if (!save_)
-        return std::nullopt;
-    bool folderChecked = false; // the folder once, the names of every site
-    for (const MapSession::SiteResult& r : session.sites()) {
-        if (r.state != MapSession::SiteState::Pending)
-            continue;
-        const QString name = siteSampleName(r.site.label);
-        auto problem = folderChecked ? SaveTarget::fileNamesProblem(settings_.directory, name)
-                                     : SaveTarget::problem(settings_.directory, name);
-        folderChecked = true;
-        if (problem)
-            return QStringLiteral("Site %1 cannot be saved as \"%2\": %3")
-                .arg(r.site.label, siteSampleName(r.site.label), *problem);
-    }
-    return std::nullopt;
-}
-
-QString MeasureCommand::siteSampleName(const QString& label) const {
-    return sampleName_ + QStringLiteral(" site ") + label;
-}
-
 // The map file locked for this program, the map it holds or a new one, and
 // every site's names checked: the exit status when the map is refused.
 std::optional<int> MeasureCommand::prepareMap(std::unique_ptr<QLockFile>& lock,
@@ -778,7 +751,9 @@ std::optional<int> MeasureCommand::prepareMap(std::unique_ptr<QLockFile>& lock,
         warn(prepared.error);
         return Warning;
     }
-    if (const auto problem = siteNameProblem(*prepared.session)) {
+    if (const auto problem =
+            save_ ? MapCommand::siteNameProblem(*prepared.session, settings_.directory, sampleName_)
+                  : std::nullopt) {
         warn(*problem);
         return Warning;
     }
@@ -825,7 +800,7 @@ int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& pre
     const MapRun::Measure measure = [&](int index, double factor) {
         const QString label = session.sites()[std::size_t(index)].site.label;
         const QJsonObject reference = RunDocumentBuilder::mapOfSite(session, index);
-        sampleName_ = siteSampleName(label);
+        sampleName_ = MapCommand::siteSampleName(base, label);
         mapSnapshot_ = [&reference](const RunResult&) { return reference; };
         warned_ = false;
         const Single one = measureOnce(address, factor);

@@ -60,6 +60,7 @@ public:
     const QString& catalogueUrl() const { return catalogueUrl_; }
     const malvorin::DiscoveryOptions& discovery() const { return discovery_; }
     bool measuresMap() const { return map_.has_value(); }
+    const std::optional<MapCommand::Options>& mapOptions() const { return map_; }
 
 private:
     int measure();
@@ -71,8 +72,6 @@ private:
     Single measureOnce(const QString& address, double siteFactor);
     std::optional<int> prepareMap(std::unique_ptr<QLockFile>& lock, MapCommand::Prepared& prepared);
     int measureMap(const QString& address, MapCommand::Prepared& prepared);
-    std::optional<QString> siteNameProblem(const MapSession& session) const;
-    QString siteSampleName(const QString& label) const;
     std::optional<QString> parseOptions(const malvorin::cli::OptionParser& parser);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);

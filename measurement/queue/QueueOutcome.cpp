@@ -23,18 +23,32 @@ QString joined(const QString& first, const QString& second) {
     return first + QStringLiteral("; ") + second;
 }
 
+// "MEAN Ω/square ± SPREAD Ω/square", the spread left out where it is not
+// known; empty without a mean.
+QString meanAndSpread(const QJsonValue& mean, const QJsonValue& spread) {
+    if (!mean.isDouble() || !std::isfinite(mean.toDouble()))
+        return {};
+    QString text = siFormat(mean.toDouble()) + perSquare;
+    if (spread.isDouble() && std::isfinite(spread.toDouble()))
+        text += QStringLiteral(" \u00B1 ") + siFormat(spread.toDouble()) + perSquare;
+    return text;
+}
+
 } // namespace
 
 QString QueueOutcome::sheetResult(const QJsonObject& document) {
     const QJsonObject results = document.value(QStringLiteral("results")).toObject();
-    const QJsonValue mean = results.value(QStringLiteral("mean_ohm_sq"));
-    const QJsonValue deviation = results.value(QStringLiteral("deviation_ohm_sq"));
-    if (!mean.isDouble() || !std::isfinite(mean.toDouble()))
+    return meanAndSpread(results.value(QStringLiteral("mean_ohm_sq")),
+                         results.value(QStringLiteral("deviation_ohm_sq")));
+}
+
+QString QueueOutcome::mapResult(const QJsonObject& document) {
+    const QJsonObject u = document.value(QStringLiteral("uniformity")).toObject();
+    const QString value = meanAndSpread(u.value(QStringLiteral("mean")),
+                                        u.value(QStringLiteral("standardDeviation")));
+    if (value.isEmpty())
         return {};
-    QString text = siFormat(mean.toDouble()) + perSquare;
-    if (deviation.isDouble() && std::isfinite(deviation.toDouble()))
-        text += QStringLiteral(" \u00B1 ") + siFormat(deviation.toDouble()) + perSquare;
-    return text;
+    return QStringLiteral("%1 sites: %2").arg(u.value(QStringLiteral("n")).toInt()).arg(value);
 }
 
 QueueOutcome QueueOutcome::of(const std::optional<QJsonObject>& run,
@@ -46,7 +60,10 @@ QueueOutcome QueueOutcome::of(const std::optional<QJsonObject>& run,
     }
     const QString state = run->value(QStringLiteral("state")).toString();
     const QString warning = firstWarning(*run);
-    const QString value = document ? sheetResult(*document) : QString();
+    const bool map = run->value(QStringLiteral("kind")) == QLatin1String("map");
+    const QString value = !document ? QString()
+                          : map     ? mapResult(*document)
+                                    : sheetResult(*document);
     if (state == QLatin1String("completed")) {
         out.state = warning.isEmpty() ? QueueItem::State::Done : QueueItem::State::Warning;
         out.result = joined(value, warning);

@@ -12,7 +12,4 @@
 class QueueRequest {
 public:
     static RunOptions::Parsed of(QueueItem::Kind kind, const QJsonObject& options);
-
-    // The refusal of a map item where the station's parser takes no map.
-    static constexpr char noMaps[] = "maps are not supported by this station";
 };

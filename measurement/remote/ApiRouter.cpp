@@ -27,7 +27,8 @@ ApiResponse wrongMethod(const QString& method, const QString& path) {
 } // namespace
 
 ApiRouter::ApiRouter(RunStarter& starter, ApiAccess access, QString catalogueUrl)
-    : starter_(starter), access_(std::move(access)), catalogue_(std::move(catalogueUrl)) {}
+    : starter_(starter), access_(std::move(access)), catalogue_(std::move(catalogueUrl)),
+      maps_(starter) {}
 
 QByteArray ApiRouter::openApiDocument() {
     Q_INIT_RESOURCE(remote);
@@ -92,6 +93,8 @@ ApiResponse ApiRouter::route(const ApiRequest& request, const QString& fingerpri
             return ApiError::response(404, QStringLiteral("This station keeps no run queue"));
         return QueueRoutes(*queue_).route(request, parts, fingerprint);
     }
+    if (MapRoutes::takes(parts))
+        return maps_.handle(request, parts, fingerprint);
     if (head == QLatin1String("catalogue") && parts.value(1) == QLatin1String("runs") &&
         parts.size() <= 3) {
         if (method != QLatin1String("GET"))

@@ -4,6 +4,7 @@
 #include "measurement/remote/ApiAccess.h"
 #include "measurement/remote/ApiRequest.h"
 #include "measurement/remote/CatalogueRoutes.h"
+#include "measurement/remote/MapRoutes.h"
 
 #include <QString>
 
@@ -36,5 +37,6 @@ private:
     RunStarter& starter_;
     ApiAccess access_;
     CatalogueRoutes catalogue_;
+    MapRoutes maps_;
     RunQueue* queue_ = nullptr;
 };

@@ -8,14 +8,19 @@
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/IsoTime.h"
 #include "measurement/catalogue/RunRecorder.h"
+#include "measurement/cli/MapCommand.h"
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -35,6 +40,9 @@ QString withTcpPort(const QString& address, const RunRequest& request) {
 }
 
 } // namespace
+
+EngineRunner::MapProgress::MapProgress() = default;
+EngineRunner::MapProgress::~MapProgress() = default;
 
 EngineRunner::EngineRunner(QString softwareVersion, QObject* parent)
     : QObject(parent), softwareVersion_(std::move(softwareVersion)) {}
@@ -83,9 +91,17 @@ RunStarter::Started EngineRunner::start(const RunRequest& request) {
         }
     }
 
+    std::unique_ptr<MapProgress> map;
+    if (checked.map) {
+        map = prepareMap(checked, started.refusal);
+        if (!map)
+            return started;
+    }
+
     auto run = std::make_unique<Run>();
     run->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     run->request = checked;
+    run->map = std::move(map);
     run->address = checked.address;
     run->started = QDateTime::currentDateTime();
     active_ = run.get();
@@ -105,16 +121,51 @@ RunStarter::Started EngineRunner::start(const RunRequest& request) {
     return started;
 }
 
+// The map asked for, as fpp-measure checks it before the instrument is
+// touched: the station's stage command, the map file held for this
+// program, the map it holds or a new one, every site's file names.
+std::unique_ptr<EngineRunner::MapProgress> EngineRunner::prepareMap(const RunRequest& request,
+                                                                    QString& refusal) const {
+    if (siteCommand_.trimmed().isEmpty()) {
+        refusal = QStringLiteral("This station has no stage command, so it cannot move the probe "
+                                 "from site to site: start fpp-server with --site-command CMD");
+        return nullptr;
+    }
+    auto map = std::make_unique<MapProgress>();
+    map->file = request.map->mapFile;
+    map->lock = MapCommand::lock(map->file, refusal);
+    if (!map->lock)
+        return nullptr;
+    MapCommand::Prepared prepared = MapCommand::prepare(*request.map, request.settings);
+    if (!prepared.session) {
+        refusal = prepared.error;
+        return nullptr;
+    }
+    if (request.save) {
+        if (const auto problem = MapCommand::siteNameProblem(
+                *prepared.session, request.settings.directory, request.sample)) {
+            refusal = *problem;
+            return nullptr;
+        }
+    }
+    for (const MapSession::SiteResult& site : prepared.session->sites())
+        map->states.push_back(site.state);
+    map->session = std::move(prepared.session);
+    map->replacesOld = prepared.replacesOld;
+    map->resumed = prepared.resumed;
+    map->retried = prepared.retried;
+    return map;
+}
+
 // On the worker: the instrument found when asked for, the inputs checked
-// against it, the run. Everything it tells reaches this object queued.
+// against it, the run or the map. Everything it tells reaches this object
+// queued.
 void EngineRunner::work(Run* run) {
-    QString address = run->request.address;
-    const auto tell = [this](const QString& text, const QString& colour) {
+    const Say tell = [this](const QString& text) {
         QMetaObject::invokeMethod(
-            this, [this, text, colour] { send(events_->message(text, colour)); },
-            Qt::QueuedConnection);
+            this, [this, text] { send(events_->message(text, QString())); }, Qt::QueuedConnection);
     };
-    const auto warn = [this, run](const QString& text) {
+    const Say warn = [this, run](const QString& text) {
         QMetaObject::invokeMethod(
             this,
             [this, run, text] {
@@ -123,33 +174,143 @@ void EngineRunner::work(Run* run) {
             },
             Qt::QueuedConnection);
     };
-    if (run->request.search) {
-        try {
-            DeviceSearch search(tell, &stopRequested_);
-            const DeviceSearch::Result found =
-                search.search(run->request.settings.connectionType, run->request.discovery);
-            if (!found.warning.isEmpty())
-                warn(found.warning);
-            address = withTcpPort(found.addresses.value(0), run->request);
-        } catch (const std::exception& e) {
-            warn(QStringLiteral("The device search failed: ") + QString::fromUtf8(e.what()));
-            return;
-        }
-        if (stopRequested_)
-            return;
-        if (address.isEmpty())
-            return;
-        QMetaObject::invokeMethod(
-            this, [run, address] { run->address = address; }, Qt::QueuedConnection);
-        if (const auto problem = MeasurementSetup::inputProblem(run->request.settings, address)) {
-            warn(*problem);
-            return;
-        }
-    }
-    if (stopRequested_)
+    const std::optional<QString> address = findAddress(run, warn);
+    if (!address || stopRequested_)
         return; // ended before the instrument was touched
-    MeasurementSetup::handOver(*engine_, run->request.settings, address, run->request.save);
+    if (run->map)
+        return measureMap(run, *address, tell, warn);
+    MeasurementSetup::handOver(*engine_, run->request.settings, *address, run->request.save);
     engine_->run();
+}
+
+// The address asked for, or the instrument searched for and the inputs
+// checked against it; nothing when none is to be measured.
+std::optional<QString> EngineRunner::findAddress(Run* run, const Say& warn) {
+    if (!run->request.search)
+        return run->request.address;
+    const auto tell = [this](const QString& text, const QString& colour) {
+        QMetaObject::invokeMethod(
+            this, [this, text, colour] { send(events_->message(text, colour)); },
+            Qt::QueuedConnection);
+    };
+    QString address;
+    try {
+        DeviceSearch search(tell, &stopRequested_);
+        const DeviceSearch::Result found =
+            search.search(run->request.settings.connectionType, run->request.discovery);
+        if (!found.warning.isEmpty())
+            warn(found.warning);
+        address = withTcpPort(found.addresses.value(0), run->request);
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("The device search failed: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    if (stopRequested_ || address.isEmpty())
+        return std::nullopt;
+    QMetaObject::invokeMethod(
+        this, [run, address] { run->address = address; }, Qt::QueuedConnection);
+    if (const auto problem = MeasurementSetup::inputProblem(run->request.settings, address)) {
+        warn(*problem);
+        return std::nullopt;
+    }
+    return address;
+}
+
+// On the worker: the pending sites one after another, each measured as a run
+// of its own with its site's factor, as fpp-measure measures a map; the
+// session is the worker's until the map ends.
+void EngineRunner::measureMap(Run* run, const QString& address, const Say& say, const Say& warn) {
+    MapProgress& map = *run->map;
+    MapSession& session = *map.session;
+    const RunRequest& q = run->request;
+    if (map.replacesOld) {
+        QString error;
+        const auto kept = MapCommand::keepOldMap(map.file, error);
+        if (!kept)
+            return warn(error);
+        say(QStringLiteral("The old map was kept as ") + *kept);
+    }
+    if (map.resumed)
+        say(QStringLiteral("Resuming the map in %1 at site %2 of %3")
+                .arg(map.file)
+                .arg(*session.nextSite() + 1)
+                .arg(session.sites().size()));
+    if (map.retried > 0)
+        say(QStringLiteral("Measuring its %1 failed sites again").arg(map.retried));
+    const MapRun::Place place =
+        MapRun::byCommand(session, siteCommand_, warn, [this] { return bool(stopRequested_); });
+    const MapRun::Measure measure = [&](int index, double factor) {
+        const MapSite site = session.sites()[std::size_t(index)].site;
+        const QString sample = MapCommand::siteSampleName(q.sample, site.label);
+        const QJsonObject reference = RunDocumentBuilder::mapOfSite(session, index);
+        QMetaObject::invokeMethod(
+            this,
+            [run, sample, reference] {
+                run->map->siteSample = sample;
+                run->map->siteReference = reference;
+            },
+            Qt::QueuedConnection);
+        MapRun::SiteOutcome outcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
+        if (!stopRequested_) {
+            siteUnexpected_ = false;
+            MeasurementSetup::handOver(*engine_, q.settings, address, q.save);
+            engine_->set_site_factor(factor);
+            engine_->run();
+            const RunResult result = engine_->lastResult();
+            if (!siteUnexpected_ && !stopRequested_)
+                outcome = RunDocumentBuilder::siteOutcome(
+                    result,
+                    RunDocumentBuilder::storedAccuracy(result, SettingsProfile::profileFolder()));
+        }
+        QMetaObject::invokeMethod(
+            this, [this, run, index, site, outcome] { siteEnded(run, index, site, outcome); },
+            Qt::QueuedConnection);
+        return outcome;
+    };
+    MapRun mapRun(session, map.file, say, warn);
+    mapRun.setRetryFailed(q.map->retryFailed);
+    map.ended = mapRun.run(place, measure) && !siteUnexpected_;
+    for (std::size_t i = 0; i < session.sites().size(); ++i)
+        say(MapCommand::siteLine(session, int(i)));
+    for (const QString& line : MapCommand::uniformityLines(session))
+        say(line);
+    say(QStringLiteral("Map saved to: ") + map.file);
+}
+
+// A site's run has ended and is recorded (its records came first, queued
+// before this): its state, and its event.
+void EngineRunner::siteEnded(Run* run, int index, const MapSite& site,
+                             const MapRun::SiteOutcome& outcome) {
+    using Kind = MapRun::SiteOutcome::Kind;
+    MapProgress& map = *run->map;
+    const MapSession::SiteState state =
+        outcome.kind == Kind::Measured ? MapSession::SiteState::Measured
+        : outcome.kind == Kind::Failed ? MapSession::SiteState::Failed
+                                       : MapSession::SiteState::Pending;
+    map.states[std::size_t(index)] = state;
+    send(events_->site({index + 1, int(map.states.size()), site.label, site.x, site.y,
+                        MapSession::stateName(state),
+                        state == MapSession::SiteState::Measured
+                            ? outcome.sheetResistance
+                            : std::numeric_limits<double>::quiet_NaN(),
+                        outcome.message}));
+}
+
+// The map's end, the worker joined: its document, its uniformity, its
+// state, the map file let go.
+void EngineRunner::endMap(Run& run) {
+    MapProgress& map = *run.map;
+    const QJsonObject document = map.session->toJson();
+    run.document = document;
+    map.uniformity = document.value(QStringLiteral("uniformity")).toObject();
+    map.states.clear();
+    for (const MapSession::SiteResult& site : map.session->sites())
+        map.states.push_back(site.state);
+    map.lock.reset();
+    if (map.ended)
+        run.state = QStringLiteral("completed");
+    else if (run.state == QLatin1String("running"))
+        run.state = stopRequested_ ? QStringLiteral("stopped") : QStringLiteral("failed");
 }
 
 void EngineRunner::connectEngine(Run& run) {
@@ -194,6 +355,10 @@ void EngineRunner::connectEngine(Run& run) {
             [r](const Table&, const Table&, const Table&) { r->saveDue = true; });
     connect(sr, &SheetResistivity::runFinished, this,
             [this, r](const RunResult& result) { record(*r, result); });
+    // On the worker, before the site's outcome is taken.
+    connect(
+        sr, &SheetResistivity::unexpectedError, sr,
+        [this](const std::exception_ptr&) { siteUnexpected_ = true; }, Qt::DirectConnection);
     connect(sr, &SheetResistivity::unexpectedError, this, [this, r](const std::exception_ptr& e) {
         QString text = QStringLiteral("Unexpected error");
         try {
@@ -213,15 +378,19 @@ void EngineRunner::connectEngine(Run& run) {
 void EngineRunner::record(Run& run, const RunResult& result) {
     const RunRequest& q = run.request;
     const QString startedBy = startedByLine(q.startedBy);
-    RunContext context{q.sample,
-                       q.operatorName,
-                       q.notes.isEmpty() ? startedBy : q.notes + QLatin1Char('\n') + startedBy,
-                       softwareVersion_,
-                       {},
-                       {}};
+    // A map's site is recorded under its own name, naming its map.
+    const QString sample = run.map ? run.map->siteSample : q.sample;
+    RunContext context{
+        sample,
+        q.operatorName,
+        q.notes.isEmpty() ? startedBy : q.notes + QLatin1Char('\n') + startedBy,
+        softwareVersion_,
+        {},
+        run.map ? run.map->siteReference : QJsonObject(),
+        RunDocumentBuilder::storedAccuracy(result, SettingsProfile::profileFolder())};
     std::optional<RunSaving> saving;
-    if (run.saveDue && result.outcome == RunOutcome::Completed)
-        saving = RunSaving{q.settings.directory, q.sample};
+    if (std::exchange(run.saveDue, false) && result.outcome == RunOutcome::Completed)
+        saving = RunSaving{q.settings.directory, sample};
     RunRecorder recorder(q.catalogueUrl,
                          CatalogueUrl::defaultUrl(SettingsProfile::profileFolder()));
     const RunRecord record = recorder.record(result, context, saving);
@@ -241,6 +410,8 @@ void EngineRunner::record(Run& run, const RunResult& result) {
     }
     for (const QString& line : record.catalogueLines)
         send(events_->message(line, QString()));
+    if (run.map)
+        return; // the map's own state and document come at its end
     run.document = record.document.toJson();
     run.state = RunDocument::outcomeWord(RunDocumentBuilder::outcomeOf(result.outcome));
 }
@@ -251,7 +422,9 @@ void EngineRunner::finish() {
     Run* run = active_;
     if (!run)
         return;
-    if (!run->document && run->state == QLatin1String("running"))
+    if (run->map)
+        endMap(*run);
+    else if (!run->document && run->state == QLatin1String("running"))
         run->state = stopRequested_ ? QStringLiteral("stopped") : QStringLiteral("failed");
     run->ended = QDateTime::currentDateTime();
     delete worker_;
@@ -276,8 +449,24 @@ void EngineRunner::send(const QJsonObject& event) {
     emitEvent(event);
 }
 
+// A map's sites by state, its file, and its uniformity once it has ended.
+QJsonObject EngineRunner::describeMap(const MapProgress& map) {
+    QJsonObject sites{{QStringLiteral("count"), int(map.states.size())}};
+    for (const auto state : {MapSession::SiteState::Measured, MapSession::SiteState::Failed,
+                             MapSession::SiteState::Skipped, MapSession::SiteState::Pending})
+        sites.insert(MapSession::stateName(state),
+                     int(std::count(map.states.begin(), map.states.end(), state)));
+    QJsonObject o{{QStringLiteral("sites"), sites},
+                  {QStringLiteral("mapFile"), QDir::toNativeSeparators(map.file)},
+                  {QStringLiteral("resumed"), map.resumed}};
+    if (!map.uniformity.isEmpty())
+        o.insert(QStringLiteral("uniformity"), map.uniformity);
+    return o;
+}
+
 QJsonObject EngineRunner::describe(const Run& run) {
     QJsonObject o{{QStringLiteral("id"), run.id},
+                  {QStringLiteral("kind"), run.map ? QStringLiteral("map") : QStringLiteral("run")},
                   {QStringLiteral("state"), run.state},
                   {QStringLiteral("sample"), run.request.sample},
                   {QStringLiteral("address"), run.address},
@@ -295,6 +484,11 @@ QJsonObject EngineRunner::describe(const Run& run) {
         for (const char* key : {"type", "run", "seq"})
             progress.remove(QString::fromLatin1(key));
         o.insert(QStringLiteral("progress"), progress);
+    }
+    if (run.map) {
+        const QJsonObject map = describeMap(*run.map);
+        for (auto it = map.begin(); it != map.end(); ++it)
+            o.insert(it.key(), it.value());
     }
     return o;
 }

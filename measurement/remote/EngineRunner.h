@@ -2,6 +2,8 @@
 #pragma once
 
 #include "measurement/RunResult.h"
+#include "measurement/map/MapRun.h"
+#include "measurement/map/MapSession.h"
 #include "measurement/remote/RunEvents.h"
 #include "measurement/remote/RunStarter.h"
 
@@ -11,9 +13,11 @@
 #include <QStringList>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QLockFile;
 class QThread;
 class SheetResistivity;
 
@@ -22,6 +26,12 @@ class SheetResistivity;
 // run document beside them, the catalogue). The engine's signals reach this
 // object queued, in the order they were sent; each becomes an event. A stop
 // is passed to the engine at once, from any caller on this object's thread.
+//
+// A map runs its pending sites on the same worker, the probe placed by the
+// station's stage command (setSiteCommand; without one a map is refused),
+// each site a run of its own recorded as fpp-measure records a map's sites
+// ("NAME site LABEL", its document naming the map and the site), the map
+// kept in its file after every site so that a stopped map resumes.
 class EngineRunner : public QObject, public RunStarter {
     Q_OBJECT
 
@@ -37,6 +47,10 @@ public:
     std::optional<QJsonObject> run(const QString& id) const override;
     std::optional<QJsonObject> document(const QString& id) const override;
 
+    // The stage command of this station: its words, with the site's x and y
+    // in mm appended (see MapRun::byCommand).
+    void setSiteCommand(const QString& command) { siteCommand_ = command; }
+
     // The line a remote run's notes end with: who started it.
     static QString startedByLine(const QString& fingerprint);
 
@@ -45,6 +59,25 @@ signals:
     void ended(const QString& id);
 
 private:
+    // A map under way: its session (the worker's until the map ends), its
+    // file held for this program, and each site's state as its events told it.
+    struct MapProgress {
+        std::optional<MapSession> session;
+        QString file;
+        std::unique_ptr<QLockFile> lock;
+        bool replacesOld = false;
+        bool resumed = false;
+        int retried = 0;
+        std::vector<MapSession::SiteState> states;
+        bool ended = false; // every site ended measured, failed or skipped
+        QJsonObject uniformity;
+        // The site whose run is under way: the name it is recorded under and
+        // the map as its document names it.
+        QString siteSample;
+        QJsonObject siteReference;
+        MapProgress();
+        ~MapProgress();
+    };
     struct Run {
         QString id;
         RunRequest request;
@@ -57,9 +90,17 @@ private:
         std::optional<QJsonObject> document;
         bool saveDue = false;
         bool stopRequested = false;
+        std::unique_ptr<MapProgress> map;
     };
+    using Say = std::function<void(const QString&)>;
+    std::unique_ptr<MapProgress> prepareMap(const RunRequest& request, QString& refusal) const;
     void connectEngine(Run& run);
     void work(Run* run);
+    std::optional<QString> findAddress(Run* run, const Say& warn);
+    void measureMap(Run* run, const QString& address, const Say& say, const Say& warn);
+    void siteEnded(Run* run, int index, const MapSite& site, const MapRun::SiteOutcome& outcome);
+    void endMap(Run& run);
+    static QJsonObject describeMap(const MapProgress& map);
     void record(Run& run, const RunResult& result);
     void finish();
     void send(const QJsonObject& event);
@@ -72,4 +113,7 @@ private:
     std::unique_ptr<RunEvents> events_;
     QThread* worker_ = nullptr;
     std::atomic<bool> stopRequested_{false};
+    // The site's run failed unexpectedly: set on the worker, read there.
+    std::atomic<bool> siteUnexpected_{false};
+    QString siteCommand_;
 };

@@ -51,3 +51,16 @@ QJsonObject RunEvents::reading(const QVector<double>& x, const QVector<double>& 
 QJsonObject RunEvents::end(const QString& state) {
     return event("end", {{QStringLiteral("state"), state}});
 }
+
+QJsonObject RunEvents::site(const Site& s) {
+    QJsonObject members{{QStringLiteral("index"), s.index},
+                        {QStringLiteral("count"), s.count},
+                        {QStringLiteral("label"), s.label},
+                        {QStringLiteral("x"), s.x},
+                        {QStringLiteral("y"), s.y},
+                        {QStringLiteral("outcome"), s.outcome},
+                        {QStringLiteral("value"), numberOrNull(s.value)}};
+    if (!s.message.isEmpty())
+        members.insert(QStringLiteral("message"), s.message);
+    return event("site", members);
+}

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <tuple>
@@ -16,38 +17,97 @@
 namespace {
 
 // Options of fpp-measure that are no part of one run's settings.
-const char* const notForOneRun[] = {
-    "h",      "help",      "version",      "json",     "plan",    "edge-exclusion", "rotation",
-    "margin", "direction", "site-command", "map-file", "new-map", "retry-failed"};
+const char* const notForOneRun[] = {"h", "help", "version", "json"};
+
+// A map's own options: refused for a run, taken for a map.
+const char* const mapMembers[] = {"plan",      "edge-exclusion", "rotation",    "margin",
+                                  "direction", "new-map",        "retry-failed"};
 
 // A settings file is read on the server: its messages would show a line of
 // any file the server's user may read to whoever asks.
 constexpr char settingsFile[] = "settings";
+
+// What a map takes from the station, never from a client, each with why.
+struct StationOwn {
+    const char* name;
+    const char* reason;
+};
+const StationOwn stationOwn[] = {
+    {"site-command", "the stage command is the station's own: whoever starts fpp-server gives it "
+                     "with --site-command CMD"},
+    {"map-file", "the map is kept as \"NAME Map.json\" in the save folder (\"save-dir\"), NAME "
+                 "the sample's \"name\""},
+};
+
+template <std::size_t N> bool among(const char* const (&names)[N], const QString& name) {
+    for (const char* n : names)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+const StationOwn* stationOwnNamed(const QString& name) {
+    for (const StationOwn& own : stationOwn)
+        if (name == QLatin1String(own.name))
+            return &own;
+    return nullptr;
+}
 
 struct Accepted {
     QSet<QString> withValue;
     QSet<QString> switches;
 };
 
-Accepted acceptedOptions() {
-    QSet<QString> refused;
-    for (const char* name : notForOneRun)
-        refused.insert(QString::fromLatin1(name));
+Accepted acceptedOptions(RunOptions::Scope scope) {
     Accepted accepted;
     for (const QCommandLineOption& option : MeasureCommand::options())
         for (const QString& name : option.names()) {
-            if (refused.contains(name) || name == QLatin1String(settingsFile))
+            if (among(notForOneRun, name) || stationOwnNamed(name) ||
+                name == QLatin1String(settingsFile))
+                continue;
+            if (scope == RunOptions::Scope::Run && among(mapMembers, name))
                 continue;
             (option.valueName().isEmpty() ? accepted.switches : accepted.withValue).insert(name);
         }
     return accepted;
 }
 
-bool notForOneRunName(const QString& name) {
-    for (const char* n : notForOneRun)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
+const Accepted& acceptedIn(RunOptions::Scope scope) {
+    static const Accepted run = acceptedOptions(RunOptions::Scope::Run);
+    static const Accepted map = acceptedOptions(RunOptions::Scope::Map);
+    return scope == RunOptions::Scope::Map ? map : run;
+}
+
+// The refusal of a member that is no setting of the scope.
+QString refusalOf(const QString& name, RunOptions::Scope scope) {
+    if (const StationOwn* own = stationOwnNamed(name))
+        return scope == RunOptions::Scope::Map
+                   ? QStringLiteral("\"%1\" is not taken through the API: %2")
+                         .arg(name, QLatin1String(own->reason))
+                   : QStringLiteral("\"%1\" is not a setting of one run").arg(name);
+    if (among(notForOneRun, name) || among(mapMembers, name))
+        return QStringLiteral("\"%1\" is not a setting of one run").arg(name);
+    if (name == QLatin1String(settingsFile))
+        return QStringLiteral("\"%1\" is not taken through the API: give the settings as "
+                              "members")
+            .arg(name);
+    return QStringLiteral("unknown field \"%1\"").arg(name);
+}
+
+// A plan through the API is a pattern: a site-list file would be read on
+// the server.
+std::optional<QString> planProblem(const QJsonObject& object) {
+    const QJsonValue plan = object.value(QStringLiteral("plan"));
+    if (plan.isUndefined())
+        return QStringLiteral("\"plan\" is needed for a map: 1, 5, 9, 13, 17, 25 or 49 sites on "
+                              "a Circular sample, ROWSxCOLUMNS on a Rectangular one");
+    static const QRegularExpression pattern(QStringLiteral("^\\s*\\d+(\\s*[xX]\\s*\\d+)?\\s*$"));
+    const QString text = plan.isDouble() ? QString::number(plan.toDouble()) : plan.toString();
+    if ((!plan.isString() && !plan.isDouble()) || !pattern.match(text).hasMatch())
+        return QStringLiteral("\"plan\" must be a pattern of sites (1, 5, 9, 13, 17, 25 or 49, or "
+                              "ROWSxCOLUMNS such as \"3x4\"); a site-list file is not read through "
+                              "the API");
+    return std::nullopt;
 }
 
 // A JSON number as a command line writes it: 2 as "2" (a whole number
@@ -60,7 +120,8 @@ QString numberArgument(double v) {
 
 } // namespace
 
-std::optional<QString> RunOptions::arguments(const QByteArray& body, QStringList& out) {
+std::optional<QString> RunOptions::arguments(const QByteArray& body, QStringList& out,
+                                             Scope scope) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
@@ -69,7 +130,7 @@ std::optional<QString> RunOptions::arguments(const QByteArray& body, QStringList
             .arg(error.offset);
     if (!document.isObject())
         return QStringLiteral("The body must be a JSON object of settings");
-    static const Accepted accepted = acceptedOptions();
+    const Accepted& accepted = acceptedIn(scope);
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString name = it.key();
@@ -92,21 +153,17 @@ std::optional<QString> RunOptions::arguments(const QByteArray& body, QStringList
             out << QStringLiteral("--") + name + QLatin1Char('=') + text;
             continue;
         }
-        if (notForOneRunName(name))
-            return QStringLiteral("\"%1\" is not a setting of one run").arg(name);
-        if (name == QLatin1String(settingsFile))
-            return QStringLiteral("\"%1\" is not taken through the API: give the settings as "
-                                  "members")
-                .arg(name);
-        return QStringLiteral("unknown field \"%1\"").arg(name);
+        return refusalOf(name, scope);
     }
+    if (scope == Scope::Map)
+        return planProblem(object);
     return std::nullopt;
 }
 
-RunOptions::Parsed RunOptions::parse(const QByteArray& body) {
+RunOptions::Parsed RunOptions::parse(const QByteArray& body, Scope scope) {
     Parsed parsed;
     QStringList args;
-    if (const auto problem = arguments(body, args)) {
+    if (const auto problem = arguments(body, args, scope)) {
         parsed.error = *problem;
         return parsed;
     }
@@ -125,6 +182,7 @@ RunOptions::Parsed RunOptions::parse(const QByteArray& body) {
     request.notes = command.notes();
     request.catalogueUrl = command.catalogueUrl();
     request.discovery = command.discovery();
+    request.map = command.mapOptions();
     parsed.request = request;
     return parsed;
 }

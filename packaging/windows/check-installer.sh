@@ -37,8 +37,8 @@ echo "  -- silent install"
 start=$(date +%s.%N)
 wine "$SETUP" /S
 echo "     installed in $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
-for f in fpp-main.exe fpp-measure.exe fpp-catalogue.exe malvorin.exe malvorin-sim.exe Uninstall.exe \
-         Qt5Core.dll platforms/qwindows.dll sqldrivers/qsqlite.dll doc/LICENSE.txt; do
+for f in fpp-main.exe fpp-measure.exe fpp-catalogue.exe fpp-server.exe malvorin.exe malvorin-sim.exe \
+         Uninstall.exe Qt5Core.dll Qt5Network.dll platforms/qwindows.dll sqldrivers/qsqlite.dll doc/LICENSE.txt; do
   [ -f "$app/$f" ] || fail "the install has no $f"
 done
 menu=$(find "$user_dir" -path '*Start Menu/Programs/*' -name '*.lnk' | grep -v Uninstall | head -1)
@@ -49,6 +49,9 @@ wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\fpp' /v
 version=$(WINEPATH= wine "$app/fpp-measure.exe" --version | tr -d '\r')
 echo "     $version"
 [ -n "$version" ] || fail "the installed fpp-measure.exe does not start"
+server_version=$(WINEPATH= wine "$app/fpp-server.exe" --version | tr -d '\r')
+[ "$server_version" = "fpp-server ${version#fpp-measure }" ] ||
+  fail "the installed fpp-server.exe does not start or is another version: $server_version"
 
 start_sim() { # LOG: a simulator with a deterministic sample, TCP port and pseudo-terminal
   "$SIM" --listen 127.0.0.1 --tcp-port 0 --udp-port 0 --link "$work/tty" --noise 1e-6 --seed 7 \

@@ -18,11 +18,9 @@
 
 namespace {
 
-const std::pair<const char*, const char*> valueOptions[] = {{"listen", "ADDR"},
-                                                            {"port", "N"},
-                                                            {"token-file", "FILE"},
-                                                            {"allow-origins", "LIST"},
-                                                            {"catalogue", "URL"}};
+const std::pair<const char*, const char*> valueOptions[] = {
+    {"listen", "ADDR"},        {"port", "N"},        {"token-file", "FILE"},
+    {"allow-origins", "LIST"}, {"catalogue", "URL"}, {"site-command", "CMD"}};
 const char* const switches[] = {"require-token", "version"};
 
 QList<QCommandLineOption> commandLineOptions() {
@@ -40,7 +38,7 @@ constexpr int signalPollMs = 20;
 QString ServerCommand::usage() {
     return QStringLiteral(
         "usage: fpp-server [--listen ADDR] [--port N] [--require-token] [--token-file FILE]\n"
-        "                  [--allow-origins LIST] [--catalogue URL]\n"
+        "                  [--allow-origins LIST] [--catalogue URL] [--site-command CMD]\n"
         "       fpp-server --help | --version\n"
         "\n"
         "Serves the local API (HTTP/1.1 with JSON under /api/v1, the run's events on the\n"
@@ -55,6 +53,9 @@ QString ServerCommand::usage() {
         "the token's fingerprint. Browsers (requests with an Origin header) are refused\n"
         "unless their origin is in LIST, comma-separated \"http://host:port\" texts.\n"
         "Runs are stored in the catalogue as fpp-measure stores them (URL as there).\n"
+        "--site-command CMD is this station's stage: maps through the API run it before\n"
+        "each site with the site's x and y in mm appended, as fpp-measure --site-command\n"
+        "does; without it a map is refused. Clients never name a program to run.\n"
         "The run queue (/api/v1/queue) is kept in \"Queue.json\" in the profile folder;\n"
         "a queue read back at the start runs only when a client asks for it.\n"
         "SIGTERM, SIGINT and Ctrl-C stop a run under way, leave the instrument idle and\n"
@@ -93,6 +94,9 @@ std::optional<QString> ServerCommand::parse(const QStringList& arguments) {
                                      : ApiToken::defaultPath();
     for (const QString& origin : value("allow-origins").split(QLatin1Char(','), Qt::SkipEmptyParts))
         options_.access.origins << origin.trimmed();
+    siteCommand_ = value("site-command");
+    if (given("site-command") && siteCommand_.trimmed().isEmpty())
+        return QStringLiteral("--site-command must name a program");
     options_.catalogueUrl =
         RunRecorder::catalogueUrl(value("catalogue"), SettingsProfile::profileFolder());
     QString catalogueProblem;
@@ -114,6 +118,7 @@ int ServerCommand::execute() {
         }
     }
     EngineRunner runner(QCoreApplication::applicationVersion());
+    runner.setSiteCommand(siteCommand_);
     // The queue is kept in the profile folder; a queue read back waits for
     // a client to run it.
     RunQueue queue(runner,

@@ -24,5 +24,6 @@ public:
 private:
     RemoteServer::Options options_;
     QString tokenFile_;
+    QString siteCommand_;
     Request request_ = Request::Serve;
 };

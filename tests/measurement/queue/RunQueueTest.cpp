@@ -72,6 +72,7 @@ public:
         for (const Run& r : runs)
             if (r.id == id)
                 return QJsonObject{{"id", r.id},
+                                   {"kind", r.request.map ? "map" : "run"},
                                    {"state", r.state},
                                    {"warnings", QJsonArray::fromStringList(r.warnings)}};
         return std::nullopt;
@@ -323,7 +324,8 @@ TEST_F(RunQueueTest, AStartRefusedAsBusyIsTriedAgainAtTheNextEnd) {
 }
 
 // Items are refused at add with the parser's own message, and nothing is
-// added; a map is refused by name where the station takes none.
+// added: a map's members in a run, a map's plan that is a file, a stage
+// command a client names.
 TEST_F(RunQueueTest, BadOptionsAreRefusedWhenAdded) {
     const struct {
         Kind kind;
@@ -333,7 +335,10 @@ TEST_F(RunQueueTest, BadOptionsAreRefusedWhenAdded) {
         {Kind::Run, {{"bogus", 1}}, "unknown field \"bogus\""},
         {Kind::Run, {{"repeats", 0}}, "--repeats must be a whole number from 1 to 500"},
         {Kind::Run, {{"plan", "5"}}, "\"plan\" is not a setting of one run"},
-        {Kind::Map, {{"plan", "5"}}, QueueRequest::noMaps},
+        {Kind::Map, {{"plan", "sites.csv"}}, "\"plan\" must be a pattern of sites"},
+        {Kind::Map,
+         {{"plan", "5"}, {"site-command", "stage"}},
+         "\"site-command\" is not taken through the API"},
     };
     for (const auto& c : cases) {
         const RunQueue::Added added = queue.add(c.kind, c.options, "api");
@@ -342,6 +347,34 @@ TEST_F(RunQueueTest, BadOptionsAreRefusedWhenAdded) {
     }
     EXPECT_TRUE(queue.items().empty());
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A map item starts as a map (its plan in the request's map part) and its
+// result is its sites' mean and sample standard deviation, from the map's
+// uniformity: 5 sites of 101.2 ohm/sq on average, 2.05 apart, read
+// "101.2" and "2.05" to four digits.
+TEST_F(RunQueueTest, AMapItemStartsAMapAndGivesItsUniformity) {
+    QJsonObject options = sample("Wafer");
+    options["plan"] = "5";
+    options["geometry"] = "Circular";
+    options["diameter"] = 100;
+    const RunQueue::Added added = queue.add(Kind::Map, options, "api");
+    ASSERT_TRUE(added.error.isEmpty()) << added.error.toStdString();
+    EXPECT_EQ(queue.item(added.id)->kind, Kind::Map);
+    queue.runAll();
+    ASSERT_EQ(starter.runs.size(), 1u);
+    const RunRequest& request = starter.runs[0].request;
+    ASSERT_TRUE(request.map.has_value());
+    EXPECT_EQ(request.map->plan, "5");
+    EXPECT_EQ(request.settings.geometry, "Circular");
+    EXPECT_EQ(request.sample, "Wafer");
+    starter.runs[0].document = QJsonObject{
+        {"uniformity", QJsonObject{{"n", 5}, {"mean", 101.2}, {"standardDeviation", 2.05}}}};
+    starter.end("completed");
+    ASSERT_TRUE(settled(added.id));
+    EXPECT_EQ(queue.item(added.id)->state, State::Done);
+    EXPECT_EQ(queue.item(added.id)->result,
+              QString("5 sites: 101.2 \u03A9/square \u00B1 2.05 \u03A9/square"));
 }
 
 // The whole queue is in its file after each change; read back, it holds

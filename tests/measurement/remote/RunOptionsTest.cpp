@@ -146,9 +146,13 @@ TEST(RunOptionsMembers, MembersAreTheOptionsInTheirOwnUnits) {
 }
 
 // A map's plan and the choices that differ from the plan's defaults; the
-// stage command and the map's file stay the station's.
+// stage command and the map's file stay the station's. The members parse
+// back, as a map, to the same map of the same sample.
 TEST(RunOptionsMembers, AMapGivesItsPlanAndItsChoices) {
     RunRequest request = defaults();
+    request.settings.geometry = "Circular";
+    request.settings.diameter = 100;
+    request.sample = "Wafer 3";
     MapCommand::Options map;
     map.plan = "5";
     map.spec.edgeExclusion = 3;
@@ -164,6 +168,23 @@ TEST(RunOptionsMembers, AMapGivesItsPlanAndItsChoices) {
     EXPECT_TRUE(members.value("retry-failed").toBool());
     for (const char* absent : {"rotation", "margin", "new-map", "site-command", "map-file"})
         EXPECT_FALSE(members.contains(absent)) << absent;
+
+    const RunOptions::Parsed back =
+        RunOptions::parse(QJsonDocument(members).toJson(), RunOptions::Scope::Map);
+    ASSERT_TRUE(back.request.has_value()) << back.error.toStdString();
+    expectSameRun(*back.request, request, "map");
+    ASSERT_TRUE(back.request->map.has_value());
+    const MapCommand::Options& got = *back.request->map;
+    EXPECT_EQ(got.plan, map.plan);
+    EXPECT_EQ(got.spec.edgeExclusion, map.spec.edgeExclusion);
+    EXPECT_EQ(got.spec.rotation, map.spec.rotation);
+    EXPECT_EQ(got.spec.margin, map.spec.margin);
+    EXPECT_EQ(got.direction, map.direction);
+    EXPECT_EQ(got.newMap, map.newMap);
+    EXPECT_EQ(got.retryFailed, map.retryFailed);
+    // A run's members hold no map, and parse to none.
+    request.map.reset();
+    EXPECT_FALSE(reparsed(request).request->map.has_value());
 }
 
 } // namespace
