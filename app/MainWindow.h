@@ -195,6 +195,9 @@ public:
     QueuePanel* queuePanel() const;
     void show_queue();
     void addCurrentSettingsToQueue();
+    // A map of the current sample and settings with this plan, its probe
+    // placed by the stage command (kept as the station's own).
+    void addMapToQueue(const QString& plan, const QString& stageCommand);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -298,6 +301,11 @@ private:
     void showRemoteEvent(const QJsonObject& event);
     void remoteRunEnded(const QString& id);
     void initQueue();
+    void askMapForQueue();
+    // What Measure would start, as a run of the station.
+    RunRequest currentRunRequest();
+    // Queues the request as a run, or as a map when it has one.
+    void addToQueue(const RunRequest& request);
     // Shared: destroyed where WindowRemote is only declared. Last, so that
     // it goes first: the station's run ends before the window's parts.
     std::shared_ptr<WindowRemote> remote_;

@@ -9,20 +9,27 @@
 #include "measurement/files/SettingsProfile.h"
 #include "measurement/remote/RunOptions.h"
 #include "views/MenuBar.h"
+#include "views/queue/QueueMapDialog.h"
 #include "views/queue/QueuePanel.h"
 
 #include <QAction>
 #include <QDir>
+#include <QSettings>
 #include <algorithm>
 
 namespace {
 constexpr char queueFile[] = "Queue.json";
+// The plan last queued and the station's stage command, kept with the
+// window's settings.
+const QString mapPlanKey = QStringLiteral("Queue/map_plan");
+const QString stageCommandKey = QStringLiteral("Queue/stage_command");
 } // namespace
 
 void MainWindow::initQueue() {
     remote_->queue = std::make_unique<RunQueue>(
         remoteStation(),
         QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile)));
+    remoteStation().setSiteCommand(QSettings().value(stageCommandKey).toString());
     connect(remote_->queue.get(), &RunQueue::message, this,
             [this](const QString& text) { print_message(text); });
     if (const auto problem = remote_->queue->load())
@@ -53,6 +60,7 @@ void MainWindow::show_queue() {
         remote_->panel->setWindowFlag(Qt::Window);
         connect(remote_->panel, &QueuePanel::addCurrentRequested, this,
                 &MainWindow::addCurrentSettingsToQueue);
+        connect(remote_->panel, &QueuePanel::addMapRequested, this, &MainWindow::askMapForQueue);
         const auto& items = remote_->queue->items();
         remote_->panel->showWaiting(
             int(std::count_if(items.begin(), items.end(), [](const QueueItem& item) {
@@ -65,7 +73,7 @@ void MainWindow::show_queue() {
     remote_->panel->activateWindow();
 }
 
-void MainWindow::addCurrentSettingsToQueue() {
+RunRequest MainWindow::currentRunRequest() {
     // A number still being typed counts, as at Measure.
     gui->rangeguard->commitAll();
     RunRequest request;
@@ -77,14 +85,48 @@ void MainWindow::addCurrentSettingsToQueue() {
     request.operatorName = gui->operatorline->text().trimmed();
     request.notes = gui->notesline->text().trimmed();
     request.catalogueUrl = labCatalogueUrl();
-    const RunQueue::Added added =
-        remote_->queue->add(QueueItem::Kind::Run, RunOptions::members(request),
-                            QString::fromLatin1(RunQueue::addedByWindow));
+    return request;
+}
+
+void MainWindow::addCurrentSettingsToQueue() {
+    addToQueue(currentRunRequest());
+}
+
+void MainWindow::askMapForQueue() {
+    if (findChild<QueueMapDialog*>())
+        return; // already open
+    auto* dialog = new QueueMapDialog(QSettings().value(mapPlanKey, QStringLiteral("5")).toString(),
+                                      QSettings().value(stageCommandKey).toString(),
+                                      remote_->panel ? static_cast<QWidget*>(remote_->panel)
+                                                     : static_cast<QWidget*>(this));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { addMapToQueue(dialog->plan(), dialog->stageCommand()); });
+    dialog->open();
+}
+
+void MainWindow::addMapToQueue(const QString& plan, const QString& stageCommand) {
+    QSettings settings;
+    settings.setValue(mapPlanKey, plan);
+    settings.setValue(stageCommandKey, stageCommand);
+    remoteStation().setSiteCommand(stageCommand);
+    RunRequest request = currentRunRequest();
+    MapCommand::Options map;
+    map.plan = plan;
+    request.map = map;
+    addToQueue(request);
+}
+
+void MainWindow::addToQueue(const RunRequest& request) {
+    const QueueItem::Kind kind = request.map ? QueueItem::Kind::Map : QueueItem::Kind::Run;
+    const RunQueue::Added added = remote_->queue->add(kind, RunOptions::members(request),
+                                                      QString::fromLatin1(RunQueue::addedByWindow));
     if (remote_->panel)
         remote_->panel->showProblem(added.error);
     if (!added.error.isEmpty()) {
         print_warning(QStringLiteral("Not queued: ") + added.error);
         return;
     }
-    print_message(QStringLiteral("Queued: ") + request.sample);
+    print_message((request.map ? QStringLiteral("Queued map: ") : QStringLiteral("Queued: ")) +
+                  request.sample);
 }

@@ -203,6 +203,14 @@ void MainWindow::showRemoteEvent(const QJsonObject& event) {
             progress->rampStep(step, event.value(QStringLiteral("volts")).toDouble());
         else if (stage == QLatin1String("repeat"))
             progress->repeat(step, event.value(QStringLiteral("total")).toInt());
+    } else if (type == QLatin1String("site")) {
+        const QString outcome = event.value(QStringLiteral("outcome")).toString();
+        print_message(QStringLiteral("Map site %1 of %2 (%3): %4")
+                          .arg(event.value(QStringLiteral("index")).toInt())
+                          .arg(event.value(QStringLiteral("count")).toInt())
+                          .arg(event.value(QStringLiteral("label")).toString(), outcome),
+                      outcome == QLatin1String("measured") ? QStringLiteral("g")
+                                                           : QStringLiteral("r"));
     } else if (type == QLatin1String("reading")) {
         const int plot = event.value(QStringLiteral("plot")).toInt(-1);
         const int count = event.value(QStringLiteral("count")).toInt();

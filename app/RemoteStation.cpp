@@ -25,6 +25,10 @@ RemoteStation::~RemoteStation() {
     runner_.reset();
 }
 
+void RemoteStation::setSiteCommand(const QString& command) {
+    runner_->setSiteCommand(command);
+}
+
 void RemoteStation::localFreed() {
     if (!running())
         emitEnded(QString());

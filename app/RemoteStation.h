@@ -45,6 +45,10 @@ public:
     // queue that waited for the window starts its next item.
     void localFreed();
 
+    // The stage command the station's maps place the probe with (empty:
+    // maps are refused).
+    void setSiteCommand(const QString& command);
+
     // The line the window shows when a run of the station starts; queued:
     // the window's queue started it.
     static QString startedLine(const RunRequest& request, bool queued);

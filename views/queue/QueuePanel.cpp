@@ -55,10 +55,9 @@ QueuePanel::QueuePanel(RunQueue& queue, QWidget* parent) : QWidget(parent), queu
     add->addWidget(addCurrent);
     addMap_ = new QPushButton(tr("Add Map\u2026"));
     addMap_->setObjectName(QStringLiteral("addMap"));
-    // The queue refuses map items until this station runs maps through its
-    // own engine.
-    addMap_->setEnabled(false);
-    addMap_->setToolTip(tr("Maps cannot be queued yet: this station runs them from File > Map"));
+    addMap_->setToolTip(
+        tr("Queue a map of the main window's sample, placed site by site by a stage command"));
+    connect(addMap_, &QPushButton::clicked, this, &QueuePanel::addMapRequested);
     add->addWidget(addMap_);
     add->addStretch(1);
     layout->addLayout(add);

@@ -41,6 +41,8 @@ public:
 signals:
     // "Add Current Settings": the main window adds its settings as a run.
     void addCurrentRequested();
+    // "Add Map…": the main window asks for the plan and adds a map.
+    void addMapRequested();
 
 private:
     QString selectedId() const;

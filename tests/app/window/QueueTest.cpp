@@ -10,16 +10,21 @@
 #include "measurement/submodules/Correction.h"
 #include "tests/support/WaitFor.h"
 #include "views/MenuBar.h"
+#include "views/queue/QueueMapDialog.h"
 #include "views/queue/QueueModel.h"
 #include "views/queue/QueuePanel.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -251,6 +256,78 @@ TEST_F(QueueWindow, WaitsForTheWindowsOwnRunThenGoesOn) {
     ASSERT_TRUE(waitFor([&] { return !window->runQueue().active(); }, 60000))
         << qPrintable(log().lines().join(QLatin1Char('\n')));
     EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Done"));
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
+}
+
+// A map joins the queue from its dialog: the window's sample and settings,
+// the plan, the stage command kept as the station's own. Queued, it runs
+// site by site; its result is the mean and spread of the simulated wafer's
+// sites, worked out here from the wafer's profile.
+TEST_F(QueueWindow, AMapJoinsTheQueueAndRunsSiteBySite) {
+    // 100 ohm/sq at the centre of a 100 mm wafer, 5 % more at its edge,
+    // growing with the square of the radius; the stage writes where the
+    // probe is to the simulator's position file.
+    const QString position = home->filePath(QStringLiteral("position"));
+    SimulatorProcess sim({"--no-serial", "--map-disc", "100", "--probe-spacing", "1.27",
+                          "--position-file", position, "--radial-gradient", "5",
+                          "--sheet-resistance", "100"});
+#ifdef _WIN32
+    const QString stage = QDir::toNativeSeparators(home->filePath(QStringLiteral("stage.cmd")));
+    const QString script = QStringLiteral("@echo off\r\n>\"%1\" echo %~1 %~2\r\n");
+#else
+    const QString stage = home->filePath(QStringLiteral("stage.sh"));
+    const QString script = QStringLiteral("#!/bin/sh\necho \"$1 $2\" > '%1'\n");
+#endif
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.arg(QDir::toNativeSeparators(position)).toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    openOverEthernet(sim);
+    configureShortRun(2);
+    pick(gui().geombox, QStringLiteral("Circular"));
+    gui().diamspin->setValue(100);
+    gui().probespin->setValue(1.27);
+    gui().subline->setText(QStringLiteral("Wafer"));
+
+    panel().button("addMap")->click();
+    auto* dialog = window->findChild<QueueMapDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->planEdit()->setText(QStringLiteral("5"));
+    // The command's words are split as a shell would: the path has spaces.
+    dialog->stageCommandEdit()->setText(QLatin1Char('"') + stage + QLatin1Char('"'));
+    dialog->accept();
+    ASSERT_EQ(samples(), (QStringList{"Wafer"}))
+        << qPrintable(panel().problem()->text() + log().lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(cell(0, QueueModel::Kind), QStringLiteral("Map"));
+
+    panel().button("runAll")->click();
+    ASSERT_TRUE(waitFor([&] { return !window->runQueue().active(); }, 120000))
+        << qPrintable(log().lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(cell(0, QueueModel::State), QStringLiteral("Done"))
+        << qPrintable(cell(0, QueueModel::Result) + log().lines().join(QLatin1Char('\n')));
+    int measured = 0;
+    for (const QString& line : log().lines())
+        if (line.startsWith(QStringLiteral("Map site ")) &&
+            line.endsWith(QStringLiteral(": measured")))
+            ++measured;
+    EXPECT_EQ(measured, 5);
+    // The centre and four sites on the ring 5 mm inside the edge (r = 45 mm):
+    // "5 sites: MEAN Ω/square ± S Ω/square", S the sites' sample standard
+    // deviation.
+    const double ring = 100 * (1 + 0.05 * (45.0 / 50) * (45.0 / 50));
+    const double mean = (100 + 4 * ring) / 5;
+    const double deviation =
+        std::sqrt(((100 - mean) * (100 - mean) + 4 * (ring - mean) * (ring - mean)) / 4);
+    const QString result = cell(0, QueueModel::Result);
+    ASSERT_TRUE(result.startsWith(QStringLiteral("5 sites: "))) << qPrintable(result);
+    const QStringList words = result.split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 7) << qPrintable(result);
+    EXPECT_NEAR(words[2].toDouble() / mean, 1, 0.005) << qPrintable(result);
+    EXPECT_EQ(words[4], QStringLiteral("\u00B1"));
+    EXPECT_NEAR(words[5].toDouble() / deviation, 1, 0.05) << qPrintable(result);
     EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
 }
 
