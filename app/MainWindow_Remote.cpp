@@ -179,7 +179,6 @@ void MainWindow::remoteRunStarted(const QString&, const RunRequest& request) {
         series.clear();
     for (auto& series : remote_->ys)
         series.clear();
-    autoSavedThisRun_ = false;
     progress->begin(targetAmps(request.settings), request.settings.maxVoltage,
                     request.settings.repeats);
     print_message(RemoteStation::startedLine(request, remote_->queue->active()),
@@ -229,8 +228,26 @@ void MainWindow::showRemoteEvent(const QJsonObject& event) {
     }
 }
 
-void MainWindow::remoteRunEnded(const QString&) {
+// The results of a completed run, from its document: each repeat's sheet
+// resistance and the sample's thickness, shown as the window shows its own.
+void MainWindow::remoteRunEnded(const QString& id) {
     progress->end();
+    const auto document = remoteStation().document(id);
+    if (document) {
+        QVector<double> sheet;
+        for (const QJsonValue& repeat : document->value(QStringLiteral("repeats")).toArray()) {
+            const QJsonValue value =
+                repeat.toObject().value(QStringLiteral("sheet_resistance_ohm_sq"));
+            if (value.isDouble())
+                sheet << value.toDouble();
+        }
+        const double thickness = document->value(QStringLiteral("settings"))
+                                     .toObject()
+                                     .value(QStringLiteral("thickness_m"))
+                                     .toDouble();
+        if (!sheet.isEmpty())
+            display_results(sheet, thickness);
+    }
     if (remote_->closeAfterRun)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/remote/ApiToken.h"
+#include "measurement/submodules/Correction.h"
 #include "tests/support/WaitFor.h"
 #include "views/MenuBar.h"
 #include "views/settings/RemoteControlDialog.h"
@@ -66,15 +67,25 @@ protected:
         return window->statusBar()->findChild<QLabel*>(QStringLiteral("remoteControlStatus"));
     }
 
-    // 0.1 V steps to 5 mA over the simulator's TCP link, not saved.
+    // 0.1 V steps to 5 mA over the simulator's TCP link, not saved, on a
+    // 20 x 15 mm sample at 1.27 mm spacing.
     static QJsonObject quickRun(const SimulatorProcess& sim, const QString& sample) {
         return {{"address", sim.tcpAddress()},
                 {"connection", "Ethernet"},
                 {"target", 5},
                 {"vinc", 0.1},
                 {"repeats", 2},
+                {"spacing", 1.27},
+                {"geometry", "Rectangular"},
+                {"length", 20},
+                {"width", 15},
                 {"no-save", true},
                 {"name", sample}};
+    }
+    // The correction of quickRun's sample, for the simulator to present.
+    static QString presentedCorrection() {
+        return QString::number(Correction::factor(1.27, QStringLiteral("Rectangular"), 25, 20, 15),
+                               'g', 17);
     }
     // 0.01 V steps to 100 mA: a ramp the test ends.
     static QJsonObject slowRun(const SimulatorProcess& sim, const QString& sample) {
@@ -170,7 +181,8 @@ TEST_F(RemoteControl, APortInUseIsAWarningAndTheSettingStaysOff) {
 // Who started a run is named in the window's log: the token's fingerprint
 // when the client sent it, a loopback client when it sent none.
 TEST_F(RemoteControl, ARemoteRunShowsInTheWindowWithWhoStartedIt) {
-    SimulatorProcess sim({QStringLiteral("--no-serial")});
+    SimulatorProcess sim({QStringLiteral("--no-serial"), QStringLiteral("--geometry-factor"),
+                          presentedCorrection()});
     // A token kept from before: the window reads it when it begins serving.
     QString error;
     const auto token = ApiToken::loadOrCreate(ApiToken::defaultPath(), &error);
@@ -205,6 +217,10 @@ TEST_F(RemoteControl, ARemoteRunShowsInTheWindowWithWhoStartedIt) {
         EXPECT_GE(gui().ivcurve->data()->size(), 3);
         EXPECT_EQ(gui().sheetcurve->data()->size(), 2);
         EXPECT_FALSE(window->progress->active());
+        // The simulator presents the correction of the run's sample: its
+        // true 100 ohm/sq is the result shown.
+        EXPECT_EQ(gui().sheetresult->text(), QStringLiteral("100 \u03A9/square"));
+        EXPECT_TRUE(gui().sheetstand->text().startsWith(QStringLiteral("\u00B1 ")));
         EXPECT_EQ(sim.commands().last(), QStringLiteral("io digital write 54 0"));
         const auto run = api->get(QStringLiteral("/api/v1/runs/") +
                                   started.json.value(QStringLiteral("id")).toString());
