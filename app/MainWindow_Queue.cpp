@@ -23,6 +23,12 @@ constexpr char queueFile[] = "Queue.json";
 // window's settings.
 const QString mapPlanKey = QStringLiteral("Queue/map_plan");
 const QString stageCommandKey = QStringLiteral("Queue/stage_command");
+
+int waitingItems(const RunQueue& queue) {
+    return int(std::count_if(queue.items().begin(), queue.items().end(), [](const QueueItem& item) {
+        return item.state == QueueItem::State::Waiting;
+    }));
+}
 } // namespace
 
 void MainWindow::initQueue() {
@@ -34,11 +40,8 @@ void MainWindow::initQueue() {
             [this](const QString& text) { print_message(text); });
     if (const auto problem = remote_->queue->load())
         print_warning(*problem);
-    const auto& items = remote_->queue->items();
-    const int waiting = int(std::count_if(items.begin(), items.end(), [](const QueueItem& item) {
-        return item.state == QueueItem::State::Waiting;
-    }));
-    if (waiting > 0)
+    // A queue read back never starts by itself.
+    if (const int waiting = waitingItems(*remote_->queue); waiting > 0)
         print_message(QueuePanel::waitingLine(waiting), QStringLiteral("b"));
     // A queue that waited for the window's run or search goes on after it.
     connect(sr, &QThread::finished, this, [this] { remoteStation().localFreed(); });
@@ -61,11 +64,7 @@ void MainWindow::show_queue() {
         connect(remote_->panel, &QueuePanel::addCurrentRequested, this,
                 &MainWindow::addCurrentSettingsToQueue);
         connect(remote_->panel, &QueuePanel::addMapRequested, this, &MainWindow::askMapForQueue);
-        const auto& items = remote_->queue->items();
-        remote_->panel->showWaiting(
-            int(std::count_if(items.begin(), items.end(), [](const QueueItem& item) {
-                return item.state == QueueItem::State::Waiting;
-            })));
+        remote_->panel->showWaiting(waitingItems(*remote_->queue));
         remote_->panel->resize(720, 360);
     }
     remote_->panel->show();
