@@ -6,6 +6,7 @@
 #include "app/BackgroundSearch.h"
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
+#include "app/StartupClock.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/RunProgress.h"
 #include "gui/infoboxes.h"
@@ -97,9 +98,11 @@ MainWindow::~MainWindow() {
 void MainWindow::initUI() {
     building_ = true;
     gui = new MainLayout();
+    StartupClock::mark("the main layout built");
     sr = new SheetResistivity(this);
     menu_bar = new views::MenuBar();
     menu_bar_presenter = new presenters::MenuBarPresenter(menu_bar, this);
+    StartupClock::mark("the menu bar built");
 
     baseTitle_ = QStringLiteral("Teskor Roror Uzezazezud ") + QString::fromLatin1(fpp::version);
     setWindowTitle(baseTitle_);
@@ -116,11 +119,13 @@ void MainWindow::initUI() {
 
     populate_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     loadLastUsedAtStart();
+    StartupClock::mark("the last used settings shown");
     connectSignals();
     initRecords();
     initUncertainty();
     initOptions();
     initRemote();
+    StartupClock::mark("the window wired");
     readWindowConfig();
     building_ = false;
 }
@@ -180,7 +185,7 @@ void MainWindow::connectRunDisplay() {
         if (enabled)
             endRunDisplay();
     });
-    connect(sr, &QThread::finished, this, [this] {
+    connect(sr, &SheetResistivity::finished, this, [this] {
         endRunDisplay();
         measurement_presenter->runEnded();
     });

@@ -3,7 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
-#include "malvorin/Console.h"
+#include "malvorin/Logging.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/RunDocumentBuilder.h"
 #include "measurement/files/DataFileSaver.h"
@@ -48,9 +48,9 @@ void MainWindow::save_data(const Table& iv, const Table& results, const Table& s
     const SaveOutcome outcome = DataFileSaver::save(
         gui->directline->text(), savedSampleName(), iv, results, settings,
         document ? DataFileSaver::Document(documentBytes) : DataFileSaver::Document());
-    if (!outcome.errorReport.isEmpty()) {
-        Console::err(outcome.errorReport + QLatin1Char('\n'));
-    }
+    // The window's warning says what failed; the details go to the log.
+    if (!outcome.errorReport.isEmpty())
+        malvorin::logging::rootLogger()->error("{}", outcome.errorReport.toStdString());
     if (outcome.saved) {
         runContext_.files = outcome.files;
         if (document)

@@ -44,7 +44,7 @@ void MainWindow::initQueue() {
     if (const int waiting = waitingItems(*remote_->queue); waiting > 0)
         print_message(QueuePanel::waitingLine(waiting), QStringLiteral("b"));
     // A queue that waited for the window's run or search goes on after it.
-    connect(sr, &QThread::finished, this, [this] { remoteStation().localFreed(); });
+    connect(sr, &SheetResistivity::finished, this, [this] { remoteStation().localFreed(); });
     connect(this, &MainWindow::searchFinished, this, [this] { remoteStation().localFreed(); });
     connect(menu_bar->queue_action, &QAction::triggered, this, &MainWindow::show_queue);
 }

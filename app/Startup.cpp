@@ -4,6 +4,7 @@
 #include "app/BackgroundSearch.h"
 #include "app/CrashReporter.h"
 #include "app/GuardedApplication.h"
+#include "app/StartupClock.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/SplashProgress.h"
 #include "gui/util/TeskorRC.h"
@@ -15,6 +16,8 @@
 #include <QSplashScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -109,10 +112,14 @@ void Startup::setStageObserver(StageObserver observer) {
 }
 
 QWidget* Startup::run(QApplication& app) {
-    splash_ = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/teskor-logo-tagline.png")));
+    splash_ = std::make_unique<QSplashScreen>(
+        QPixmap::fromImage(TeskorRC::png(QStringLiteral(":/teskor-logo-tagline.png"))));
+    StartupClock::mark("the splash made");
     // The sheet comes first, so the bar is styled from its creation on.
     loadStyleSheet(app);
+    StartupClock::mark("the style sheet set");
     showSplash();
+    StartupClock::mark("the splash shown");
     for (int index = 0; index < stageCount; ++index)
         runStage(index);
     closeSplashOnceShown();
@@ -130,6 +137,7 @@ void Startup::closeSplashOnceShown() {
         QTimer::singleShot(exposureWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    StartupClock::mark("the window exposed");
     splash_->close();
 }
 
@@ -149,19 +157,30 @@ void Startup::runStage(int index) {
         // Building the window loads the last used settings, searches for the
         // instrument and shows the window, all while the splash is up.
         window_ = makeWindow_();
+        StartupClock::mark("the window built");
         if (!window_->isVisible())
             window_->show();
     }
     progress_->setValue(index + 1);
-    // The event loop does not run yet: paint now, or the bar would not move.
-    progress_->repaint();
+    // The event loop does not run yet, so nothing is painted by itself. The
+    // stages before the window's take no time of their own: the splash, its
+    // logo and the bar, is painted once, as the window's stage begins (each
+    // paint is a flush to the display); the bar's last step is painted with
+    // the window's exposure.
+    if (index + 2 == stageCount)
+        splash_->QWidget::repaint();
     if (observer_)
         observer_(index + 1);
 }
 
 int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow) {
-    // First of all, so that a failing start-up is logged too.
-    malvorin::logging::useFileLog(CrashReporter::logPath().toStdString());
+    StartupClock::start();
+    // First of all, so that a failing start-up is logged too; LOG=debug
+    // writes the debug lines too.
+    malvorin::logging::useFileLog(
+        CrashReporter::logPath().toStdString(),
+        std::min(spdlog::level::info, malvorin::logging::thresholdFromEnv(std::getenv("LOG"))));
+    StartupClock::mark("the log open");
     CrashReporter::installTerminateHandler();
     // Before any other thread runs: changing the environment is not safe
     // while another thread reads it.
@@ -176,11 +195,13 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     // Outside the guard: the crash dialog needs the application object.
     GuardedApplication app(argc, argv);
+    StartupClock::mark("the application object made");
     try {
         nameApplication();
         // The splash and any half-built window go before the dialog shows.
         Startup startup(makeWindow);
         startup.run(app);
+        StartupClock::mark("the window shown, the splash closed");
         // Once the first search's thread has ended (taken, or dropped here):
         // the setting was read with the first window; programs started from
         // here (a browser for the manual) get the environment the user gave.
@@ -190,7 +211,9 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
         // For start-up measurements only: leave as soon as the window is up.
         if (qEnvironmentVariableIsSet("FPP_EXIT_AFTER_SHOW"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return GuardedApplication::run();
+        const int code = GuardedApplication::run();
+        StartupClock::mark("the event loop left");
+        return code;
     } catch (...) {
         // Reported like any other error, then the program ends.
         BackgroundSearch::dropFirst();

@@ -11,21 +11,11 @@
 
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <ctime>
 #include <exception>
-#include <iostream>
 #include <stdexcept>
-#include <thread>
 
 namespace malvorin {
-
-// One asynchronous exchange: its thread, and whether it has finished so that
-// the device can join it without waiting.
-struct AsyncCall {
-    std::thread thread;
-    std::atomic<bool> done{false};
-};
 
 namespace {
 
@@ -94,21 +84,9 @@ Device::Device(const std::string& addr, int port, double serial_timeout, double 
 }
 
 Device::~Device() {
-    // Asynchronous exchanges use this device; none may outlive it.
-    std::vector<std::shared_ptr<AsyncCall>> calls;
-    {
-        std::lock_guard lock(asyncLock_);
-        calls.swap(asyncCalls_);
-    }
-    for (auto& call : calls) {
-        if (call->thread.get_id() == std::this_thread::get_id())
-            call->thread.detach(); // destroyed from its own callback
-        else if (call->thread.joinable())
-            call->thread.join();
-    }
     if (std::uncaught_exceptions() > uncaughtAtConstruction_) {
-        // Printed for whoever runs the script, and logged with the rest.
-        std::cout << "Closing " << toString() << " because an error left its scope" << std::endl;
+        // Until the host program chooses a log file the log is standard
+        // error, so whoever runs a script sees it there.
         logging::libraryLogger()->error("Closing {} because an error left its scope", toString());
     }
     close();
@@ -207,16 +185,12 @@ Reply Device::operator()(Element a, Element b, Element c, CallOptions options) {
 Reply Device::invoke(std::vector<Element> args, CallOptions options) {
     for (auto& a : args)
         current_selection_.push_back(std::move(a));
-    const bool awaited = options.response || options.callback;
+    const bool awaited = options.response;
     const std::string text = render(current_selection_);
     current_selection_.clear();
     // Without a reply the formatters have nothing to work on: the caller gets
     // what the non-waiting read returned.
     const std::optional<std::string> formatter = awaited ? options.format : std::nullopt;
-    if (options.callback) {
-        startAsync(text, formatter, std::move(options.callback), std::move(options.on_error));
-        return {};
-    }
     return exchange(text, awaited, formatter, options.sleep_time);
 }
 
@@ -232,45 +206,6 @@ Reply Device::exchange(const std::string& text, bool awaited,
     if (format)
         return malvorin::format(*format, raw);
     return raw ? Reply(*raw) : Reply();
-}
-
-void Device::startAsync(std::string text, std::optional<std::string> format,
-                        std::function<void(const Reply&)> callback,
-                        std::function<void(const std::exception_ptr&)> on_error) {
-    auto call = std::make_shared<AsyncCall>();
-    std::lock_guard lock(asyncLock_);
-    // Finished calls are joined here so that a long session does not pile up threads.
-    std::erase_if(asyncCalls_, [](const std::shared_ptr<AsyncCall>& c) {
-        if (!c->done.load())
-            return false;
-        c->thread.join();
-        return true;
-    });
-    call->thread = std::thread([this, call, text = std::move(text), format = std::move(format),
-                                callback = std::move(callback), on_error = std::move(on_error)] {
-        std::exception_ptr failure;
-        try {
-            const Reply reply = exchange(text, true, format, 0.001);
-            callback(reply);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && on_error) {
-            try {
-                on_error(failure);
-            } catch (...) {
-                // Nobody is left to tell on this thread.
-            }
-        }
-        call->done.store(true);
-    });
-    asyncCalls_.push_back(call);
-}
-
-std::unique_ptr<DeviceDuplicate> Device::dup() {
-    auto duplicate = std::make_unique<DeviceDuplicate>(*this, std::move(current_selection_));
-    current_selection_.clear();
-    return duplicate;
 }
 
 SerialNumber Device::serial() {

@@ -19,21 +19,14 @@
 
 namespace malvorin {
 
-class DeviceDuplicate;
-
 // Options of one invocation.
 struct CallOptions {
     // Pause before the command is written; nullopt means no pause.
     std::optional<double> sleep_time = 0.001;
     // Whether a reply is awaited and parsed.
     bool response = true;
-    // When set, the exchange runs on a new thread and the parsed reply is
-    // handed to this function there; implies that a reply is awaited.
-    std::function<void(const Reply&)> callback = {};
     // Formatter name; nullopt means the reply text unparsed.
     std::optional<std::string> format = std::string("auto");
-    // Called on the exchange's thread when an asynchronous exchange fails.
-    std::function<void(const std::exception_ptr&)> on_error = {};
 };
 
 struct DiscoveryOptions {
@@ -69,8 +62,6 @@ public:
 
     static std::unique_ptr<Device> USB(const std::string& port, double serial_timeout = 1.0,
                                        double write_timeout = 1.0);
-    // Waits until a serial port can be listed, then opens the first one.
-    static std::unique_ptr<Device> USB();
     static std::unique_ptr<Device> COM(int number, double serial_timeout = 1.0,
                                        double write_timeout = 1.0);
     // address is IPv4 or "localhost" (port `port`), either with ":PORT" (see
@@ -78,8 +69,6 @@ public:
     // the connection fails.
     static std::unique_ptr<Device> Network(const std::string& address, int port = defaultTcpPort);
     static std::vector<std::unique_ptr<Device>> discover(const DiscoveryOptions& options = {});
-    // Waits for the first instrument on a serial port or, failing that, the network.
-    static std::unique_ptr<Device> first(const DiscoveryOptions& options = {});
 
     // The first connection; std::out_of_range when there is none.
     Connection& connection();
@@ -108,8 +97,6 @@ public:
     Reply operator()(Element a, Element b, Element c, CallOptions options = {});
     Reply invoke(std::vector<Element> args, CallOptions options = {});
 
-    std::unique_ptr<DeviceDuplicate> dup();
-
     SerialNumber serial();
     SerialNumber serial(const SerialNumberUpdate& update);
 
@@ -117,12 +104,8 @@ public:
     std::string toString() const; // "<Device connection=.../>"
 
 private:
-    friend class DeviceDuplicate;
     Reply exchange(const std::string& text, bool awaited, const std::optional<std::string>& format,
                    std::optional<double> sleep_time);
-    void startAsync(std::string text, std::optional<std::string> format,
-                    std::function<void(const Reply&)> callback,
-                    std::function<void(const std::exception_ptr&)> on_error);
 
     std::vector<std::unique_ptr<Connection>> connections_;
     const std::atomic<bool>* cancel_ = nullptr;
@@ -132,29 +115,9 @@ private:
     // The last wait for a reply timed out or was cancelled: whatever arrives
     // late is dropped before the next command.
     std::atomic<bool> unreadReply_{false};
-    std::mutex asyncLock_; // guards asyncCalls_
-    std::vector<std::shared_ptr<struct AsyncCall>> asyncCalls_;
     int uncaughtAtConstruction_;
 };
 
 using R740 = Device;
-
-// A reusable command prefix: the path that the device had pending when dup()
-// was called goes in front of every command sent through it.
-class DeviceDuplicate {
-public:
-    DeviceDuplicate(Device& device, std::vector<Element> command_base);
-
-    DeviceDuplicate& operator[](Element element);
-    Reply operator()(CallOptions options = {});
-    Reply operator()(Element a, CallOptions options = {});
-    Reply operator()(Element a, Element b, CallOptions options = {});
-    Reply invoke(std::vector<Element> args, CallOptions options = {});
-
-private:
-    Device& device_;
-    std::vector<Element> command_base_;
-    std::vector<Element> current_selection_;
-};
 
 } // namespace malvorin

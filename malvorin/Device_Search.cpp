@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The device's searches: UDP discovery on the network and the waits for a
-// first instrument.
+// The device's search: UDP discovery on the network.
 #include "Device.h"
 #include "Errors.h"
 #include "NativeSocket.h"
-#include "SerialUtils.h"
 #include "SocketConnection.h"
 
 #include <array>
 #include <chrono>
 #include <random>
-#include <thread>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -28,8 +25,6 @@ constexpr std::size_t replySize = 4;
 constexpr int lowestSourcePort = 6000;
 constexpr int highestSourcePort = 49999;
 constexpr int bindAttempts = 64;
-// How long USB() and first() rest between two searches.
-constexpr auto searchPause = std::chrono::milliseconds(500);
 
 // A UDP socket on all interfaces at a random port, broadcasting allowed.
 NativeSocket discoverySocket() {
@@ -90,8 +85,9 @@ std::optional<sockaddr_in> receiveReply(const NativeSocket& socket, double timeo
 
 } // namespace
 
-std::vector<std::string> discover_addresses(
-    const DiscoveryOptions& options, const std::function<bool(const std::string&)>& onReply) {
+std::vector<std::string>
+discover_addresses(const DiscoveryOptions& options,
+                   const std::function<bool(const std::string&)>& onReply) {
     const std::string target =
         options.broadcast_address.empty() ? defaultBroadcastAddress : options.broadcast_address;
     const auto destination = NativeSocket::resolve(target, options.discovery_port);
@@ -132,27 +128,6 @@ std::vector<std::unique_ptr<Device>> Device::discover(const DiscoveryOptions& op
         }
     });
     return found;
-}
-
-std::unique_ptr<Device> Device::USB() {
-    for (;;) {
-        const auto ports = serial_ports();
-        if (!ports.empty())
-            return USB(ports.front());
-        std::this_thread::sleep_for(searchPause);
-    }
-}
-
-std::unique_ptr<Device> Device::first(const DiscoveryOptions& options) {
-    for (;;) {
-        const auto ports = serial_ports();
-        if (!ports.empty())
-            return USB(ports.front());
-        auto devices = discover(options);
-        if (!devices.empty())
-            return std::move(devices.front());
-        std::this_thread::sleep_for(searchPause);
-    }
 }
 
 } // namespace malvorin

@@ -8,7 +8,7 @@
 #include "measurement/CurrentReversal.h"
 #include "measurement/Pearson.h"
 #include "measurement/RunRecords.h"
-#include "measurement/SheetResistivity.h"
+#include "measurement/RunReport.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/Correction.h"
 
@@ -207,8 +207,8 @@ struct RunState {
     }
 };
 
-MeasurementRun::MeasurementRun(SheetResistivity& front, RunSettings settings)
-    : front_(front), s_(std::move(settings)), smu_(s_.smu.toStdString()),
+MeasurementRun::MeasurementRun(RunReport& report, RunSettings settings)
+    : report_(report), s_(std::move(settings)), smu_(s_.smu.toStdString()),
       vsense_(s_.vsense.toStdString()) {
     result_.settings = s_;
     result_.targetCurrent = s_.targetAmperes();
@@ -216,10 +216,10 @@ MeasurementRun::MeasurementRun(SheetResistivity& front, RunSettings settings)
 
 RunResult MeasurementRun::execute() {
     result_.started = QDateTime::currentDateTime();
-    emit front_.disable(false);
-    emit front_.resetgui();
+    report_.controlsEnabled(false);
+    report_.runBegins();
     if (s_.R740addr.isEmpty()) {
-        emit front_.warnsend(msg::noAddress);
+        report_.warning(msg::noAddress);
         releaseControls();
         endWith(RunOutcome::Refused, msg::noAddress);
         return result_;
@@ -230,18 +230,18 @@ RunResult MeasurementRun::execute() {
         logger()->error("Could not open the instrument at {}: {}", address(), reason.toStdString());
         const QString warning =
             msg::noConnection + QStringLiteral(" (") + reason + QLatin1Char(')');
-        emit front_.warnsend(warning);
+        report_.warning(warning);
         releaseControls();
         endWith(RunOutcome::Failed, warning);
         result_.instrumentLost = true;
         return result_;
     }
     // A stop request ends a wait for a reply, not only the next step.
-    dev->set_cancel_flag(&front_.stop);
+    dev->set_cancel_flag(&report_.stopRequest());
     const std::exception_ptr error = measureOn(*dev);
     dev.reset();
     if (error)
-        emit front_.unexpectedError(error);
+        report_.unexpectedError(error);
     return result_;
 }
 
@@ -289,7 +289,7 @@ std::exception_ptr MeasurementRun::handleFailure(Device& dev, const std::excepti
         logger()->error("Instrument at {} lost: {}", address(), whatOf(error).toStdString());
         endWith(RunOutcome::Failed, *warning);
         result_.instrumentLost = true;
-        emit front_.warnsend(*warning);
+        report_.warning(*warning);
         recoverAfterError(&dev);
         return nullptr;
     }
@@ -310,23 +310,23 @@ void MeasurementRun::releaseControls() {
     if (released_)
         return;
     released_ = true;
-    emit front_.disable(true);
+    report_.controlsEnabled(true);
 }
 
 MeasurementRun::End MeasurementRun::measure(Device& dev) {
     dev["io digital write"](digitalLine, 1, noReply);
     pause(settleWait);
-    emit front_.text(QStringLiteral("Connected"), QStringLiteral("g"));
+    report_.message(QStringLiteral("Connected"), QStringLiteral("g"));
 
     result_.serialNumber = dev.serial();
 
     dev[smu_]["set"]["range"](s_.range_, noReply);
     const double rangeInForce = realOf(dev[smu_]["get"]["range"]());
-    emit front_.text(QString::fromStdString("Range set to " + fmt::format("{:.0f}", rangeInForce)));
+    report_.message(QString::fromStdString("Range set to " + fmt::format("{:.0f}", rangeInForce)));
 
     dev[smu_]["set"]["osr"](s_.osr, noReply);
     const double k = realOf(dev[smu_]["get"]["osr"]());
-    emit front_.text(
+    report_.message(
         QString::fromStdString("OSR set to " + fmt::format("{:.0f}", std::pow(2.0, 6 + k))));
 
     dev[vsense_]["set"]["osr"](s_.osr, noReply);
@@ -374,14 +374,14 @@ void MeasurementRun::findFactors() {
     result_.publishedFactor = published.value;
     result_.exactFactor = exact.value;
     result_.factor = {geometric.value, geometric.byRule, geometric.source};
-    emit front_.text(QStringLiteral("Correction factor: ") + fourDecimals(result_.factor.value));
+    report_.message(QStringLiteral("Correction factor: ") + fourDecimals(result_.factor.value));
     const QString which = QStringLiteral("Correction factor");
     if (const auto note = Correction::beyondTableNote(which, geometric))
-        emit front_.note(*note);
+        report_.note(*note);
     if (mode == FactorMode::Published)
         if (const auto note =
-                Correction::disagreementNote(which, published, exact, front_.exactModeHint()))
-            emit front_.note(*note);
+                Correction::disagreementNote(which, published, exact, report_.exactModeHint()))
+            report_.note(*note);
     if (s_.thickness == 0)
         return;
     const auto thickPublished =
@@ -392,15 +392,15 @@ void MeasurementRun::findFactors() {
     result_.publishedThicknessFactor = thickPublished.value;
     result_.exactThicknessFactor = thickExact.value;
     result_.thicknessFactor = {thick.value, thick.byRule, thick.source};
-    emit front_.text(QStringLiteral("Thickness correction factor: ") +
-                     fourDecimals(result_.thicknessFactor.value));
+    report_.message(QStringLiteral("Thickness correction factor: ") +
+                    fourDecimals(result_.thicknessFactor.value));
     const QString thickWhich = QStringLiteral("Thickness correction factor");
     if (const auto note = Correction::beyondTableNote(thickWhich, thick))
-        emit front_.note(*note);
+        report_.note(*note);
     if (mode == FactorMode::Published)
         if (const auto note = Correction::disagreementNote(thickWhich, thickPublished, thickExact,
-                                                           front_.exactModeHint()))
-            emit front_.note(*note);
+                                                           report_.exactModeHint()))
+            report_.note(*note);
 }
 
 MeasurementRun::End MeasurementRun::ramp(Device& dev, RunState& state) {
@@ -408,12 +408,12 @@ MeasurementRun::End MeasurementRun::ramp(Device& dev, RunState& state) {
     int stepNumber = 0;
     while (std::fabs(state.smuI) <= std::fabs(target) &&
            std::fabs(state.setV) <= std::fabs(s_.v_max)) {
-        if (front_.stop) {
+        if (report_.stopRequest()) {
             stopByUser(dev);
             return End::Early;
         }
         dev[smu_]["set"]["voltage"](state.setVoltage(), noReply);
-        emit front_.progress(QStringLiteral("ramp"), ++stepNumber, 0, state.setV);
+        report_.progress(QStringLiteral("ramp"), ++stepNumber, 0, state.setV);
 
         if (isNewerModel(dev)) {
             const malvorin::Reply error = dev[smu_]["get"]["error"]();
@@ -431,8 +431,8 @@ MeasurementRun::End MeasurementRun::ramp(Device& dev, RunState& state) {
         result_.smuV.append(volts);
         result_.smuI.append(state.smuI);
         result_.vsenseV.append(state.vsenseV);
-        emit front_.plotdata(result_.smuV, result_.smuI, 0);
-        emit front_.plotdata(result_.smuI, result_.vsenseV, 1);
+        report_.plot(result_.smuV, result_.smuI, 0);
+        report_.plot(result_.smuI, result_.vsenseV, 1);
 
         if (target > 0)
             state.step(s_.v_inc);
@@ -476,7 +476,7 @@ MeasurementRun::End MeasurementRun::judge(Device& dev, const RunState& state) {
 }
 
 MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& state) {
-    emit front_.text(QStringLiteral("Measuring sheet resistance"));
+    report_.message(QStringLiteral("Measuring sheet resistance"));
     const double target = result_.targetCurrent;
     const double factors = result_.factor.value * result_.thicknessFactor.value;
 
@@ -488,11 +488,11 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
 
     int transportFailures = 0;
     while (state.loop < s_.repeats) {
-        if (front_.stop) {
+        if (report_.stopRequest()) {
             stopByUser(dev);
             return End::Early;
         }
-        emit front_.progress(QStringLiteral("repeat"), state.loop + 1, s_.repeats, state.setV);
+        report_.progress(QStringLiteral("repeat"), state.loop + 1, s_.repeats, state.setV);
         CurrentReversal::Readings readings;
         try {
             readings = readRepeat(dev, state);
@@ -514,7 +514,7 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
         dev[smu_]["oneshot"](0);
         ++state.loop;
         state.loopArray.append(state.loop);
-        emit front_.plotdata(state.loopArray, result_.sheetResistances, 2);
+        report_.plot(state.loopArray, result_.sheetResistances, 2);
     }
     result_.validRepeats = int(result_.validSheetResistances().size());
     if (result_.validRepeats == 0) {
@@ -523,8 +523,8 @@ MeasurementRun::End MeasurementRun::repeatMeasurements(Device& dev, RunState& st
         return End::Early;
     }
     if (result_.validRepeats < s_.repeats)
-        emit front_.text(msg::someValidReadings(result_.validRepeats, s_.repeats),
-                         QStringLiteral("r"));
+        report_.message(msg::someValidReadings(result_.validRepeats, s_.repeats),
+                        QStringLiteral("r"));
     return End::Complete;
 }
 
@@ -570,20 +570,20 @@ void MeasurementRun::compareDirections() {
         return;
     const double percent = CurrentReversal::differencePercent(
         result_.sheetResistances, result_.forwardSheetResistances, result_.reverseSheetResistances);
-    emit front_.text(CurrentReversal::differenceLine(percent));
+    report_.message(CurrentReversal::differenceLine(percent));
     result_.directionsDisagree = !(percent <= s_.options.reverseLimitPercent);
     if (result_.directionsDisagree) {
         const QString warning =
             CurrentReversal::disagreementWarning(percent, s_.options.reverseLimitPercent);
         logger()->warn("{}", warning.toStdString());
-        emit front_.text(warning, QStringLiteral("r"));
+        report_.message(warning, QStringLiteral("r"));
     }
 }
 
 void MeasurementRun::finish(Device& dev) {
     dev.set_cancel_flag(nullptr); // the stop is honoured up to the last repeat
     dev[smu_]["oneshot"](0);
-    emit front_.resultsend(result_.validSheetResistances(), s_.thickness);
+    report_.results(result_.validSheetResistances(), s_.thickness);
     if (isNewerModel(dev))
         setChannelsEnabled(dev, 0);
     dev["io digital write"](digitalLine, 0, noReply);
@@ -594,11 +594,11 @@ void MeasurementRun::finish(Device& dev) {
         const RunRecords records = RunRecords::build(result_);
         // The save handler says "Data saved" once the files are written; it
         // finds the whole result in lastResult() for the document beside them.
-        front_.publish(result_);
-        emit front_.savedata(records.iv, records.results, records.settings);
+        report_.publish(result_);
+        report_.save(records.iv, records.results, records.settings);
     }
-    emit front_.text(QStringLiteral("Disconnected"), QStringLiteral("b"));
-    emit front_.text(msg::complete, QStringLiteral("g"));
+    report_.message(QStringLiteral("Disconnected"), QStringLiteral("b"));
+    report_.message(msg::complete, QStringLiteral("g"));
     releaseControls();
 }
 
@@ -625,20 +625,20 @@ void MeasurementRun::endSequence(Device& dev) {
         setChannelsEnabled(dev, 0);
     dev["io digital write"](digitalLine, 0, noReply);
     pause(settleWait);
-    emit front_.text(QStringLiteral("Disconnected"), QStringLiteral("b"));
+    report_.message(QStringLiteral("Disconnected"), QStringLiteral("b"));
 }
 
 void MeasurementRun::stopByUser(Device& dev) {
     dev.set_cancel_flag(nullptr);
     endWith(RunOutcome::Stopped, msg::stopped);
     dev[smu_]["oneshot"](0);
-    emit front_.text(msg::stopped, QStringLiteral("r"));
+    report_.message(msg::stopped, QStringLiteral("r"));
     endSequence(dev);
 }
 
 void MeasurementRun::warnAndDisconnect(Device& dev, const QString& message, RunOutcome outcome) {
     endWith(outcome, message);
-    emit front_.warnsend(message);
+    report_.warning(message);
     endSequence(dev);
 }
 

@@ -12,26 +12,25 @@
 namespace malvorin {
 class Device;
 }
-class SheetResistivity;
+class RunReport;
 struct RunState;
 
 // One run of the measurement on the thread that calls execute(): opens the
 // instrument, ramps towards the target current, judges the ramp, repeats the
 // measurement, and ends however it ends with the instrument returned to idle
 // where the link allows. It works on its own copy of the settings, reports
-// through the signals of the measurement it belongs to and returns its result.
+// through the front end's RunReport and returns its result.
 class MeasurementRun {
 public:
-    MeasurementRun(SheetResistivity& front, RunSettings settings);
+    MeasurementRun(RunReport& report, RunSettings settings);
 
     RunResult execute();
 
+private:
+    enum class End { Complete, Early };
     // The end sequence shared by every early end of a run: releases the
     // controls and returns the instrument to idle.
     void endSequence(malvorin::Device& dev);
-
-private:
-    enum class End { Complete, Early };
     std::unique_ptr<malvorin::Device> open(QString& reason);
     std::string address() const;
     std::exception_ptr measureOn(malvorin::Device& dev);
@@ -53,7 +52,7 @@ private:
     bool isNewerModel(malvorin::Device& dev);
     void setChannelsEnabled(malvorin::Device& dev, int on);
 
-    SheetResistivity& front_;
+    RunReport& report_;
     const RunSettings s_;
     const std::string smu_;
     const std::string vsense_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RunRecords.h"
 
+#include "measurement/InputLimits.h"
+#include "measurement/files/RunPlanFields.h"
 #include "measurement/files/SettingsKeys.h"
 
 namespace {
@@ -54,28 +56,10 @@ Cell factorCell(const RunFactor& f) {
 }
 
 Table settingsRecord(const RunResult& r) {
-    const RunSettings& s = r.settings;
-    Table settings{
-        {key(SettingsKeys::connectionType), s.conntype},
-        {key(SettingsKeys::range), static_cast<long long>(s.range_)},
-        {key(SettingsKeys::samplePerPoint), 1LL << (6 + s.osr)},
-        {key(SettingsKeys::probeSpacing), s.spacing},
-        {key(SettingsKeys::targetCurrent), r.targetCurrent},
-        {key(SettingsKeys::maximumVoltage), s.v_max},
-        {key(SettingsKeys::voltageIncrement), s.v_inc},
-        {key(SettingsKeys::repeats), static_cast<long long>(s.repeats)},
-        {key(SettingsKeys::geometry), s.geometry},
-    };
-    if (s.geometry == QLatin1String(SettingsKeys::circular)) {
-        settings.push_back({key(SettingsKeys::diameter), s.diameter});
-    } else {
-        settings.push_back({key(SettingsKeys::longSide), s.length});
-        settings.push_back({key(SettingsKeys::shortSide), s.width});
-    }
-    settings.push_back({key(SettingsKeys::thickness), s.thickness});
+    Table settings = RunPlanFields::rows(RunRecords::planOf(r));
     settings.push_back({key(SettingsKeys::correctionFactor), factorCell(r.factor)});
     RunFactor thick = r.thicknessFactor;
-    thick.byRule = thick.byRule || s.thickness == 0;
+    thick.byRule = thick.byRule || r.settings.thickness == 0;
     settings.push_back({key(SettingsKeys::thicknessCorrectionFactor), factorCell(thick)});
     return settings;
 }
@@ -84,4 +68,23 @@ Table settingsRecord(const RunResult& r) {
 
 RunRecords RunRecords::build(const RunResult& result) {
     return {ivRecord(result), resultsRecord(result), settingsRecord(result)};
+}
+
+RunPlan RunRecords::planOf(const RunResult& r) {
+    const RunSettings& s = r.settings;
+    RunPlan plan;
+    plan.connectionType = s.conntype;
+    plan.range = s.range_;
+    plan.samplesPerPoint = InputLimits::samplesPerPoint(s.osr - 1);
+    plan.probeSpacing = s.spacing;
+    plan.targetCurrent = r.targetCurrent;
+    plan.maxVoltage = s.v_max;
+    plan.voltageIncrement = s.v_inc;
+    plan.repeats = s.repeats;
+    plan.geometry = s.geometry;
+    plan.diameter = s.diameter;
+    plan.longSide = s.length;
+    plan.shortSide = s.width;
+    plan.thickness = s.thickness;
+    return plan;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "measurement/RunResult.h"
+#include "measurement/files/RunPlan.h"
 #include "measurement/files/Table.h"
 
 // The three records of a run as the data files hold them: the I-V ramp, the
@@ -13,4 +14,7 @@ struct RunRecords {
     Table settings;
 
     static RunRecords build(const RunResult& result);
+    // What the run was planned with, as its settings record and its run
+    // document state it: the target the run drove, in amperes.
+    static RunPlan planOf(const RunResult& result);
 };

@@ -4,10 +4,48 @@
 #include "measurement/InputLimits.h"
 #include "measurement/MeasurementRun.h"
 #include "measurement/RunRecords.h"
+#include "measurement/RunReport.h"
 
+#include <QThread>
 #include <iterator>
 
-SheetResistivity::SheetResistivity(QObject* parent) : QThread(parent) {
+// The run's reports become the engine's signals.
+class SheetResistivity::Report final : public RunReport {
+public:
+    explicit Report(SheetResistivity& engine) : e_(engine) {}
+
+    const std::atomic<bool>& stopRequest() const override { return e_.stop; }
+    QString exactModeHint() const override { return e_.exactModeHint(); }
+    void message(const QString& text) override { emit e_.text(text); }
+    void message(const QString& text, const QString& colour) override {
+        emit e_.text(text, colour);
+    }
+    void warning(const QString& text) override { emit e_.warnsend(text); }
+    void note(const QString& text) override { emit e_.note(text); }
+    void controlsEnabled(bool enabled) override { emit e_.disable(enabled); }
+    void runBegins() override { emit e_.resetgui(); }
+    void progress(const QString& stage, int step, int total, double volts) override {
+        emit e_.progress(stage, step, total, volts);
+    }
+    void plot(const QVector<double>& x, const QVector<double>& y, int index) override {
+        emit e_.plotdata(x, y, index);
+    }
+    void results(const QVector<double>& sheetResistances, double thickness) override {
+        emit e_.resultsend(sheetResistances, thickness);
+    }
+    void publish(const RunResult& result) override { e_.publish(result); }
+    void save(const Table& iv, const Table& results, const Table& settings) override {
+        emit e_.savedata(iv, results, settings);
+    }
+    void unexpectedError(const std::exception_ptr& error) override {
+        emit e_.unexpectedError(error);
+    }
+
+private:
+    SheetResistivity& e_;
+};
+
+SheetResistivity::SheetResistivity(QObject* parent) : QObject(parent) {
     qRegisterMetaType<QVector<double>>("QVector<double>");
     qRegisterMetaType<Table>("Table");
     qRegisterMetaType<std::exception_ptr>("std::exception_ptr");
@@ -129,26 +167,37 @@ void SheetResistivity::publish(const RunResult& result) {
 }
 
 void SheetResistivity::begin() {
+    if (isRunning())
+        return;
+    wait(); // the last worker has ended; it is joined before it goes
     // The stop request is cleared here, when the run is asked for, not when
     // its thread gets going: a stop pressed in between is the run's.
     stop = false;
     begun_ = true;
-    start();
+    worker_.reset(QThread::create([this] { run(); }));
+    // Passed on from the worker itself, as its end is: after runFinished.
+    connect(worker_.get(), &QThread::finished, this, &SheetResistivity::finished,
+            Qt::DirectConnection);
+    worker_->start();
+}
+
+bool SheetResistivity::isRunning() const {
+    return worker_ && worker_->isRunning();
+}
+
+bool SheetResistivity::wait(unsigned long ms) {
+    return !worker_ || worker_->wait(ms);
 }
 
 void SheetResistivity::run() {
     running = true;
     if (!begun_.exchange(false))
         stop = false;
-    const RunResult result = MeasurementRun(*this, settings()).execute();
+    Report report(*this);
+    const RunResult result = MeasurementRun(report, settings()).execute();
     publish(result);
     running = false;
     emit runFinished(result);
-}
-
-void SheetResistivity::disconnect(malvorin::Device& dev) {
-    MeasurementRun(*this, settings()).endSequence(dev);
-    running = false;
 }
 
 void SheetResistivity::create_save_data() {

@@ -5,16 +5,16 @@
 #include "measurement/RunSettings.h"
 #include "measurement/files/Table.h"
 
+#include <QObject>
 #include <QString>
-#include <QThread>
 #include <QVector>
 #include <atomic>
+#include <climits>
 #include <exception>
+#include <memory>
 #include <mutex>
 
-namespace malvorin {
-class Device;
-}
+class QThread;
 
 // One sheet-resistance measurement against the source measure unit: the
 // parameters of the next run, the run itself and the result of the last run.
@@ -25,11 +25,12 @@ class Device;
 // run fills is read from another thread: lastResult() and create_save_data()
 // work on a copy taken under a lock.
 //
-// The run may execute on the caller's thread (run()) or on a thread of its own
-// (start()). Either way the signals come in the same order; on a thread of its
-// own they reach the window queued, every sequence travelling as a copy, and
-// the stop request may be set from any thread.
-class SheetResistivity : public QThread {
+// The run may execute on the caller's thread (run()) or on the worker thread
+// the object owns (begin()). Either way the signals come in the same order; on
+// the worker they reach the window queued, every sequence travelling as a
+// copy, and the stop request may be set from any thread. The destructor asks a
+// run on the worker to stop and joins it.
+class SheetResistivity : public QObject {
     Q_OBJECT
 
 public:
@@ -46,12 +47,6 @@ public:
     // it ends a wait for a reply within a fraction of a second.
     std::atomic<bool> running{false};
     std::atomic<bool> stop{false};
-
-    // The end sequence shared by every early end of a run, with the channels
-    // of the next run's settings: releases the controls, returns the
-    // instrument to idle and clears `running`.
-    void disconnect(malvorin::Device& dev);
-    using QObject::disconnect;
 
 public slots:
     void set_conn(const QString& type, const QString& address);
@@ -106,20 +101,31 @@ signals:
     void note(const QString& message);
     // The whole result of a run, once, after every other signal of the run.
     void runFinished(const RunResult& result);
+    // The worker thread is about to end, after runFinished; emitted on it.
+    void finished();
 
 public:
     // One whole measurement on the calling thread; a stop asked for before it
-    // has no effect. begin() runs it on the object's own thread instead, and
-    // a stop asked for from begin() on ends it.
-    void run() override;
+    // has no effect. begin() runs it on the object's worker thread instead,
+    // and a stop asked for from begin() on ends it; a begin() while the
+    // worker runs does nothing.
+    void run();
     void begin();
+    // Whether the worker thread is running a measurement begun by begin().
+    bool isRunning() const;
+    // Waits for the worker to end, at most `ms` milliseconds; true when it
+    // has ended or was never started.
+    bool wait(unsigned long ms = ULONG_MAX);
 
 private:
-    friend class MeasurementRun;
+    class Report;
     template <typename Change> void change(Change&& apply);
     // The result as lastResult() gives it; the run publishes a completed
     // result before it asks for the save, so the save handler sees it whole.
     void publish(const RunResult& result);
+
+    // The worker of the last begin(); a new one for every begin().
+    std::unique_ptr<QThread> worker_;
 
     // begin() cleared the stop request for the run about to start.
     std::atomic<bool> begun_{false};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TeskorWidgets/Logo.h"
 
+#include "gui/util/TeskorRC.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +17,8 @@ QString Logo::fileForScreens(const QString& imagePath, qreal devicePixelRatio) {
 }
 
 Logo::Logo(const QString& imagePath, QWidget* parent)
-    : QLabel(parent), pixmap(fileForScreens(imagePath, qGuiApp->devicePixelRatio())) {
+    : QLabel(parent), pixmap(QPixmap::fromImage(
+                          TeskorRC::png(fileForScreens(imagePath, qGuiApp->devicePixelRatio())))) {
     setFrameStyle(QFrame::StyledPanel);
 }
 

@@ -16,15 +16,32 @@ struct Field {
     double minimum;
     double maximum;
     int decimals;
+    // What the field shows around its number ("" or, say, " mm").
+    QString prefix;
+    QString suffix;
 };
 
 std::optional<Field> fieldOf(const QAbstractSpinBox* box) {
     if (const auto* real = qobject_cast<const QDoubleSpinBox*>(box))
-        return Field{real->minimum(), real->maximum(), real->decimals()};
+        return Field{real->minimum(), real->maximum(), real->decimals(), real->prefix(),
+                     real->suffix()};
     if (const auto* whole = qobject_cast<const QSpinBox*>(box))
         return Field{static_cast<double>(whole->minimum()), static_cast<double>(whole->maximum()),
-                     0};
+                     0, whole->prefix(), whole->suffix()};
     return std::nullopt;
+}
+
+// The typed number without the field's prefix and suffix, where they are
+// still there.
+QString numberOf(const QString& text, const Field& field) {
+    QString number = text.trimmed();
+    const QString prefix = field.prefix.trimmed();
+    const QString suffix = field.suffix.trimmed();
+    if (!prefix.isEmpty() && number.startsWith(prefix))
+        number = number.mid(prefix.size());
+    if (!suffix.isEmpty() && number.endsWith(suffix))
+        number.chop(suffix.size());
+    return number.trimmed();
 }
 
 double valueOf(const QAbstractSpinBox* box) {
@@ -44,20 +61,27 @@ void setValueOf(QAbstractSpinBox* box, double value) {
 }
 
 // Text on its way to being a number: a sign, digits, and for fields with
-// decimals one decimal point (the locale's).
-QRegularExpression numberInTheMaking(const QLocale& locale, bool decimals) {
+// decimals one decimal point (the locale's), with the field's prefix and
+// suffix where they are left.
+QRegularExpression numberInTheMaking(const QLocale& locale, const Field& field) {
     const QString point = QRegularExpression::escape(QString(locale.decimalPoint()));
     const QString digits =
-        decimals ? QStringLiteral("\\d*(%1\\d*)?").arg(point) : QStringLiteral("\\d*");
-    return QRegularExpression(QStringLiteral("^\\s*[+-]?%1\\s*$").arg(digits));
+        field.decimals > 0 ? QStringLiteral("\\d*(%1\\d*)?").arg(point) : QStringLiteral("\\d*");
+    const auto optional = [](const QString& text) {
+        return text.trimmed().isEmpty()
+                   ? QString()
+                   : QStringLiteral("(%1)?").arg(QRegularExpression::escape(text.trimmed()));
+    };
+    return QRegularExpression(QStringLiteral("^\\s*%1\\s*[+-]?%2\\s*%3\\s*$")
+                                  .arg(optional(field.prefix), digits, optional(field.suffix)));
 }
 
 // The field's own validator, widened to let any number in the making be
 // typed: whether it fits the field is decided when it is committed.
 class TypingValidator : public QValidator {
 public:
-    TypingValidator(QAbstractSpinBox* box, bool decimals)
-        : QValidator(box), box_(box), pattern_(numberInTheMaking(box->locale(), decimals)) {}
+    TypingValidator(QAbstractSpinBox* box, const Field& field)
+        : QValidator(box), box_(box), pattern_(numberInTheMaking(box->locale(), field)) {}
 
     State validate(QString& input, int& position) const override {
         QString copy = input;
@@ -98,7 +122,7 @@ void RangeGuard::watch(QAbstractSpinBox* box) {
         return;
     // The value follows the text only when it is committed.
     box->setKeyboardTracking(false);
-    line->setValidator(new TypingValidator(box, field->decimals > 0));
+    line->setValidator(new TypingValidator(box, *field));
     box->installEventFilter(this);
     boxes_ << box;
 }
@@ -141,7 +165,7 @@ void RangeGuard::commit(QAbstractSpinBox* box) {
         return;
     }
     const QString name = box->accessibleName();
-    const QString typed = line->text().trimmed();
+    const QString typed = numberOf(line->text(), *field);
     bool number = false;
     const double value = box->locale().toDouble(typed, &number);
     if (!number) {

@@ -4,7 +4,11 @@
 #include "gui/util/IcoIconEngine.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE declares the generated initialiser in the enclosing
@@ -31,4 +35,20 @@ const QIcon& TeskorRC::windowIcon() {
         });
     }
     return *sharedIcon;
+}
+
+QImage TeskorRC::png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QIcon TeskorRC::pngIcon(const QString& path) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(png(path)));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString dense = path.left(dot) + QLatin1String("@2x") + path.mid(dot);
+    if (dot > 0 && QFile::exists(dense))
+        icon.addPixmap(QPixmap::fromImage(png(dense)));
+    return icon;
 }

@@ -459,3 +459,21 @@ QString RunDocument::outcomeWord(Outcome outcome) {
 std::optional<RunDocument::Outcome> RunDocument::outcomeFromWord(const QString& word) {
     return valueOf(outcomeWords, word);
 }
+
+RunPlan RunDocument::Settings::plan() const {
+    RunPlan p;
+    p.connectionType = connection;
+    p.range = range;
+    p.samplesPerPoint = samplesPerPoint;
+    p.probeSpacing = probeSpacing;
+    p.targetCurrent = targetCurrent;
+    p.maxVoltage = maxVoltage;
+    p.voltageIncrement = voltageIncrement;
+    p.repeats = repeats;
+    p.geometry = geometry;
+    p.diameter = diameter;
+    p.longSide = longSide;
+    p.shortSide = shortSide;
+    p.thickness = thickness;
+    return p;
+}

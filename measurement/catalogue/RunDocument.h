@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/files/RunPlan.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -53,6 +55,9 @@ public:
         double longSide = notANumber;  // mm, rectangles
         double shortSide = notANumber; // mm, rectangles
         double thickness = 0.0;        // m, 0 when not given
+
+        // The fields the settings record shares, as a run plan.
+        RunPlan plan() const;
     };
 
     // Where a correction factor came from.

@@ -2,6 +2,7 @@
 #include "measurement/catalogue/RunDocumentBuilder.h"
 
 #include "measurement/CurrentReversal.h"
+#include "measurement/RunRecords.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/results/ResultFigures.h"
 #include "measurement/uncertainty/RunUncertainty.h"
@@ -12,26 +13,27 @@ namespace {
 
 RunDocument::Settings settingsOf(const RunResult& r) {
     const RunSettings& s = r.settings;
+    const RunPlan plan = RunRecords::planOf(r);
     RunDocument::Settings d;
-    d.connection = s.conntype;
+    d.connection = plan.connectionType;
     d.sourceChannel = s.smu;
     d.senseChannel = s.vsense;
-    d.range = s.range_;
+    d.range = static_cast<int>(plan.range);
     d.currentLimit = s.i_limit;
-    d.samplesPerPoint = 1LL << (6 + s.osr);
-    d.probeSpacing = s.spacing;
-    d.targetCurrent = s.targetAmperes();
-    d.maxVoltage = s.v_max;
-    d.voltageIncrement = s.v_inc;
-    d.repeats = s.repeats;
-    d.geometry = s.geometry;
-    if (s.geometry == QLatin1String(SettingsKeys::circular)) {
-        d.diameter = s.diameter;
+    d.samplesPerPoint = plan.samplesPerPoint;
+    d.probeSpacing = plan.probeSpacing;
+    d.targetCurrent = plan.targetCurrent;
+    d.maxVoltage = plan.maxVoltage;
+    d.voltageIncrement = plan.voltageIncrement;
+    d.repeats = static_cast<int>(plan.repeats);
+    d.geometry = plan.geometry;
+    if (plan.circular()) {
+        d.diameter = plan.diameter;
     } else {
-        d.longSide = s.length;
-        d.shortSide = s.width;
+        d.longSide = plan.longSide;
+        d.shortSide = plan.shortSide;
     }
-    d.thickness = s.thickness;
+    d.thickness = plan.thickness;
     return d;
 }
 

@@ -68,6 +68,8 @@ const std::pair<const char*, const char*> valueOptions[] = {
     {"settings", "FILE"},
     {"connection", "TYPE"},
     {"address", "ADDR"},
+    {"smu", "N"},
+    {"vsense", "N"},
     {"range", "N"},
     {"samples", "N"},
     {"spacing", "MM"},
@@ -158,6 +160,7 @@ QString MeasureCommand::usage() {
     return QStringLiteral(
         "usage: fpp-measure [--settings FILE] [--connection USB|Ethernet] [--address ADDR | "
         "--search]\n"
+        "                   [--smu 1|2] [--vsense 1|2]\n"
         "                   [--range 1..5] [--samples 128..32768] [--spacing MM] [--target VALUE]\n"
         "                   [--vmax V] [--vinc V] [--repeats N] [--geometry Rectangular|Circular]\n"
         "                   [--length MM] [--width MM] [--diameter MM] [--thickness UM]\n"
@@ -179,7 +182,9 @@ QString MeasureCommand::usage() {
         "Measures the sheet resistance of one sample. Settings start from the default\n"
         "\"Last Used\" values, then FILE (a settings profile or a settings record saved with\n"
         "data), then the options. --target is in mA for ranges 1 and 2 and in \u00B5A for\n"
-        "ranges 3 to 5. Without --address the instrument is searched for over the\n"
+        "ranges 3 to 5. --smu and --vsense choose the source and sense channels, as\n"
+        "the window's SMU and Vsense do. Without --address the instrument is searched for over "
+        "the\n"
         "connection. ADDR is a serial port for USB, an IPv4 address or localhost with an\n"
         "optional :PORT for Ethernet. Options take their value as --opt=VALUE or --opt VALUE.\n"
         "FPP_TCP_PORT, FPP_DISCOVERY_PORT and FPP_BROADCAST_ADDRESS change the network\n"
@@ -284,6 +289,18 @@ std::optional<QString> MeasureCommand::parse(const QStringList& arguments) {
         if (c != QLatin1String(SettingsKeys::usb) && c != QLatin1String(SettingsKeys::ethernet))
             return QStringLiteral("--connection must be USB or Ethernet");
         settings_.connectionType = c;
+    }
+    // The channel that sources the current and the one that senses the
+    // voltage, as the window's SMU and Vsense selectors number them.
+    const std::pair<const char*, int ProfileSettings::*> channels[] = {
+        {"--smu", &ProfileSettings::smuIndex}, {"--vsense", &ProfileSettings::vsenseIndex}};
+    for (const auto& [name, field] : channels) {
+        if (!given(name))
+            continue;
+        const QString v = value(name);
+        if (v != QLatin1String("1") && v != QLatin1String("2"))
+            return QStringLiteral("%1 must be 1 or 2").arg(QLatin1String(name));
+        settings_.*field = v.toInt() - 1;
     }
     if (given("--range")) {
         bool ok = false;

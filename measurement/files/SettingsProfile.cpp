@@ -5,6 +5,7 @@
 #include "measurement/InputLimits.h"
 #include "measurement/files/CsvFile.h"
 #include "measurement/files/MeasurementOptionRows.h"
+#include "measurement/files/RunPlanFields.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/ValidPath.h"
 
@@ -254,26 +255,22 @@ QString homeDirectory() {
 } // namespace
 
 Table profileRows(const ProfileSettings& s) {
-    using namespace SettingsKeys;
-    Table rows{
-        keyValue(connectionType, s.connectionType),
-        keyValue(range, static_cast<long long>(s.rangeIndex) + 1),
-        keyValue(samplePerPoint, InputLimits::samplesPerPoint(s.rateIndex)),
-        keyValue(probeSpacing, s.probeSpacing),
-        keyValue(targetCurrent, s.targetCurrent * inputUnit(s.rangeIndex + 1)),
-        keyValue(maximumVoltage, s.maxVoltage),
-        keyValue(voltageIncrement, s.voltageIncrement),
-        keyValue(repeats, static_cast<long long>(s.repeats)),
-        keyValue(geometry, s.geometry),
-    };
-    if (s.geometry == circular) {
-        rows.push_back(keyValue(diameter, s.diameter));
-    } else {
-        rows.push_back(keyValue(longSide, s.longSide));
-        rows.push_back(keyValue(shortSide, s.shortSide));
-    }
-    rows.push_back(keyValue(thickness, s.thicknessUm * 1e-06));
-    rows.push_back(keyValue(directory, s.directory));
+    RunPlan plan;
+    plan.connectionType = s.connectionType;
+    plan.range = static_cast<long long>(s.rangeIndex) + 1;
+    plan.samplesPerPoint = InputLimits::samplesPerPoint(s.rateIndex);
+    plan.probeSpacing = s.probeSpacing;
+    plan.targetCurrent = s.targetCurrent * inputUnit(s.rangeIndex + 1);
+    plan.maxVoltage = s.maxVoltage;
+    plan.voltageIncrement = s.voltageIncrement;
+    plan.repeats = s.repeats;
+    plan.geometry = s.geometry;
+    plan.diameter = s.diameter;
+    plan.longSide = s.longSide;
+    plan.shortSide = s.shortSide;
+    plan.thickness = s.thicknessUm * 1e-06;
+    Table rows = RunPlanFields::rows(plan);
+    rows.push_back(keyValue(SettingsKeys::directory, s.directory));
     return rows;
 }
 

@@ -92,6 +92,10 @@ QString RunQueue::label(int index) const {
 RunQueue::Added RunQueue::add(QueueItem::Kind kind, const QJsonObject& options,
                               const QString& addedBy) {
     Added added;
+    if (!claimFile()) {
+        added.error = inUse_;
+        return added;
+    }
     if (items_.size() >= std::size_t(maxItems)) {
         added.error =
             QStringLiteral("The queue holds %1 items, the most it takes; remove some first")
@@ -292,7 +296,7 @@ void RunQueue::changedAndSaved() {
 // The whole queue, written to a temporary beside the file and renamed over
 // it: a crash leaves the old queue or the new, never half of one.
 void RunQueue::save() {
-    if (!saving_ || file_.isEmpty())
+    if (!saving_ || file_.isEmpty() || !claimFile())
         return;
     const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
     QDir().mkpath(QFileInfo(file_).absolutePath());
@@ -315,7 +319,36 @@ void RunQueue::save() {
     saveError_ = text;
 }
 
+// Takes the queue file's lock once; a lock left by a program that has
+// ended is taken over. False, with inUse_ saying whose it is, while
+// another program holds it.
+bool RunQueue::claimFile() {
+    if (file_.isEmpty() || lock_)
+        return true;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    auto lock = std::make_unique<QLockFile>(file_ + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lock_ = std::move(lock);
+        inUse_.clear();
+        return true;
+    }
+    qint64 pid = 0;
+    QString host, application;
+    lock->getLockInfo(&pid, &host, &application);
+    inUse_ = QStringLiteral("The queue in %1 is in use by another program (%2, process %3): "
+                            "close it to use the queue here")
+                 .arg(QDir::toNativeSeparators(file_),
+                      application.isEmpty() ? QStringLiteral("unknown") : application)
+                 .arg(pid);
+    return false;
+}
+
 std::optional<QString> RunQueue::load() {
+    if (!claimFile()) {
+        emit message(QStringLiteral("Queue: ") + inUse_);
+        return inUse_;
+    }
     if (!QFileInfo::exists(file_))
         return std::nullopt;
     std::vector<QueueItem> loaded;

@@ -4,8 +4,10 @@
 #include "measurement/queue/QueueItem.h"
 
 #include <QJsonObject>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,6 +76,7 @@ private:
     void save();
     std::optional<QString> readFile(std::vector<QueueItem>& items, bool& stopOnFailure) const;
     QString keepAside();
+    bool claimFile();
 
     RunStarter& starter_;
     QString file_;
@@ -84,4 +87,8 @@ private:
     bool waitsForIdle_ = false; // the next start was refused as busy
     bool saving_ = true;        // false while a broken file could not be kept aside
     QString saveError_;         // the last save's failure, told once
+    // One program a queue file: the window and fpp-server both keep theirs
+    // in the profile folder, and two writers would overwrite each other.
+    std::unique_ptr<QLockFile> lock_;
+    QString inUse_; // why the file is another program's, once found so
 };

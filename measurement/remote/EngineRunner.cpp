@@ -12,6 +12,7 @@
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
+#include "measurement/remote/RunOptions.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -134,11 +135,13 @@ std::unique_ptr<EngineRunner::MapProgress> EngineRunner::prepareMap(const RunReq
     auto map = std::make_unique<MapProgress>();
     map->file = request.map->mapFile;
     map->lock = MapCommand::lock(map->file, refusal);
-    if (!map->lock)
+    if (!map->lock) {
+        refusal = RunOptions::withMemberNames(refusal);
         return nullptr;
+    }
     MapCommand::Prepared prepared = MapCommand::prepare(*request.map, request.settings);
     if (!prepared.session) {
-        refusal = prepared.error;
+        refusal = RunOptions::withMemberNames(prepared.error);
         return nullptr;
     }
     if (request.save) {

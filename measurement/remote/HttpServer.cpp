@@ -12,8 +12,10 @@
 // clang-format on
 
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +36,14 @@ ApiResponse refusal(int status, const QString& message) {
 
 class WebSocketSession;
 
+// A connection the server ends when it stops: its socket closed, so that
+// every operation on it completes (aborted) and lets go of it.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual void shut() = 0;
+};
+
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     explicit Impl(Limits l) : limits(l), acceptor(io) {}
     Limits limits;
@@ -42,21 +52,29 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::thread thread;
     std::atomic<int> connections{0};
     std::atomic<int> webSockets{0};
+    // Set once the server stops: a request answered on the API's thread
+    // after that is dropped, not written.
+    std::atomic<bool> stopped{false};
     // Only on the io thread.
     std::vector<std::weak_ptr<WebSocketSession>> sockets;
+    std::vector<std::weak_ptr<Session>> sessions;
     QPointer<QObject> context;
     Handler handle;
 
     void accept();
     void publish(std::shared_ptr<const std::string> text);
+    void track(const std::shared_ptr<Session>& session);
+    // The acceptor and every connection closed: the pending operations
+    // complete, and none starts another.
+    void shutDown();
 };
 
 // One WebSocket client: the events are written one after another from a
 // queue; what the client sends is read and dropped (a close ends it).
-class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+class WebSocketSession : public Session, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-        : ws_(std::move(socket)), server_(std::move(server)) {
+        : server_(std::move(server)), ws_(std::move(socket)) {
         ++server_->webSockets;
     }
     ~WebSocketSession() {
@@ -81,6 +99,12 @@ public:
         queue_.push_back(std::move(text));
         if (queue_.size() == 1)
             write();
+    }
+
+    void shut() override {
+        closing_ = true;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).close(ignored);
     }
 
     // Ends the stream once what is queued has been written.
@@ -118,9 +142,11 @@ private:
                         [self = shared_from_this()](beast::error_code) {});
     }
 
+    // Declared first, so that it is let go of last: the socket below needs
+    // the server's io context until it is gone.
+    std::shared_ptr<HttpServer::Impl> server_;
     websocket::stream<tcp::socket> ws_;
     bool closing_ = false;
-    std::shared_ptr<HttpServer::Impl> server_;
     beast::flat_buffer in_;
     std::deque<std::shared_ptr<const std::string>> queue_;
 };
@@ -129,13 +155,21 @@ namespace {
 
 // One HTTP connection: requests one at a time, each answered before the
 // next is read.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public Session, public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-        : stream_(std::move(socket)), server_(std::move(server)) {}
+        : server_(std::move(server)), stream_(std::move(socket)) {}
     ~HttpSession() {
         if (!upgraded_)
             --server_->connections;
+    }
+
+    void shut() override {
+        if (upgraded_)
+            return; // the socket is the WebSocket's now
+        stream_.cancel();
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
     }
 
     void read() {
@@ -197,6 +231,8 @@ private:
         QMetaObject::invokeMethod(
             context,
             [self, request, keepAlive] {
+                if (self->server_->stopped)
+                    return;
                 ApiResponse response = self->server_->handle(request);
                 net::post(self->stream_.get_executor(), [self, response, keepAlive] {
                     if (response.status == 101)
@@ -231,6 +267,7 @@ private:
     void upgrade() {
         upgraded_ = true;
         auto session = std::make_shared<WebSocketSession>(stream_.release_socket(), server_);
+        server_->track(session);
         session->accept(std::move(request_));
     }
 
@@ -239,11 +276,13 @@ private:
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
 
+    // Declared first, so that it is let go of last: the stream below needs
+    // the server's io context until it is gone.
+    std::shared_ptr<HttpServer::Impl> server_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> request_;
-    std::shared_ptr<HttpServer::Impl> server_;
     int requests_ = 0;
     bool upgraded_ = false;
 };
@@ -261,7 +300,9 @@ void HttpServer::Impl::accept() {
                 socket.close(ignored); // over the bound: refused at once
             } else {
                 ++self->connections;
-                std::make_shared<HttpSession>(std::move(socket), self)->read();
+                auto session = std::make_shared<HttpSession>(std::move(socket), self);
+                self->track(session);
+                session->read();
             }
         }
         self->accept();
@@ -278,6 +319,21 @@ void HttpServer::Impl::publish(std::shared_ptr<const std::string> text) {
     sockets = std::move(alive);
 }
 
+void HttpServer::Impl::track(const std::shared_ptr<Session>& session) {
+    sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
+                                  [](const std::weak_ptr<Session>& s) { return s.expired(); }),
+                   sessions.end());
+    sessions.push_back(session);
+}
+
+void HttpServer::Impl::shutDown() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (const auto& weak : sessions)
+        if (const auto session = weak.lock())
+            session->shut();
+}
+
 HttpServer::HttpServer(QObject* context, Handler handle, Limits limits)
     : impl_(std::make_shared<Impl>(limits)) {
     impl_->context = context;
@@ -285,11 +341,14 @@ HttpServer::HttpServer(QObject* context, Handler handle, Limits limits)
 }
 
 // The context outlives this object (it owns it), so the network thread,
-// joined here, never sees it go.
+// joined here, never sees it go. Every connection is closed and the
+// operations that held it are completed here, so nothing of the server
+// outlives it: it can be made and stopped again and again in one process.
 HttpServer::~HttpServer() {
-    // The events sent last (a run's end) reach the clients before the
-    // streams close; a client that does not read is not waited for long.
+    impl_->stopped = true;
     if (impl_->thread.joinable()) {
+        // The events sent last (a run's end) reach the clients before the
+        // streams close; a client that does not read is not waited for long.
         net::post(impl_->io, [impl = impl_] {
             for (auto& weak : impl->sockets)
                 if (auto session = weak.lock())
@@ -298,14 +357,23 @@ HttpServer::~HttpServer() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (impl_->webSockets > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    net::post(impl_->io, [impl = impl_] {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-    });
-    impl_->io.stop();
-    if (impl_->thread.joinable())
+        std::promise<void> shut;
+        std::future<void> done = shut.get_future();
+        net::post(impl_->io, [impl = impl_.get(), &shut] {
+            impl->shutDown();
+            shut.set_value();
+        });
+        done.wait_for(std::chrono::seconds(2));
+        impl_->io.stop();
         impl_->thread.join();
+    }
+    // What the closed connections' operations still have to do (each lets
+    // go of its connection, none starts another) runs here; it held the
+    // server, which would otherwise never be freed.
+    impl_->io.restart();
+    impl_->shutDown();
+    for (int round = 0; round < 100 && impl_->io.poll() > 0; ++round) {
+    }
 }
 
 std::optional<QString> HttpServer::listen(const QString& address, quint16 port) {

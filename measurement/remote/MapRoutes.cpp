@@ -94,7 +94,8 @@ ApiResponse MapRoutes::plan(const QByteArray& body) {
     const SampleShape shape = MapCommand::shapeOf(request.settings);
     const PlanOutcome planned = MapPlan::fromSpec(options.plan, shape, options.spec);
     if (!planned.ok())
-        return ApiError::response(400, MapCommand::withOptionNames(planned.error));
+        return ApiError::response(
+            400, RunOptions::withMemberNames(MapCommand::withOptionNames(planned.error)));
     if (planned.sites.size() > std::size_t(MapSession::siteLimit))
         return ApiError::response(400, QStringLiteral("The plan has %1 sites; a map has at most %2")
                                            .arg(planned.sites.size())
@@ -110,10 +111,11 @@ ApiResponse MapRoutes::plan(const QByteArray& body) {
                                                                 ? QJsonValue(r.factor)
                                                                 : QJsonValue(QJsonValue::Null)}});
     const auto problem = session.planProblem();
-    return json(200, {{QStringLiteral("plan"), options.plan},
-                      {QStringLiteral("count"), int(sites.size())},
-                      {QStringLiteral("sites"), sites},
-                      {QStringLiteral("problem"),
-                       problem ? QJsonValue(MapCommand::withOptionNames(*problem))
-                               : QJsonValue(QJsonValue::Null)}});
+    return json(200,
+                {{QStringLiteral("plan"), options.plan},
+                 {QStringLiteral("count"), int(sites.size())},
+                 {QStringLiteral("sites"), sites},
+                 {QStringLiteral("problem"), problem ? QJsonValue(RunOptions::withMemberNames(
+                                                           MapCommand::withOptionNames(*problem)))
+                                                     : QJsonValue(QJsonValue::Null)}});
 }

@@ -187,6 +187,18 @@ RunOptions::Parsed RunOptions::parse(const QByteArray& body, Scope scope) {
     return parsed;
 }
 
+QString RunOptions::withMemberNames(QString message) {
+    static const std::pair<const char*, const char*> ways[] = {
+        {"run with --new-map", "give \"new-map\": true"},
+        {"or give another --map-file", "or give another \"name\""},
+        {"(--edge-exclusion)", "(\"edge-exclusion\")"},
+        {"(--margin)", "(\"margin\")"},
+    };
+    for (const auto& [option, member] : ways)
+        message.replace(QLatin1String(option), QLatin1String(member));
+    return message;
+}
+
 namespace {
 
 // The measurement options not at their default, as their members.
@@ -237,6 +249,8 @@ void insertMap(QJsonObject& out, const MapCommand::Options& map) {
 QJsonObject RunOptions::members(const RunRequest& request) {
     const ProfileSettings& s = request.settings;
     QJsonObject out{{QStringLiteral("connection"), s.connectionType},
+                    {QStringLiteral("smu"), s.smuIndex + 1},
+                    {QStringLiteral("vsense"), s.vsenseIndex + 1},
                     {QStringLiteral("range"), s.rangeIndex + 1},
                     {QStringLiteral("samples"), qint64(InputLimits::samplesPerPoint(s.rateIndex))},
                     {QStringLiteral("spacing"), s.probeSpacing},

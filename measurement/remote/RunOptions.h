@@ -34,10 +34,14 @@ public:
     // member that is refused.
     static std::optional<QString> arguments(const QByteArray& body, QStringList& out,
                                             Scope scope = Scope::Run);
+    // A map's refusal in the words of a client of the API: the members that
+    // change it, not fpp-measure's options (the map file follows the
+    // sample's "name").
+    static QString withMemberNames(QString message);
     // The members that parse back to the same request: the instrument
     // settings, the sample and where the run goes always; the operator,
     // notes, catalogue, network and measurement options where they differ
     // from their defaults; a map's plan and its choices where a map is set.
-    // What no option sets (the SMU and Vsense, who started it) is left out.
+    // Who started it is no option and is left out.
     static QJsonObject members(const RunRequest& request);
 };

@@ -88,6 +88,21 @@ TEST(Resources, IconShowsWhiteBarsOnTheBlueSquare) {
     EXPECT_EQ(image.pixelColor(253, 2), QColor(0x39499C));    // a square corner
 }
 
+// The artwork read by Qt's own PNG reader is the picture a plain read gives,
+// and an icon of it carries the dense copy where there is one.
+TEST(Resources, ArtworkReadByThePngReaderAndItsIcons) {
+    for (const char* path : {":/teskor-logo-tagline.png", ":/directory-icon.png"}) {
+        const QImage own = TeskorRC::png(QString::fromLatin1(path));
+        ASSERT_FALSE(own.isNull()) << path;
+        EXPECT_EQ(own, QImage(QString::fromLatin1(path))) << path;
+    }
+    EXPECT_TRUE(TeskorRC::png(QStringLiteral(":/no-such-art.png")).isNull());
+    EXPECT_EQ(TeskorRC::pngIcon(QStringLiteral(":/directory-icon.png")).availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    EXPECT_EQ(TeskorRC::pngIcon(QStringLiteral(":/refresh-icon.png")).availableSizes(),
+              QList<QSize>{QSize(20, 20)});
+}
+
 TEST(Resources, DirectoryIconSitsOnABlueSquare) {
     const QImage image(QStringLiteral(":/directory-icon.png"));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0x39499C));

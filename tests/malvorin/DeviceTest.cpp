@@ -14,7 +14,6 @@
 #include "tests/support/WaitFor.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <thread>
@@ -147,27 +146,34 @@ TEST(DeviceConnections, OnlyTheFirstCarriesTrafficAndCloseReachesAll) {
     EXPECT_EQ(second->closes, 2); // leaving the scope closes again
 }
 
+// The report is a record of the library's log, and nothing of it reaches
+// standard output, which belongs to the program using the device.
 TEST(DeviceScope, ErrorLeavingTheScopeIsReportedOnceAndPassesOn) {
     auto log = std::make_shared<Log>();
     testing::internal::CaptureStdout();
-    try {
-        Device dev;
-        dev.add_connection(std::make_unique<RecordingConnection>(log));
-        throw std::runtime_error("ramp failed");
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "ramp failed");
+    std::string unwinding;
+    {
+        const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
+        try {
+            Device dev;
+            dev.add_connection(std::make_unique<RecordingConnection>(log));
+            throw std::runtime_error("ramp failed");
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "ramp failed");
+        }
+        unwinding = records.text();
     }
-    const std::string unwinding = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(log->closes, 1);
-    EXPECT_EQ(std::count(unwinding.begin(), unwinding.end(), '\n'), 1) << unwinding;
-    EXPECT_NE(unwinding.find("<Recording />"), std::string::npos);
+    EXPECT_EQ(unwinding, "Malvorin - error - Closing <Device connection=<Recording />/> because an "
+                         "error left its scope\n");
 
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     {
         Device dev;
         dev.add_connection(std::make_unique<RecordingConnection>(log));
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text(), "");
     EXPECT_EQ(log->closes, 2);
 }
 
@@ -180,29 +186,14 @@ TEST(DeviceScope, DeviceMadeDuringUnwindingIsNotBlamedForTheError) {
             dev.add_connection(std::make_unique<RecordingConnection>(log));
         }
     };
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     try {
         MakesDeviceOnUnwind guard{log};
         throw std::runtime_error("x");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text(), "");
     EXPECT_EQ(log->closes, 1);
-}
-
-TEST(DeviceDuplicates, PrefixEveryCommandWithThePathPendingAtDup) {
-    Rig rig({"[0.5,0.001]\n", "3\n"});
-    auto& dev = rig.device;
-    auto smu = dev["smu1"].dup();
-    EXPECT_EQ((*smu)["measure"](), Reply(Matrix{{0.5, 0.001}}));
-    dev["half"]["built"]; // discarded by the next duplicate call
-    EXPECT_EQ((*smu)["get"]["range"](), Reply(3.0));
-    (*smu)["set"]["voltage"](0.25, {.response = false});
-    (*smu)["set"]["limiti"](1e-3, {.response = false});
-    dev["serial"]({.response = false});
-    EXPECT_EQ(rig.writes(),
-              (std::vector<std::string>{"smu1 measure", "smu1 get range", "smu1 set voltage 0.25",
-                                        "smu1 set limiti 0.001", "serial"}));
 }
 
 TEST(DeviceSerialNumber, ReadsHexadecimalReply) {
@@ -255,106 +246,14 @@ TEST(DeviceSerialNumber, MissingWeekAndYearAreToday) {
     EXPECT_EQ(s.product, 0u);
 }
 
-TEST(DeviceAsync, CallbackGetsTheParsedReplyOnAnotherThread) {
-    Rig rig({"[0.5,0.001]\n"});
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<Reply> got;
-    std::thread::id where;
-    rig.device["smu1"]["measure"]({.response = false, .callback = [&](const Reply& r) {
-                                       std::lock_guard lock(m);
-                                       got = r;
-                                       where = std::this_thread::get_id();
-                                       cv.notify_all();
-                                   }});
-    std::unique_lock lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return got.has_value(); }));
-    EXPECT_EQ(*got, Reply(Matrix{{0.5, 0.001}}));
-    EXPECT_NE(where, std::this_thread::get_id());
-    // A callback implies a waiting read, whatever `response` says.
-    EXPECT_EQ(rig.log->waits, std::vector<bool>{true});
-}
-
-TEST(DeviceAsync, FailureSkipsTheCallbackAndReachesOnError) {
-    auto log = std::make_shared<Log>();
-    std::atomic<int> callbacks{0};
-    std::atomic<bool> failed{false};
-    {
-        Device dev;
-        dev.add_connection(
-            std::make_unique<RecordingConnection>(log, std::deque<std::string>{"1e-5.5\n"}));
-        dev["x"]({.callback = [&](const Reply&) { ++callbacks; },
-                  .on_error =
-                      [&](const std::exception_ptr& e) {
-                          try {
-                              std::rethrow_exception(e);
-                          } catch (const malvorin::ParseError&) {
-                              failed = true;
-                          }
-                      }});
-        EXPECT_TRUE(fpp::test::waitFor([&] { return failed.load(); }, 5000));
-    } // the destructor joins the call: nothing of it comes after this point
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(callbacks, 0);
-}
-
-TEST(DeviceAsync, ExchangesNeverInterleaveAndTheDeviceWaitsForThem) {
-    constexpr int calls = 20;
-    auto log = std::make_shared<Log>();
-    std::atomic<int> answered{0};
-    {
-        Device dev;
-        dev.add_connection(
-            std::make_unique<RecordingConnection>(log, std::deque<std::string>(calls + 1, "1\n")));
-        for (int i = 0; i < calls; ++i)
-            dev["get"](i, {.callback = [&](const Reply& r) {
-                           if (r == Reply(1.0))
-                               ++answered;
-                       }});
-        EXPECT_EQ(dev["sync"](), Reply(1.0));
-    } // the destructor joins the outstanding calls before closing
-    EXPECT_EQ(answered, calls);
-    ASSERT_EQ(log->events.size(), 2u * (calls + 1));
-    for (std::size_t i = 0; i < log->events.size(); i += 2) {
-        EXPECT_EQ(log->events[i].substr(0, 2), "w:");
-        EXPECT_EQ(log->events[i + 1], "r");
-    }
-    EXPECT_EQ(log->closes, 1);
-}
-
-TEST(DeviceAsync, DestructionWaitsForACallBlockedOnASilentInstrument) {
-    const double saved = malvorin::replyTimeout();
-    malvorin::setReplyTimeout(0.3);
-    malvorin::test::TcpPeer silent({});
-    std::atomic<bool> timedOut{false};
-    std::atomic<bool> answered{false};
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Device dev("127.0.0.1", silent.port());
-        dev["smu1"]["measure"]({.callback = [&](const Reply&) { answered = true; },
-                                .on_error =
-                                    [&](const std::exception_ptr& e) {
-                                        try {
-                                            std::rethrow_exception(e);
-                                        } catch (const malvorin::TimeoutError&) {
-                                            timedOut = true;
-                                        }
-                                    }});
-    }
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
-    EXPECT_TRUE(timedOut);
-    EXPECT_FALSE(answered);
-    malvorin::setReplyTimeout(saved);
-}
-
 TEST(DeviceConstruction, NetworkAddressTakesItsPortAndRejectsGarbage) {
     EXPECT_THROW(Device::Network("127.0.0.1:notaport"), malvorin::ConnectionError);
     EXPECT_THROW(Device::Network("127.0.0.1:70000"), malvorin::ConnectionError);
     EXPECT_THROW(Device::USB("/nonexistent/port"), malvorin::ConnectionError);
-    testing::internal::CaptureStdout();
+    const malvorin::test::LogCapture records(malvorin::logging::libraryLogger());
     EXPECT_THROW(Device("/nonexistent/port"), malvorin::ConnectionError);
     // A construction that fails yields no device and so no scope report.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(records.text().find("Closing"), std::string::npos) << records.text();
 }
 
 } // namespace

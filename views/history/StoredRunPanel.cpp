@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "views/history/StoredRunPanel.h"
 
+#include "measurement/files/RunPlanFields.h"
+#include "measurement/files/SettingsKeys.h"
 #include "measurement/results/SiFormat.h"
 #include "views/history/RunTableModel.h"
 
@@ -25,20 +27,13 @@ QString millimetres(double value) {
                                 : QStringLiteral("-");
 }
 
-QString shapeOf(const RunDocument::Settings& s) {
-    if (s.geometry == QLatin1String("Circular"))
-        return QStringLiteral("Circular, %1 across").arg(millimetres(s.diameter));
-    return QStringLiteral("%1, %2 \u00D7 %3")
-        .arg(s.geometry, millimetres(s.longSide), millimetres(s.shortSide));
-}
-
-struct Row {
+struct RunRow {
     const char* label;
     std::function<QString(const RunDocument&)> text;
 };
 
-// What the run was measured with, in the order of the window's own fields.
-const Row rows[] = {
+// What the run was, before what it was measured with.
+const RunRow runRows[] = {
     {"Started", [](const RunDocument& d) { return RunTableModel::timeText(d.start); }},
     {"Outcome",
      [](const RunDocument& d) {
@@ -52,33 +47,27 @@ const Row rows[] = {
              text += QStringLiteral(" (%1)").arg(d.instrument.serialNumber);
          return text + QStringLiteral(" at ") + d.instrument.address;
      }},
-    {"Connection", [](const RunDocument& d) { return d.settings.connection; }},
-    {"Current range",
-     [](const RunDocument& d) {
-         return QStringLiteral("%1 (up to %2)")
-             .arg(d.settings.range)
-             .arg(quantity(d.settings.currentLimit, "A"));
-     }},
-    {"Samples per point",
-     [](const RunDocument& d) { return QString::number(d.settings.samplesPerPoint); }},
     {"Source / sense",
      [](const RunDocument& d) {
          return d.settings.sourceChannel + QStringLiteral(" / ") + d.settings.senseChannel;
      }},
-    {"Probe spacing", [](const RunDocument& d) { return millimetres(d.settings.probeSpacing); }},
-    {"Target current",
-     [](const RunDocument& d) { return quantity(d.settings.targetCurrent, "A"); }},
-    {"Maximum voltage", [](const RunDocument& d) { return quantity(d.settings.maxVoltage, "V"); }},
-    {"Voltage increment",
-     [](const RunDocument& d) { return quantity(d.settings.voltageIncrement, "V"); }},
-    {"Repeats", [](const RunDocument& d) { return QString::number(d.settings.repeats); }},
-    {"Sample shape", [](const RunDocument& d) { return shapeOf(d.settings); }},
-    {"Thickness",
-     [](const RunDocument& d) {
-         return d.settings.thickness > 0 ? quantity(d.settings.thickness, "m")
-                                         : QStringLiteral("not given");
-     }},
 };
+
+// A run plan's field as the panel shows it: the range with its limit, sizes in
+// millimetres, other quantities with an SI prefix.
+QString planText(const RunPlanFields::Field& field, const RunPlan& plan, double currentLimit) {
+    if (QLatin1String(field.key) == QLatin1String(SettingsKeys::range))
+        return QStringLiteral("%1 (up to %2)").arg(plan.range).arg(quantity(currentLimit, "A"));
+    if (QLatin1String(field.key) == QLatin1String(SettingsKeys::thickness) && !(plan.thickness > 0))
+        return QStringLiteral("not given");
+    if (field.text)
+        return plan.*field.text;
+    if (field.whole)
+        return QString::number(plan.*field.whole);
+    if (QLatin1String(field.unit) == QLatin1String("mm"))
+        return millimetres(plan.*field.number);
+    return quantity(plan.*field.number, field.unit);
+}
 
 QLineEdit* readOnlyLine(const QString& name, QWidget* parent) {
     auto* line = new QLineEdit(parent);
@@ -115,12 +104,17 @@ StoredRunPanel::StoredRunPanel(QWidget* parent) : QWidget(parent) {
     auto* measuredWith = new QLabel(QStringLiteral("<b>Measured with</b>"), fields);
     settingsForm_ = new QFormLayout;
     settingsForm_->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    for (const Row& row : rows) {
+    const auto addRow = [this, fields](const char* label) {
         auto* value = new QLabel(fields);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setWordWrap(true);
-        settingsForm_->addRow(QString::fromUtf8(row.label), value);
-    }
+        settingsForm_->addRow(QString::fromUtf8(label), value);
+        values_.push_back(value);
+    };
+    for (const RunRow& row : runRows)
+        addRow(row.label);
+    for (const RunPlanFields::Field& field : RunPlanFields::fields)
+        addRow(field.label);
     auto* fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->addLayout(who);
@@ -151,19 +145,40 @@ void StoredRunPanel::showRun(const RunDocument& d) {
     sampleLine->setText(d.sample);
     operatorLine->setText(d.operatorName);
     notesText->setPlainText(d.notes);
-    for (int i = 0; i < int(std::size(rows)); ++i) {
+    const auto show = [this](int index, const QString& text, bool shown) {
+        QLabel* value = values_[index];
         // A long address or path may not fit the panel: whole in its tooltip.
-        auto* value =
-            static_cast<QLabel*>(settingsForm_->itemAt(i, QFormLayout::FieldRole)->widget());
-        value->setText(rows[i].text(d));
-        value->setToolTip(value->text());
+        value->setText(text);
+        value->setToolTip(text);
+        value->setVisible(shown);
+        if (QWidget* label = settingsForm_->labelForField(value))
+            label->setVisible(shown);
+    };
+    int index = 0;
+    for (const RunRow& row : runRows)
+        show(index++, row.text(d), true);
+    const RunPlan plan = d.settings.plan();
+    for (const RunPlanFields::Field& field : RunPlanFields::fields) {
+        const bool applies = RunPlanFields::applies(field, plan);
+        show(index++, applies ? planText(field, plan, d.settings.currentLimit) : QString(),
+             applies);
     }
 }
 
 QString StoredRunPanel::rowText(const QString& label) const {
-    for (int i = 0; i < int(std::size(rows)); ++i)
-        if (label == QString::fromUtf8(rows[i].label))
-            return static_cast<QLabel*>(settingsForm_->itemAt(i, QFormLayout::FieldRole)->widget())
-                ->text();
+    for (const auto& [name, text] : shownRows())
+        if (name == label)
+            return text;
     return {};
+}
+
+std::vector<std::pair<QString, QString>> StoredRunPanel::shownRows() const {
+    std::vector<std::pair<QString, QString>> out;
+    for (QLabel* value : values_) {
+        if (!value->isVisibleTo(this))
+            continue;
+        const auto* label = qobject_cast<QLabel*>(settingsForm_->labelForField(value));
+        out.emplace_back(label ? label->text() : QString(), value->text());
+    }
+    return out;
 }

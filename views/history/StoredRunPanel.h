@@ -4,6 +4,8 @@
 #include "measurement/catalogue/RunDocument.h"
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class QFormLayout;
 class QLabel;
@@ -22,8 +24,11 @@ public:
     explicit StoredRunPanel(QWidget* parent = nullptr);
 
     void showRun(const RunDocument& d);
-    // The text of the row with this label, "" when there is none.
+    // The text of the row with this label, "" when none is shown.
     QString rowText(const QString& label) const;
+    // The rows shown, label and text, in order: the run's, then its plan's
+    // in the order of the settings record (RunPlanFields).
+    std::vector<std::pair<QString, QString>> shownRows() const;
 
     QLabel* heading = nullptr;
     QLineEdit* sampleLine = nullptr;
@@ -36,4 +41,5 @@ signals:
 
 private:
     QFormLayout* settingsForm_ = nullptr;
+    std::vector<QLabel*> values_; // the form's value of every row, shown or not
 };

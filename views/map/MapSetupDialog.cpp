@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "views/map/MapSetupDialog.h"
 
+#include "gui/TeskorWidgets/RangeGuard.h"
 #include "views/map/MapText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -30,6 +32,8 @@ struct SpinRange {
     const char* suffix;
 };
 
+// The values follow the typed text only when it is committed (the form's
+// RangeGuard sees to it).
 QDoubleSpinBox* spin(const SpinRange& r, QWidget* parent) {
     auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(QString::fromLatin1(r.name));
@@ -37,7 +41,6 @@ QDoubleSpinBox* spin(const SpinRange& r, QWidget* parent) {
     box->setRange(r.minimum, r.maximum);
     box->setValue(r.value);
     box->setSuffix(QString::fromUtf8(r.suffix));
-    box->setKeyboardTracking(false);
     return box;
 }
 
@@ -46,7 +49,6 @@ QSpinBox* countSpin(const char* name, int value, QWidget* parent) {
     box->setObjectName(QString::fromLatin1(name));
     box->setRange(1, 100);
     box->setValue(value);
-    box->setKeyboardTracking(false);
     return box;
 }
 
@@ -65,6 +67,7 @@ MapSetupDialog::MapSetupDialog(double probeSpacing, QWidget* parent)
     : QDialog(parent), spacing_(probeSpacing) {
     setWindowTitle(tr("New Map"));
     buildForm();
+    guardNumberFields();
     updatePages();
     updatePlan();
 }
@@ -123,6 +126,7 @@ void MapSetupDialog::buildForm() {
     direction_ = spin({"mapDirection", -360, 360, 0, "\u00B0"}, this);
     direction_->setToolTip(tr("Angle of the probe line against the x axis"));
     form->addRow(tr("Probe direction"), direction_);
+    direction_->setAccessibleName(tr("Probe direction"));
     form->addRow(tr("Probe spacing"), new QLabel(MapText::mm(spacing_) + tr(" mm"), this));
 
     summary_ = new QLabel(this);
@@ -135,8 +139,14 @@ void MapSetupDialog::buildForm() {
     problem_->setMinimumWidth(380);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     problem_->setStyleSheet(QStringLiteral("color: #c62828;"));
+    correction_ = new QLabel(this);
+    correction_->setObjectName(QStringLiteral("mapCorrection"));
+    correction_->setWordWrap(true);
+    correction_->setMinimumWidth(380);
+    correction_->hide();
     layout->addWidget(summary_);
     layout->addWidget(problem_);
+    layout->addWidget(correction_);
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons_);
@@ -169,9 +179,41 @@ MapSetupDialog::PlanPage MapSetupDialog::planPage() const {
     return shapeKind_->currentIndex() == 0 ? DiscPattern : Grid;
 }
 
+// Each number field is checked when its text is committed (Enter, leaving
+// it, OK), never while it is typed; its message names it by its label.
+void MapSetupDialog::guardNumberFields() {
+    guard_ = new RangeGuard(this);
+    QAbstractSpinBox* const fields[] = {diameter_, length_,  width_,  edgeExclusion_, rotation_,
+                                        rows_,     columns_, margin_, direction_};
+    for (QAbstractSpinBox* field : fields)
+        guard_->watch(field);
+    connect(guard_, &RangeGuard::corrected, this, &MapSetupDialog::showCorrection);
+    // Gone on to another field of the form: the correction is on screen.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now) && !buttons_->isAncestorOf(now))
+            unseenCorrection_ = false;
+    });
+}
+
+void MapSetupDialog::showCorrection(const QString& message) {
+    correction_->setText(message);
+    correction_->show();
+    unseenCorrection_ = true;
+}
+
+void MapSetupDialog::accept() {
+    guard_->commitAll();
+    if (unseenCorrection_) {
+        unseenCorrection_ = false;
+        return;
+    }
+    QDialog::accept();
+}
+
 void MapSetupDialog::addRow(QFormLayout* form, const QString& label, QWidget* field,
                             std::initializer_list<Shown> shownFor) {
     form->addRow(label, field);
+    field->setAccessibleName(label);
     formRows_.push_back({form->labelForField(field), field, shownFor});
 }
 
@@ -248,6 +290,9 @@ void MapSetupDialog::updatePlan() {
                           ? tr("%1 on the sample").arg(siteCount(int(outcome.sites.size())))
                           : QString());
     problem_->setText(why.value_or(QString()));
+    // A value taken as typed: an earlier correction is no longer news.
+    correction_->clear();
+    correction_->hide();
     problem_->setVisible(why.has_value());
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(!why);
 }

@@ -17,6 +17,7 @@ class QLineEdit;
 class QSpinBox;
 class QFormLayout;
 class QSettings;
+class RangeGuard;
 
 namespace views {
 
@@ -48,6 +49,11 @@ public:
     void setSiteList(const SampleShape& shape, const QString& csvPath);
     void setDirection(double degrees);
 
+    // OK: every number field takes its typed text first. A field it had to
+    // correct keeps the dialog open once, with what was set said under the
+    // form, unless the user has since gone on to another field.
+    void accept() override;
+
     // The form's shape and pattern, kept for the next map; restoreChoices
     // is false (and the form unchanged) when nothing was kept.
     void saveChoices(QSettings& settings) const;
@@ -67,6 +73,8 @@ private:
                 std::initializer_list<Shown> shownFor);
 
     void buildForm();
+    void guardNumberFields();
+    void showCorrection(const QString& message);
     void setShapeKind(SampleShape::Kind kind);
     void setPlanKind(bool fromFile);
     void chooseSiteList();
@@ -91,6 +99,11 @@ private:
     QDoubleSpinBox* direction_;
     QLabel* summary_;
     QLabel* problem_;
+    // What a number field's commit corrected ("Diameter: 5000 is above ...").
+    QLabel* correction_;
+    RangeGuard* guard_ = nullptr;
+    // A correction the user may not have seen yet: OK shows it first.
+    bool unseenCorrection_ = false;
     QDialogButtonBox* buttons_;
     std::vector<FormRow> formRows_;
 };

@@ -44,5 +44,6 @@ LoopbackApi::Reply LoopbackApi::send(const QByteArray& method, const QString& pa
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.json = QJsonDocument::fromJson(reply->readAll()).object();
     answer.error = reply->errorString();
+    answer.refused = reply->error() == QNetworkReply::ConnectionRefusedError;
     return answer;
 }

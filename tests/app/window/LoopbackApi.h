@@ -18,6 +18,7 @@ public:
         int status = 0; // 0: no answer (nothing listens)
         QJsonObject json;
         QString error;
+        bool refused = false; // nothing listened: the connection was refused
     };
     Reply get(const QString& path);
     Reply post(const QString& path, const QJsonObject& body = {});

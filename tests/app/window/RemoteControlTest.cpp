@@ -112,7 +112,7 @@ TEST_F(RemoteControl, TurnedOnInTheDialogServesStatusOnLoopbackAndOffStopsServin
     EXPECT_TRUE(window->remoteOrigin().isEmpty());
     port = closedTcpPort();
     LoopbackApi client(port);
-    EXPECT_EQ(client.get(QStringLiteral("/api/v1/status")).status, 0) << "nothing listens yet";
+    EXPECT_TRUE(client.get(QStringLiteral("/api/v1/status")).refused) << "nothing listens yet";
 
     editSettings([&](views::RemoteControlDialog& dialog) {
         EXPECT_FALSE(dialog.enabledBox()->isChecked());
@@ -154,10 +154,9 @@ TEST_F(RemoteControl, TurnedOnInTheDialogServesStatusOnLoopbackAndOffStopsServin
 
     EXPECT_TRUE(window->remoteOrigin().isEmpty());
     EXPECT_FALSE(statusLine()->isVisible());
-    // A new connection is answered no more (refused, or left without an
-    // answer while the server's socket is still being closed).
-    EXPECT_EQ(LoopbackApi(port, 2000).get(QStringLiteral("/api/v1/status")).status, 0)
-        << "served no longer";
+    // Its socket is closed: a new connection is refused.
+    const LoopbackApi::Reply after = LoopbackApi(port, 5000).get(QStringLiteral("/api/v1/status"));
+    EXPECT_TRUE(after.refused) << "served no longer: " << qPrintable(after.error);
     EXPECT_FALSE(RemoteControlSettings::read().enabled);
 }
 

@@ -202,6 +202,8 @@ struct BadOption {
 TEST_F(MeasureCommand, OptionsOutsideTheWindowsLimitsAreRefusedNamingTheLimit) {
     const BadOption cases[] = {
         {{"--range", "6"}, "--range must be a whole number from 1 to 5"},
+        {{"--smu", "3"}, "--smu must be 1 or 2"},
+        {{"--vsense", "0"}, "--vsense must be 1 or 2"},
         {{"--samples", "1000"}, "--samples must be a power of two from 128 to 32768"},
         {{"--spacing", "7"}, "--spacing must be a number from 0.001 to 5.0 (mm)"},
         {{"--range", "3", "--target", "2500"},

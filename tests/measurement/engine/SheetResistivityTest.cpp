@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -565,7 +566,7 @@ TEST(SheetResistivity, StopEndsAWaitForAReplyThatNeverComes) {
     const ReplyBound bound(60);
     SimulatorProcess sim({"--silent", measurementCommand});
     Measurement run(sim, Link::Tcp);
-    run.sr.start();
+    run.sr.begin();
     ASSERT_TRUE(
         fpp::test::waitFor([&] { return sim.commands().contains(measurementCommand); }, 20000));
     run.sr.set_stop();
@@ -599,7 +600,7 @@ TEST(SheetResistivity, FailedRepeatsAdvanceTheCountAndNoValidReadingIsAWarning) 
     const QString measurement = "smu1 oneshot " + num(0.1 + 0.1 + 0.1);
     SimulatorProcess sim({"--garbage", measurement});
     Measurement run(sim, fpp::test::runLink(), s, /*save=*/true);
-    run.sr.start();
+    run.sr.begin();
     const bool ended = fpp::test::waitFor([&] { return run.recorder.finishedCount == 1; }, 20000);
     if (!ended) {
         run.sr.set_stop();
@@ -631,13 +632,59 @@ TEST(SheetResistivity, OnItsOwnThreadTheSignalsArriveInTheSameOrder) {
     }
     Measurement run(sim, fpp::test::runLink());
     QEventLoop loop;
-    QObject::connect(&run.sr, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&run.sr, &SheetResistivity::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    run.sr.start();
+    run.sr.begin();
     loop.exec();
     QCoreApplication::processEvents(); // queued signals emitted just before the end
-    ASSERT_TRUE(run.sr.isFinished());
+    ASSERT_EQ(run.recorder.finishedCount, 1);
+    ASSERT_TRUE(run.sr.wait(0));
     EXPECT_EQ(run.recorder.events, direct);
+}
+
+// The engine owns its worker: a begin() while a run goes on starts nothing
+// more, a later begin() runs again on a worker of its own, never the caller's
+// thread, and an engine that goes with a run on its worker asks it to stop and
+// joins it, the instrument left idle.
+TEST(SheetResistivity, TheWorkerRunsOneBegunRunAtATimeAndGoesWithTheEngine) {
+    SimulatorProcess sim;
+    {
+        Measurement run(sim, fpp::test::runLink());
+        QList<QThread*> threads;
+        QObject::connect(
+            &run.sr, &SheetResistivity::runFinished, &run.sr,
+            [&threads](const RunResult&) { threads << QThread::currentThread(); },
+            Qt::DirectConnection);
+        run.sr.begin();
+        EXPECT_TRUE(run.sr.isRunning());
+        run.sr.begin(); // the first run is still going
+        ASSERT_TRUE(run.sr.wait(30000));
+        EXPECT_FALSE(run.sr.isRunning());
+        EXPECT_EQ(run.recorder.finishedCount, 1);
+        run.sr.begin();
+        ASSERT_TRUE(run.sr.wait(30000));
+        EXPECT_EQ(run.recorder.finishedCount, 2);
+        ASSERT_EQ(threads.size(), 2);
+        EXPECT_NE(threads[0], QThread::currentThread());
+        EXPECT_NE(threads[1], QThread::currentThread());
+        EXPECT_EQ(run.recorder.result.outcome, RunOutcome::Completed);
+    }
+
+    const ReplyBound bound(60);
+    SimulatorProcess silent({"--silent", measurementCommand});
+    {
+        // No recorder: nothing but the engine is left to hear the run's end.
+        SheetResistivity sr;
+        ProfileSettings settings = quickRamp();
+        settings.connectionType = fpp::test::connectionType(Link::Tcp);
+        MeasurementSetup::handOver(sr, settings, fpp::test::linkAddress(silent, Link::Tcp), false);
+        sr.begin();
+        ASSERT_TRUE(fpp::test::waitFor(
+            [&] { return silent.commands().contains(measurementCommand); }, 20000));
+    } // a wait for a reply that never comes, ended by the engine's going
+    EXPECT_TRUE(fpp::test::waitFor(
+        [&] { return silent.commands().last() == QStringLiteral("io digital write 54 0"); }, 5000))
+        << silent.commands().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(SheetResistivity, ARunConvertsItsOwnCopyOfTheTargetAndLeavesTheSettingAsSet) {
@@ -838,7 +885,7 @@ TEST_P(ReverseHalf, EndsWithTheInstrumentIdle) {
     SimulatorProcess sim({"--silent", reverse, "--model", c.model});
     Measurement run(sim, Link::Tcp);
     run.sr.set_options(reversal());
-    run.sr.start();
+    run.sr.begin();
     if (c.stop) {
         ASSERT_TRUE(fpp::test::waitFor([&] { return sim.commands().contains(reverse); }, 20000));
         run.sr.set_stop();

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 namespace fpp::test {
 namespace {
@@ -111,7 +112,9 @@ protected:
     TempDir dir;
     FakeStarter starter;
     QString file = dir.filePath("Queue.json");
-    RunQueue queue{starter, file};
+    // The queue of the program that runs first; a restart ends it.
+    std::optional<RunQueue> first{std::in_place, starter, file};
+    RunQueue& queue = *first;
 
     QString add(const QString& name) {
         const RunQueue::Added added = queue.add(Kind::Run, sample(name), "api");
@@ -388,13 +391,16 @@ TEST_F(RunQueueTest, TheQueueSurvivesARestartAndDoesNotStartByItself) {
     starter.end("completed", 250);
     ASSERT_TRUE(settled(done));
     ASSERT_EQ(queue.item(running)->state, State::Running);
+    const std::vector<QueueItem> before = queue.items();
+    const QString doneResult = queue.item(done)->result;
+    first.reset(); // the program ends with an item running
 
     FakeStarter restarted;
     RunQueue again(restarted, file);
     ASSERT_EQ(again.load(), std::nullopt);
     ASSERT_EQ(again.items().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const QueueItem& was = queue.items()[i];
+        const QueueItem& was = before[i];
         const QueueItem& is = again.items()[i];
         EXPECT_EQ(is.id, was.id);
         EXPECT_EQ(is.kind, was.kind);
@@ -404,7 +410,7 @@ TEST_F(RunQueueTest, TheQueueSurvivesARestartAndDoesNotStartByItself) {
         EXPECT_EQ(is.added.toMSecsSinceEpoch(), was.added.toMSecsSinceEpoch());
     }
     EXPECT_EQ(again.item(done)->state, State::Done);
-    EXPECT_EQ(again.item(done)->result, queue.item(done)->result);
+    EXPECT_EQ(again.item(done)->result, doneResult);
     EXPECT_EQ(again.item(running)->state, State::Waiting);
     EXPECT_TRUE(again.item(running)->runId.isEmpty());
     EXPECT_EQ(again.item(waiting)->state, State::Waiting);
@@ -414,6 +420,32 @@ TEST_F(RunQueueTest, TheQueueSurvivesARestartAndDoesNotStartByItself) {
     again.runAll();
     ASSERT_EQ(restarted.runs.size(), 1u);
     EXPECT_EQ(restarted.runs[0].request.sample, "running");
+}
+
+// Two programs never share a queue file: the second is told whose it is,
+// takes no item and leaves the file as the first wrote it; once the first
+// has ended, its queue is the next one's.
+TEST_F(RunQueueTest, AQueueFileIsOneProgramsAtATime) {
+    const QString id = add("first's");
+    const QByteArray written = readBytes(file);
+    {
+        FakeStarter other;
+        RunQueue second(other, file);
+        const auto error = second.load();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains("is in use by another program")) << error->toStdString();
+        EXPECT_TRUE(second.items().empty());
+        const RunQueue::Added refused = second.add(Kind::Run, sample("second's"), "api");
+        EXPECT_EQ(refused.error, *error);
+        EXPECT_TRUE(refused.id.isEmpty());
+        EXPECT_EQ(readBytes(file), written);
+    }
+    first.reset();
+    FakeStarter later;
+    RunQueue next(later, file);
+    ASSERT_EQ(next.load(), std::nullopt);
+    ASSERT_EQ(next.items().size(), 1u);
+    EXPECT_EQ(next.items()[0].id, id);
 }
 
 // A file that cannot be read is kept aside whole, the queue starts empty

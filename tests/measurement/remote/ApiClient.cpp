@@ -92,15 +92,22 @@ struct EventStream::Impl {
     std::condition_variable arrived;
     std::deque<QJsonObject> events;
     bool closed = false;
+    std::string authorization;
 };
 
 EventStream::EventStream(int port, const QByteArray& token) : impl_(std::make_unique<Impl>()) {
     impl_->ws.next_layer().connect(
         tcp::endpoint(net::ip::make_address("127.0.0.1"), std::uint16_t(port)));
-    impl_->ws.set_option(websocket::stream_base::decorator([token](websocket::request_type& req) {
-        if (!token.isEmpty())
-            req.set(http::field::authorization, ("Bearer " + token).toStdString());
-    }));
+    // The decorator holds a pointer to the header kept here: a copy of the
+    // token held by the decorator itself was not freed with the stream (the
+    // leak checker of the sanitizer tree found it).
+    if (!token.isEmpty())
+        impl_->authorization = ("Bearer " + token).toStdString();
+    impl_->ws.set_option(websocket::stream_base::decorator(
+        [authorization = &impl_->authorization](websocket::request_type& req) {
+            if (!authorization->empty())
+                req.set(http::field::authorization, *authorization);
+        }));
     websocket::response_type response;
     beast::error_code ec;
     impl_->ws.handshake(response, "127.0.0.1", "/api/v1/events", ec);

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <numeric>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace fpp::test {
 namespace {
 
@@ -186,6 +190,20 @@ TEST_F(RemoteMap, AFiveSiteMapIsMeasuredSiteBySiteAndRecorded) {
     EXPECT_EQ(stored.json()["document"].toObject()["map"].toObject()["id"].toString(), mapId);
     // Each site's data files with its run document beside them.
     EXPECT_TRUE(QFileInfo::exists(home.filePath("API wafer site 1 Run.json")));
+
+    // The same map again is complete: refused in the API's words, and a new
+    // one is asked for with "new-map".
+    QJsonObject same = waferMap(linkAddress(sim), linkConnection());
+    const ApiReply complete = checked(api->post("/api/v1/maps", body(same)), "Error");
+    EXPECT_EQ(complete.status, 400);
+    const QString refusal = complete.json().value("error").toString();
+    EXPECT_TRUE(refusal.contains("is complete; give \"new-map\": true")) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains("--")) << refusal.toStdString();
+    same["new-map"] = true;
+    const ApiReply fresh = checked(api->post("/api/v1/maps", body(same)), "Map");
+    ASSERT_EQ(fresh.status, 201) << fresh.body.toStdString();
+    EXPECT_EQ(events.until("end", 120000).last().value("state"), "completed");
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("API wafer Map (2).json")));
 }
 
 // A stop in the middle of a site's ramp ends the map at once, the
@@ -231,6 +249,51 @@ TEST_F(RemoteMap, AMapStoppedMidSiteEndsStoppedAndResumes) {
         checked(api->get("/api/v1/maps/" + again.json().value("id").toString().toUtf8()), "Map");
     EXPECT_EQ(done.json().value("sites").toObject().value("measured").toInt(), 5);
 }
+
+#ifndef _WIN32
+// A stop while the stage command hangs ends it and what it started at once;
+// the instrument is never touched and the site stays pending.
+TEST_F(RemoteMap, AStopEndsAHangingStageCommandAndItsGroup) {
+    SimulatorProcess sim(mappedWafer());
+    const QString pids = home.filePath("pids");
+    const QString hang = home.filePath("hang.sh");
+    {
+        QFile f(hang);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
+    }
+    QFile::setPermissions(hang,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    startServer({"--site-command", hang});
+    EventStream events(api->port());
+    const ApiReply started =
+        api->post("/api/v1/maps", body(waferMap(linkAddress(sim), linkConnection())));
+    ASSERT_EQ(started.status, 201) << started.body.toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(pids).size() > 0; }, 20000));
+    EXPECT_EQ(checked(api->post("/api/v1/stop"), "Status").status, 202);
+    const QList<QJsonObject> seen = events.until("end", 10000);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().value("state"), "stopped") << described(seen).toStdString();
+    bool told = false;
+    for (const QJsonObject& e : seen)
+        told = told || (e.value("type") == "warning" &&
+                        e.value("text") == QStringLiteral("The site command %1 was ended by the "
+                                                          "stop request; site 1 stays pending")
+                                               .arg(hang));
+    EXPECT_TRUE(told) << described(seen).toStdString();
+    QFile f(pids);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray& pid : f.readAll().trimmed().split(' '))
+        EXPECT_TRUE(waitFor([&] { return ::kill(pid.toInt(), 0) != 0; }, 5000))
+            << "process " << pid.constData() << " still runs after the stop";
+    EXPECT_TRUE(sim.commands().isEmpty());
+    const QJsonObject map =
+        checked(api->get("/api/v1/maps/" + started.json().value("id").toString().toUtf8()), "Map")
+            .json();
+    EXPECT_EQ(map.value("state"), "stopped");
+    EXPECT_EQ(map.value("sites").toObject().value("pending").toInt(), 5);
+}
+#endif
 
 // What a client may not give: a program for the server to run, a file for
 // it to write or read, a plan it cannot place. 400 naming the member, and
@@ -333,7 +396,8 @@ TEST_F(RemoteMap, APlanGivesItsSitesWithoutMeasuring) {
     const ApiReply edge = checked(api->post("/api/v1/plan", body(atTheEdge)), "Plan");
     ASSERT_EQ(edge.status, 200) << edge.body.toStdString();
     EXPECT_EQ(edge.json().value("sites").toArray().size(), 5);
-    EXPECT_TRUE(edge.json().value("problem").isString()) << edge.body.toStdString();
+    EXPECT_TRUE(edge.json().value("problem").toString().contains("(\"edge-exclusion\")"))
+        << edge.body.toStdString();
 
     QJsonObject seven = disc;
     seven["plan"] = 7;

@@ -64,6 +64,8 @@ TEST(RunOptionsMembers, EveryRequestParsesBackFromItsMembers) {
              r.settings.connectionType = "Ethernet";
              r.address = "127.0.0.1:5025";
              r.search = false;
+             r.settings.smuIndex = 1;    // SMU 2
+             r.settings.vsenseIndex = 1; // Vsense 2
              r.settings.rangeIndex = 2;
              r.settings.targetCurrent = 1234.5; // uA
              r.settings.rateIndex = 3;          // 1024 samples
