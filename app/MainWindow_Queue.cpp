@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
@@ -32,14 +33,17 @@ int waitingItems(const RunQueue& queue) {
 } // namespace
 
 void MainWindow::initQueue() {
-    remote_->queue = std::make_unique<RunQueue>(
-        remoteStation(),
-        QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile)));
+    const QString file =
+        QDir(SettingsProfile::profileFolder()).filePath(QString::fromLatin1(queueFile));
+    remote_->queue = std::make_unique<RunQueue>(remoteStation(), file);
     remoteStation().setSiteCommand(QSettings().value(stageCommandKey).toString());
     connect(remote_->queue.get(), &RunQueue::message, this,
             [this](const QString& text) { print_message(text); });
-    if (const auto problem = remote_->queue->load())
-        print_warning(*problem);
+    // Read (and held for this window) only where a queue was kept: a window
+    // that never queues leaves the profile folder as it was.
+    if (QFileInfo::exists(file))
+        if (const auto problem = remote_->queue->load())
+            print_warning(*problem);
     // A queue read back never starts by itself.
     if (const int waiting = waitingItems(*remote_->queue); waiting > 0)
         print_message(QueuePanel::waitingLine(waiting), QStringLiteral("b"));
