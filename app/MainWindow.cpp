@@ -124,6 +124,7 @@ void MainWindow::initUI() {
     initRecords();
     initUncertainty();
     initOptions();
+    initRemote();
     StartupClock::mark("the window wired");
     readWindowConfig();
     building_ = false;
@@ -366,6 +367,11 @@ void MainWindow::writeWindowConfig() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A run of the local API or the queue is stopped as the window's own is.
+    if (!remoteMayClose()) {
+        event->ignore();
+        return;
+    }
     // During a run the question comes first; a yes asks the run to stop and
     // the close comes back once it has ended (closeReady), with the run's
     // last messages and its automatic save handled.

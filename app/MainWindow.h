@@ -8,6 +8,7 @@
 #include "measurement/files/Table.h"
 #include "measurement/uncertainty/RunUncertainty.h"
 
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -43,6 +44,12 @@ class ShownResults;
 class StoredRunPanel;
 class StoredRun;
 class StoreOutcome;
+class RemoteStation;
+class WindowRemote;
+class RunQueue;
+class QueuePanel;
+struct RemoteControlSettings;
+struct RunRequest;
 
 // The application's only top-level window: the layout with every control,
 // the menus, and the one measurement object of the whole run. Its handlers
@@ -173,6 +180,25 @@ public:
     // when first asked for.
     void show_map();
 
+    // Remote control (MainWindow_Remote.cpp): the station the local API's
+    // runs go to, the API's "http://ADDRESS:PORT" while the window serves
+    // it (else empty), the settings dialog, and the setting put into
+    // effect (false, with a warning, when the address cannot be served).
+    RemoteStation& remoteStation() const;
+    QString remoteOrigin() const;
+    void editRemoteControl();
+    bool applyRemoteControl(const RemoteControlSettings& settings);
+    // The run queue (MainWindow_Queue.cpp), shown by File > Queue; the
+    // panel is null until first shown. Adding the current settings queues a
+    // run of what Measure would start, with the sample, operator and notes.
+    RunQueue& runQueue() const;
+    QueuePanel* queuePanel() const;
+    void show_queue();
+    void addCurrentSettingsToQueue();
+    // A map of the current sample and settings with this plan, its probe
+    // placed by the stage command (kept as the station's own).
+    void addMapToQueue(const QString& plan, const QString& stageCommand);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -262,4 +288,25 @@ private:
     QString lastSerial_;
     views::UncertaintyBudgetDialog* budgetDialog_ = nullptr;
     QAction* accuracyAction_ = nullptr;
+
+    // The runs the window does not start itself (MainWindow_Remote.cpp):
+    // why the window's instrument is taken, why Measure must wait for the
+    // station, a close during the station's run, and its display.
+    void initRemote();
+    std::optional<QString> localBusy() const;
+    std::optional<QString> remoteBusy() const;
+    bool stopLocalForApi();
+    bool remoteMayClose();
+    void remoteRunStarted(const QString& id, const RunRequest& request);
+    void showRemoteEvent(const QJsonObject& event);
+    void remoteRunEnded(const QString& id);
+    void initQueue();
+    void askMapForQueue();
+    // What Measure would start, as a run of the station.
+    RunRequest currentRunRequest();
+    // Queues the request as a run, or as a map when it has one.
+    void addToQueue(const RunRequest& request);
+    // Shared: destroyed where WindowRemote is only declared. Last, so that
+    // it goes first: the station's run ends before the window's parts.
+    std::shared_ptr<WindowRemote> remote_;
 };

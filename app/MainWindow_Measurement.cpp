@@ -89,6 +89,10 @@ void MainWindow::start_measurement() {
 std::optional<QString> MainWindow::startRun(double siteFactor, const QString& siteName) {
     if (measurement_presenter->running())
         return QStringLiteral("A measurement is under way");
+    if (const auto busy = remoteBusy()) {
+        print_warning(*busy);
+        return busy;
+    }
     // A number still being typed (Measure by its shortcut keeps the focus in
     // its field) is committed first: the run takes what the fields then say.
     gui->rangeguard->commitAll();

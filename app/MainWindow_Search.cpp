@@ -23,7 +23,8 @@ bool MainWindow::beginSearch(const QString& connectionType, std::function<void()
     // A search asked for during a run (the menu stays usable) must not touch
     // the instrument's port or the "Measure" button; one asked for while
     // another goes on is the same request again. The presenter knows both.
-    const bool ignored = !measurement_presenter->maySearch();
+    // A run of the local API holds the instrument's port as well.
+    const bool ignored = !measurement_presenter->maySearch() || remoteBusy().has_value();
     if (!ignored) {
         gui->addrbox->clear();
         addresses.clear();

@@ -41,7 +41,7 @@ void MenuBar::addEntry(QMenu* menu, const Entry& entry) {
 MenuBar::MenuBar(QWidget* parent)
     : QMenuBar(parent), icon_colour(QApplication::palette().color(QPalette::ButtonText)) {
     // The search icon keeps the icon set's own colour; the others follow the palette.
-    static const std::array<Entry, 16> entries{{
+    static const std::array<Entry, 18> entries{{
         {&MenuBar::file_menu, &MenuBar::search_action, QT_TR_NOOP("&Search for Devices"),
          "mdi6.refresh", IconColour::Default,
          QT_TR_NOOP("Search for connected Source Measure Units over USB and Ethernet.")},
@@ -49,6 +49,8 @@ MenuBar::MenuBar(QWidget* parent)
          nullptr, IconColour::None, QT_TR_NOOP("Save the three plots as PNG, PDF or CSV files")},
         {&MenuBar::file_menu, &MenuBar::map_action, QT_TR_NOOP("&Map\u2026"), nullptr,
          IconColour::None, QT_TR_NOOP("Measure the sample site by site and map its uniformity")},
+        {&MenuBar::file_menu, &MenuBar::queue_action, QT_TR_NOOP("&Queue\u2026"), nullptr,
+         IconColour::None, QT_TR_NOOP("Queue samples and maps to run one after another")},
         {&MenuBar::file_menu, &MenuBar::history_action, QT_TR_NOOP("&History\u2026"), nullptr,
          IconColour::None, QT_TR_NOOP("List the runs of the catalogue and the trend of a sample")},
         {&MenuBar::file_menu, &MenuBar::records_settings_action,
@@ -59,6 +61,9 @@ MenuBar::MenuBar(QWidget* parent)
         {&MenuBar::edit_menu, &MenuBar::measurement_settings_action,
          QT_TR_NOOP("&Measurement Settings\u2026"), nullptr, IconColour::None,
          QT_TR_NOOP("Correction factors, current reversal, temperature and tolerances")},
+        {&MenuBar::edit_menu, &MenuBar::remote_control_action,
+         QT_TR_NOOP("&Remote Control Settings\u2026"), nullptr, IconColour::None,
+         QT_TR_NOOP("Serve the local API for scripts and stage controllers")},
         {&MenuBar::file_menu, nullptr, nullptr, nullptr, IconColour::None, nullptr},
         {&MenuBar::file_menu, &MenuBar::exit_action, QT_TR_NOOP("E&xit"), "mdi6.close-thick",
          IconColour::Palette, QT_TR_NOOP("Exit application")},

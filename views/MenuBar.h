@@ -27,10 +27,12 @@ public:
     QAction* search_action = nullptr;
     QAction* export_plots_action = nullptr;
     QAction* map_action = nullptr;
+    QAction* queue_action = nullptr;
     QAction* history_action = nullptr;
     QAction* records_settings_action = nullptr;
     QAction* copy_results_action = nullptr;
     QAction* measurement_settings_action = nullptr;
+    QAction* remote_control_action = nullptr;
     QAction* exit_action = nullptr;
     QAction* manual_action = nullptr;
     QAction* update_action = nullptr;

@@ -21,6 +21,9 @@ public:
     // Whether `offered` is the token, in time that does not depend on where
     // they differ.
     bool matches(const QByteArray& offered) const;
+    // The token itself, for the user to hand to a client (the window's
+    // Copy Token); never for a log.
+    const QByteArray& secret() const { return secret_; }
     // The first 12 hex digits of the token's SHA-256.
     QString fingerprint() const { return fingerprintOf(secret_); }
     static QString fingerprintOf(const QByteArray& secret);

@@ -27,6 +27,8 @@ const ExpectedEntry fileEntries[] = {
      "Save the three plots as PNG, PDF or CSV files"},
     {"&Map\u2026", &MenuBar::map_action, false,
      "Measure the sample site by site and map its uniformity"},
+    {"&Queue\u2026", &MenuBar::queue_action, false,
+     "Queue samples and maps to run one after another"},
     {"&History\u2026", &MenuBar::history_action, false,
      "List the runs of the catalogue and the trend of a sample"},
     {"&Records Settings\u2026", &MenuBar::records_settings_action, false,
@@ -40,6 +42,8 @@ const ExpectedEntry editEntries[] = {
      "Copy the results with their units as tab-separated text"},
     {"&Measurement Settings\u2026", &MenuBar::measurement_settings_action, false,
      "Correction factors, current reversal, temperature and tolerances"},
+    {"&Remote Control Settings\u2026", &MenuBar::remote_control_action, false,
+     "Serve the local API for scripts and stage controllers"},
 };
 
 const ExpectedEntry helpEntries[] = {
