@@ -24,7 +24,11 @@ bool MainWindow::beginSearch(const QString& connectionType, std::function<void()
     // the instrument's port or the "Measure" button; one asked for while
     // another goes on is the same request again. The presenter knows both.
     // A run of the local API holds the instrument's port as well.
-    const bool ignored = !measurement_presenter->maySearch() || remoteBusy().has_value();
+    const bool remoteRun = remoteBusy().has_value();
+    const bool ignored = !measurement_presenter->maySearch() || remoteRun;
+    if (remoteRun && measurement_presenter->maySearch())
+        print_warning(QStringLiteral("A remote run is under way: the device search is not made; "
+                                     "search again after its end"));
     if (!ignored) {
         gui->addrbox->clear();
         addresses.clear();

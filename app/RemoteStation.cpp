@@ -68,8 +68,15 @@ bool RemoteStation::running() const {
     return runner_->running();
 }
 
+// The station's status, with the window's own run or search counted: a
+// client must not read the instrument as free while the window measures.
 QJsonObject RemoteStation::status() const {
-    return runner_->status();
+    QJsonObject status = runner_->status();
+    const std::optional<QString> local = localBusy_ ? localBusy_() : std::nullopt;
+    status.insert(QStringLiteral("local"), local ? QJsonValue(*local) : QJsonValue());
+    if (local)
+        status.insert(QStringLiteral("running"), true);
+    return status;
 }
 
 std::optional<QJsonObject> RemoteStation::run(const QString& id) const {

@@ -244,6 +244,12 @@ TEST_F(RemoteControl, MeasureWaitsForARemoteRunAndACloseStopsIt) {
     EXPECT_EQ(gui().warningbox->text(),
               QStringLiteral("A remote run is under way: Measure waits for its end"));
     EXPECT_FALSE(window->sr->isRunning());
+    // Nor does a device search take the instrument's port from it.
+    QTest::mouseClick(gui().addrrefresh, Qt::LeftButton);
+    EXPECT_EQ(gui().warningbox->text(),
+              QStringLiteral("A remote run is under way: the device search is not made; search "
+                             "again after its end"));
+    EXPECT_FALSE(window->searching());
     // A second client is refused while the run goes on.
     EXPECT_EQ(api->post(QStringLiteral("/api/v1/runs"), quickRun(sim, "Second")).status, 409);
 
@@ -281,6 +287,10 @@ TEST_F(RemoteControl, AnApiStartIsRefusedWhileTheWindowMeasuresAndAnApiStopStops
               QStringLiteral("The window is measuring; wait for its run to end"))
         << qPrintable(QJsonDocument(refused.json).toJson());
     EXPECT_FALSE(window->remoteStation().running());
+    // The status a client reads counts the window's own run.
+    const auto status = api->get("/api/v1/status");
+    EXPECT_TRUE(status.json.value(QStringLiteral("running")).toBool());
+    EXPECT_FALSE(status.json.value(QStringLiteral("local")).toString().isEmpty());
 
     // A client's stop is honoured whoever measures, as Cancel is.
     EXPECT_EQ(api->post(QStringLiteral("/api/v1/stop")).status, 202);
