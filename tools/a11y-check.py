@@ -74,6 +74,24 @@ def start_x_server(width, height):
     return server, f":{display}"
 
 
+def check_on_screen(args, size, width, height):
+    """The inner check's exit status on a new X server of that size; None when
+    the server ended before the check did."""
+    server, display = start_x_server(width, height)
+    if server is None:
+        skip("Xvfb did not start")
+    command = ["dbus-run-session", "--", sys.executable, str(Path(__file__).resolve()),
+               "--inner", "--build", str(args.build), "--size", size]
+    try:
+        code = subprocess.call(command, env=dict(os.environ, DISPLAY=display),
+                               stderr=None if args.verbose else subprocess.DEVNULL)
+        died = server.poll() is not None
+    finally:
+        server.terminate()
+        server.wait()
+    return None if died and code != 0 else code
+
+
 def run_outer(args):
     for tool in ("Xvfb", "dbus-run-session", "xdotool"):
         if shutil.which(tool) is None:
@@ -85,17 +103,15 @@ def run_outer(args):
     for size in args.size:
         width, height = parse_size(size)
         print(f"== screen {width}x{height}", flush=True)
-        server, display = start_x_server(width, height)
-        if server is None:
-            skip("Xvfb did not start")
-        command = ["dbus-run-session", "--", sys.executable, str(Path(__file__).resolve()),
-                   "--inner", "--build", str(args.build), "--size", size]
-        try:
-            code = subprocess.call(command, env=dict(os.environ, DISPLAY=display),
-                                   stderr=None if args.verbose else subprocess.DEVNULL)
-        finally:
-            server.terminate()
-            server.wait()
+        code = check_on_screen(args, size, width, height)
+        if code is None:
+            # The X server itself went away under the check (on a shared
+            # machine another job may end it): that says nothing of the
+            # window, so the screen is checked once more on a new server.
+            print("  the X server ended during the check; once more on a new one", flush=True)
+            code = check_on_screen(args, size, width, height)
+        if code is None:
+            code = 1
         if code == SKIP:
             return SKIP
         worst = max(worst, 0 if code == 0 else 1)
