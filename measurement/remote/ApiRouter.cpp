@@ -97,21 +97,27 @@ ApiResponse ApiRouter::route(const ApiRequest& request, const QString& fingerpri
 }
 
 ApiResponse ApiRouter::startRun(const ApiRequest& request, const QString& fingerprint) {
+    return start(starter_, request, RunOptions::Scope::Run, fingerprint,
+                 QLatin1String(prefix) + QStringLiteral("/runs/"));
+}
+
+ApiResponse ApiRouter::start(RunStarter& starter, const ApiRequest& request,
+                             RunOptions::Scope scope, const QString& fingerprint,
+                             const QString& location) {
     // A run under way refuses the next before its settings are read.
-    if (starter_.running())
+    if (starter.running())
         return ApiError::response(
             409, QStringLiteral("A run is under way; stop it or wait for its end"));
-    const RunOptions::Parsed parsed = RunOptions::parse(request.body);
+    const RunOptions::Parsed parsed = RunOptions::parse(request.body, scope);
     if (!parsed.request)
         return ApiError::response(400, parsed.error);
     RunRequest run = *parsed.request;
     run.startedBy = fingerprint;
-    const RunStarter::Started started = starter_.start(run);
+    const RunStarter::Started started = starter.start(run);
     if (started.id.isEmpty())
         return ApiError::response(started.busy ? 409 : 400, started.refusal);
-    QJsonObject body = starter_.run(started.id).value_or(QJsonObject{});
-    body.insert(QStringLiteral("location"),
-                QLatin1String(prefix) + QStringLiteral("/runs/") + started.id);
+    QJsonObject body = starter.run(started.id).value_or(QJsonObject{});
+    body.insert(QStringLiteral("location"), location + started.id);
     return json(201, body);
 }
 

@@ -5,6 +5,7 @@
 #include "measurement/remote/ApiRequest.h"
 #include "measurement/remote/CatalogueRoutes.h"
 #include "measurement/remote/MapRoutes.h"
+#include "measurement/remote/RunOptions.h"
 
 #include <QString>
 
@@ -27,6 +28,13 @@ public:
 
     static constexpr char prefix[] = "/api/v1";
     static QByteArray openApiDocument();
+
+    // A start of a run or a map (by the members' scope): 409 while one runs,
+    // 400 naming a refused member or the starter's refusal, else 201 with
+    // the run's state and its location (`location` followed by its id).
+    static ApiResponse start(RunStarter& starter, const ApiRequest& request,
+                             RunOptions::Scope scope, const QString& fingerprint,
+                             const QString& location);
 
 private:
     ApiResponse route(const ApiRequest& request, const QString& fingerprint);

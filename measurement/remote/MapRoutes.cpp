@@ -5,6 +5,7 @@
 #include "measurement/map/MapPlan.h"
 #include "measurement/map/MapSession.h"
 #include "measurement/remote/ApiError.h"
+#include "measurement/remote/ApiRouter.h"
 #include "measurement/remote/RunOptions.h"
 #include "measurement/remote/RunStarter.h"
 
@@ -50,21 +51,8 @@ ApiResponse MapRoutes::handle(const ApiRequest& request, const QStringList& part
 }
 
 ApiResponse MapRoutes::start(const ApiRequest& request, const QString& fingerprint) {
-    // A run or map under way refuses the next before its settings are read.
-    if (starter_.running())
-        return ApiError::response(
-            409, QStringLiteral("A run is under way; stop it or wait for its end"));
-    const RunOptions::Parsed parsed = RunOptions::parse(request.body, RunOptions::Scope::Map);
-    if (!parsed.request)
-        return ApiError::response(400, parsed.error);
-    RunRequest map = *parsed.request;
-    map.startedBy = fingerprint;
-    const RunStarter::Started started = starter_.start(map);
-    if (started.id.isEmpty())
-        return ApiError::response(started.busy ? 409 : 400, started.refusal);
-    QJsonObject body = starter_.run(started.id).value_or(QJsonObject{});
-    body.insert(QStringLiteral("location"), mapPath(started.id));
-    return json(201, body);
+    return ApiRouter::start(starter_, request, RunOptions::Scope::Map, fingerprint,
+                            mapPath(QString()));
 }
 
 ApiResponse MapRoutes::state(const QString& id) const {
