@@ -126,10 +126,7 @@ void MainWindow::addToQueue(const RunRequest& request) {
                                                       QString::fromLatin1(RunQueue::addedByWindow));
     if (remote_->panel)
         remote_->panel->showProblem(added.error);
-    if (!added.error.isEmpty()) {
+    // The queue's own message says what was added.
+    if (!added.error.isEmpty())
         print_warning(QStringLiteral("Not queued: ") + added.error);
-        return;
-    }
-    print_message((request.map ? QStringLiteral("Queued map: ") : QStringLiteral("Queued: ")) +
-                  request.sample);
 }
