@@ -180,6 +180,7 @@ int Startup::programMain(int& argc, char** argv, const WindowFactory& makeWindow
     malvorin::logging::useFileLog(
         CrashReporter::logPath().toStdString(),
         std::min(spdlog::level::info, malvorin::logging::thresholdFromEnv(std::getenv("LOG"))));
+    malvorin::logging::routeQtMessages();
     StartupClock::mark("the log open");
     CrashReporter::installTerminateHandler();
     // Before any other thread runs: changing the environment is not safe

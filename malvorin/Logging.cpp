@@ -2,10 +2,12 @@
 #include "Logging.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -94,7 +96,40 @@ std::shared_ptr<spdlog::logger> getOrCreate(const std::string& name,
     return logger;
 }
 
+spdlog::level::level_enum levelOf(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return spdlog::level::debug;
+    case QtInfoMsg:
+        return spdlog::level::info;
+    case QtWarningMsg:
+        return spdlog::level::warn;
+    case QtCriticalMsg:
+        return spdlog::level::err;
+    case QtFatalMsg:
+        return spdlog::level::critical;
+    }
+    return spdlog::level::warn;
+}
+
+// Qt aborts after a fatal message itself; the record is flushed first, as
+// every record is.
+void qtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    static const auto logger =
+        getOrCreate("Qt", std::min(spdlog::level::info, thresholdFromEnv(std::getenv("LOG"))));
+    const char* category = context.category;
+    const bool named = category && std::string_view(category) != "default";
+    if (named)
+        logger->log(levelOf(type), "{}: {}", category, text.toStdString());
+    else
+        logger->log(levelOf(type), "{}", text.toStdString());
+}
+
 } // namespace
+
+void routeQtMessages() {
+    qInstallMessageHandler(qtMessage);
+}
 
 std::unique_ptr<spdlog::formatter> recordFormatter() {
     // Lines end in LF on every system, as the records have always been read.

@@ -33,6 +33,13 @@ bool useFileLog(const std::string& path, spdlog::level::level_enum threshold = s
 // The level threshold that a LOG value names (see libraryLogger).
 spdlog::level::level_enum thresholdFromEnv(const char* value);
 
+// Routes Qt's own messages (a missing plugin or font, a failed connection,
+// a painter misused) to the shared output under the name "Qt", so that they
+// reach the log file beside the program's records instead of a console the
+// user never sees. Debug messages count only at LOG=debug. A program calls
+// this once, early; tests keep Qt Test's handler.
+void routeQtMessages();
+
 // The record formatter, for sinks that a caller builds itself.
 std::unique_ptr<spdlog::formatter> recordFormatter();
 

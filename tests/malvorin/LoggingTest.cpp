@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "malvorin/Logging.h"
 
+#include "LogCapture.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <fstream>
@@ -61,6 +64,21 @@ TEST(Logging, FileInAFolderNamedInAnyScript) {
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.endsWith(QStringLiteral(" - root - WARNING - written beside \u03A9\n")))
         << text.toStdString();
+}
+
+// Qt's own warnings reach the log under "Qt", with their category where it
+// names one; its debug chatter stays out at the usual threshold.
+TEST(Logging, QtMessagesGoToTheLog) {
+    malvorin::test::LogCapture capture(malvorin::logging::namedLogger("Qt"));
+    malvorin::logging::routeQtMessages();
+    qWarning("QPainter::begin: Paint device returned engine == 0");
+    const QLoggingCategory fonts("qt.qpa.fonts");
+    qCCritical(fonts, "no fonts found");
+    qDebug("only at LOG=debug");
+    qInstallMessageHandler(nullptr);
+
+    EXPECT_EQ(capture.text(), "Qt - warning - QPainter::begin: Paint device returned engine == 0\n"
+                              "Qt - error - qt.qpa.fonts: no fonts found\n");
 }
 
 TEST(Logging, ThresholdFromTheLogVariable) {
