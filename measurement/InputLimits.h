@@ -55,6 +55,16 @@ inline constexpr long long samplesPerPoint(int rateIndex) {
     return exponent < 0 || exponent > 62 ? 0 : 1LL << exponent;
 }
 
+// The instrument's oversampling code for a rate index, and the samples per
+// point that a code the instrument reports stands for.
+inline constexpr int oversamplingCode(int rateIndex) {
+    return rateIndex + 1;
+}
+inline constexpr long long samplesPerCode(int code) {
+    return samplesPerPoint(code - 1);
+}
+static_assert(samplesPerCode(oversamplingCode(defaultRateIndex)) == 2048);
+
 inline constexpr Limit probeSpacing{0.001, 5, 3};
 inline constexpr Limit maxVoltage{-10, 10, 3};
 inline constexpr Limit voltageIncrement{0.001, 10, 3};

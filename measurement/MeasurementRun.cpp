@@ -6,12 +6,14 @@
 #include "malvorin/Logging.h"
 #include "malvorin/Pause.h"
 #include "measurement/CurrentReversal.h"
+#include "measurement/InputLimits.h"
 #include "measurement/Pearson.h"
 #include "measurement/RunRecords.h"
 #include "measurement/RunReport.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/submodules/Correction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <optional>
@@ -325,9 +327,9 @@ MeasurementRun::End MeasurementRun::measure(Device& dev) {
     report_.message(QString::fromStdString("Range set to " + fmt::format("{:.0f}", rangeInForce)));
 
     dev[smu_]["set"]["osr"](s_.osr, noReply);
-    const double k = realOf(dev[smu_]["get"]["osr"]());
-    report_.message(
-        QString::fromStdString("OSR set to " + fmt::format("{:.0f}", std::pow(2.0, 6 + k))));
+    const long long code = std::llround(realOf(dev[smu_]["get"]["osr"]()));
+    report_.message(QStringLiteral("OSR set to %1")
+                        .arg(InputLimits::samplesPerCode(int(std::clamp(code, -64LL, 64LL)))));
 
     dev[vsense_]["set"]["osr"](s_.osr, noReply);
     dev[vsense_]["get"]["osr"]();

@@ -2,33 +2,43 @@
 #include "measurement/ProfileLimits.h"
 
 #include "measurement/InputLimits.h"
+#include "measurement/files/RunPlanFields.h"
 #include "measurement/files/SettingsProfile.h"
 
 #include <algorithm>
 
 namespace {
 
+namespace K = SettingsKeys;
+
+// A field's name in a report is its label in the window, from the one table
+// of a run plan's fields.
+const char* labelOf(const char* key) {
+    const RunPlanFields::Field* field = RunPlanFields::byKey(QLatin1String(key));
+    return field ? field->label : key;
+}
+
 struct RealField {
     ProfileField field;
-    const char* label;
+    const char* key;
     const char* unit;
     const InputLimits::Limit& limit;
     double ProfileSettings::*member;
 };
 
 const RealField realFields[] = {
-    {ProfileField::ProbeSpacing, "Probe spacing", "mm", InputLimits::probeSpacing,
+    {ProfileField::ProbeSpacing, K::probeSpacing, "mm", InputLimits::probeSpacing,
      &ProfileSettings::probeSpacing},
-    {ProfileField::MaxVoltage, "Maximum voltage", "V", InputLimits::maxVoltage,
+    {ProfileField::MaxVoltage, K::maximumVoltage, "V", InputLimits::maxVoltage,
      &ProfileSettings::maxVoltage},
-    {ProfileField::VoltageIncrement, "Voltage increment", "V", InputLimits::voltageIncrement,
+    {ProfileField::VoltageIncrement, K::voltageIncrement, "V", InputLimits::voltageIncrement,
      &ProfileSettings::voltageIncrement},
-    {ProfileField::Diameter, "Diameter", "mm", InputLimits::sampleSize, &ProfileSettings::diameter},
-    {ProfileField::LongSide, "Long side", "mm", InputLimits::sampleSize,
+    {ProfileField::Diameter, K::diameter, "mm", InputLimits::sampleSize, &ProfileSettings::diameter},
+    {ProfileField::LongSide, K::longSide, "mm", InputLimits::sampleSize,
      &ProfileSettings::longSide},
-    {ProfileField::ShortSide, "Short side", "mm", InputLimits::sampleSize,
+    {ProfileField::ShortSide, K::shortSide, "mm", InputLimits::sampleSize,
      &ProfileSettings::shortSide},
-    {ProfileField::ThicknessUm, "Thickness", "\u00B5m", InputLimits::thickness,
+    {ProfileField::ThicknessUm, K::thickness, "\u00B5m", InputLimits::thickness,
      &ProfileSettings::thicknessUm},
 };
 
@@ -52,14 +62,14 @@ void holdField(ProfileLoad& load, ProfileField field) {
     ProfileSettings& v = load.values;
     for (const RealField& r : realFields) {
         if (r.field == field) {
-            hold(load, field, r.label, r.unit, v.*r.member, r.limit.minimum, r.limit.maximum);
+            hold(load, field, labelOf(r.key), r.unit, v.*r.member, r.limit.minimum, r.limit.maximum);
             return;
         }
     }
     switch (field) {
     case ProfileField::RangeIndex: {
         int number = v.rangeIndex + 1;
-        hold(load, field, "Range", "", number, 1, 5);
+        hold(load, field, labelOf(K::range), "", number, 1, 5);
         v.rangeIndex = number - 1;
         break;
     }
@@ -68,11 +78,11 @@ void holdField(ProfileLoad& load, ProfileField field) {
         break;
     case ProfileField::TargetCurrent: {
         const auto& r = InputLimits::targetRanges[std::clamp(v.rangeIndex, 0, 4)];
-        hold(load, field, "Target current", r.unit, v.targetCurrent, r.minimum, r.maximum);
+        hold(load, field, labelOf(K::targetCurrent), r.unit, v.targetCurrent, r.minimum, r.maximum);
         break;
     }
     case ProfileField::Repeats:
-        hold(load, field, "Repeats", "", v.repeats, int(InputLimits::repeats.minimum),
+        hold(load, field, labelOf(K::repeats), "", v.repeats, int(InputLimits::repeats.minimum),
              int(InputLimits::repeats.maximum));
         break;
     default:

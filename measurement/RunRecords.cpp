@@ -75,7 +75,7 @@ RunPlan RunRecords::planOf(const RunResult& r) {
     RunPlan plan;
     plan.connectionType = s.conntype;
     plan.range = s.range_;
-    plan.samplesPerPoint = InputLimits::samplesPerPoint(s.osr - 1);
+    plan.samplesPerPoint = InputLimits::samplesPerCode(s.osr);
     plan.probeSpacing = s.spacing;
     plan.targetCurrent = r.targetCurrent;
     plan.maxVoltage = s.v_max;

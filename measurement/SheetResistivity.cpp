@@ -106,8 +106,8 @@ void SheetResistivity::set_range(int index) {
 }
 
 void SheetResistivity::set_osr(int index) {
-    if (index >= 0 && index <= 8)
-        change([&](RunSettings& s) { s.osr = index + 1; });
+    if (index >= 0 && index < InputLimits::rateCount)
+        change([&](RunSettings& s) { s.osr = InputLimits::oversamplingCode(index); });
 }
 
 void SheetResistivity::set_spacing(double mm) {

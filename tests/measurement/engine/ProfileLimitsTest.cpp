@@ -71,6 +71,9 @@ TEST_F(ProfileLimitsTest, RangeIsHeldFirstAndTheTargetJudgedOnIt) {
     ASSERT_EQ(load.clamped.size(), 2u);
     EXPECT_EQ(load.clamped[0].field, F::RangeIndex);
     EXPECT_EQ(load.values.rangeIndex, 4);
+    // Named as the window's control and the stored run's settings name it.
+    EXPECT_EQ(ProfileLimits::warning(load.clamped[0]),
+              QStringLiteral("Settings file: Current range 7 is beyond the limit 5; 5 is used"));
     EXPECT_EQ(load.clamped[1].field, F::TargetCurrent);
     EXPECT_NEAR(load.clamped[1].value, -50, 1e-9);
     EXPECT_EQ(load.values.targetCurrent, -20);
