@@ -6,7 +6,7 @@
 #include "app/LayoutWidgets.h"
 #include "app/MainWindow.h"
 #include "gui/TeskorWidgets/RunProgress.h"
-#include "measurement/MeasurementSetup.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
@@ -96,17 +96,19 @@ std::optional<QString> MainWindow::startRun(double siteFactor, const QString& si
     // A number still being typed (Measure by its shortcut keeps the focus in
     // its field) is committed first: the run takes what the fields then say.
     gui->rangeguard->commitAll();
-    const ProfileSettings settings = currentSettings();
-    const QString address = gui->addrbox->currentText();
-    if (const auto problem = MeasurementSetup::inputProblem(settings, address)) {
+    const auto checked = CheckedRun::check(currentSettings(), gui->addrbox->currentText(),
+                                           gui->autoyes->isChecked());
+    if (const QString* problem = std::get_if<QString>(&checked)) {
         print_warning(*problem);
-        return problem;
+        return *problem;
     }
+    const CheckedRun& run = std::get<CheckedRun>(checked);
+    const ProfileSettings& settings = run.settings();
     // With saving after the measurement on, a folder or sample name that
     // cannot take the files is found before the instrument is touched.
     const QString sample = siteName.isEmpty() ? gui->subline->text() : siteName;
     const auto saveProblem =
-        gui->autoyes->isChecked() ? SaveTarget::problem(settings.directory, sample) : std::nullopt;
+        run.saveAfterMeasurement() ? SaveTarget::problem(settings.directory, sample) : std::nullopt;
     if (saveProblem) {
         print_warning(*saveProblem);
         return saveProblem;
@@ -114,7 +116,7 @@ std::optional<QString> MainWindow::startRun(double siteFactor, const QString& si
     siteSampleName_ = siteName;
     save_settings(QString::fromLatin1(SettingsProfile::lastUsedName));
     beginRecord();
-    MeasurementSetup::handOver(*sr, settings, address, gui->autoyes->isChecked());
+    run.handTo(*sr);
     sr->set_site_factor(siteFactor);
     sr->begin();
     measurement_presenter->runBegun();

@@ -7,12 +7,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
-#include <string_view>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <string_view>
 #include <type_traits>
 
 namespace malvorin::logging {

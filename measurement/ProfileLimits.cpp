@@ -33,7 +33,8 @@ const RealField realFields[] = {
      &ProfileSettings::maxVoltage},
     {ProfileField::VoltageIncrement, K::voltageIncrement, "V", InputLimits::voltageIncrement,
      &ProfileSettings::voltageIncrement},
-    {ProfileField::Diameter, K::diameter, "mm", InputLimits::sampleSize, &ProfileSettings::diameter},
+    {ProfileField::Diameter, K::diameter, "mm", InputLimits::sampleSize,
+     &ProfileSettings::diameter},
     {ProfileField::LongSide, K::longSide, "mm", InputLimits::sampleSize,
      &ProfileSettings::longSide},
     {ProfileField::ShortSide, K::shortSide, "mm", InputLimits::sampleSize,
@@ -62,7 +63,8 @@ void holdField(ProfileLoad& load, ProfileField field) {
     ProfileSettings& v = load.values;
     for (const RealField& r : realFields) {
         if (r.field == field) {
-            hold(load, field, labelOf(r.key), r.unit, v.*r.member, r.limit.minimum, r.limit.maximum);
+            hold(load, field, labelOf(r.key), r.unit, v.*r.member, r.limit.minimum,
+                 r.limit.maximum);
             return;
         }
     }

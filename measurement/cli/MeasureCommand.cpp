@@ -6,9 +6,9 @@
 #include "malvorin/Console.h"
 #include "malvorin/NumberText.h"
 #include "malvorin/cli/OptionParser.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/DeviceSearch.h"
 #include "measurement/InputLimits.h"
-#include "measurement/MeasurementSetup.h"
 #include "measurement/ProfileLimits.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/CatalogueUrl.h"
@@ -648,19 +648,20 @@ int MeasureCommand::measure() {
                               QString::fromUtf8(e.what()));
         return Unexpected;
     }
-    if (const auto problem =
-            MeasurementSetup::inputProblem(settings_, address.value_or(QString()))) {
+    const auto checked = CheckedRun::check(settings_, address.value_or(QString()), save_);
+    if (const QString* problem = std::get_if<QString>(&checked)) {
         warn(*problem);
         return Warning;
     }
     if (StopSignals::received() != 0)
         return Warning; // ended before the instrument was touched
+    const CheckedRun& inputs = std::get<CheckedRun>(checked);
     if (map_)
-        return measureMap(*address, map);
-    return measureOnce(*address, 0).status;
+        return measureMap(inputs, map);
+    return measureOnce(inputs, 0).status;
 }
 
-MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, double siteFactor) {
+MeasureCommand::Single MeasureCommand::measureOnce(const CheckedRun& inputs, double siteFactor) {
     Single single;
     saveDue_ = holding_ = false; // nothing of an earlier map site's run carries over
     SheetResistivity sr;
@@ -712,7 +713,7 @@ MeasureCommand::Single MeasureCommand::measureOnce(const QString& address, doubl
                          progressShown_ = true;
                      });
 
-    MeasurementSetup::handOver(sr, settings_, address, save_);
+    inputs.handTo(sr);
     sr.set_site_factor(siteFactor);
     signals_->watch(&sr.stop);
     sr.run(); // on this thread: every signal is handled before the run goes on
@@ -781,7 +782,7 @@ std::optional<int> MeasureCommand::prepareMap(std::unique_ptr<QLockFile>& lock,
 // own with the geometric factor of its site, the map file appended to after
 // every site. The site's runs are saved and catalogued under "NAME site
 // LABEL", their documents naming the map and the site.
-int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& prepared) {
+int MeasureCommand::measureMap(const CheckedRun& inputs, MapCommand::Prepared& prepared) {
     MapSession& session = *prepared.session;
     if (prepared.replacesOld) {
         QString error;
@@ -820,7 +821,7 @@ int MeasureCommand::measureMap(const QString& address, MapCommand::Prepared& pre
         sampleName_ = MapCommand::siteSampleName(base, label);
         mapSnapshot_ = [&reference](const RunResult&) { return reference; };
         warned_ = false;
-        const Single one = measureOnce(address, factor);
+        const Single one = measureOnce(inputs, factor);
         mapSnapshot_ = nullptr;
         sampleName_ = base;
         siteWarned = siteWarned || warned_;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class CheckedRun;
 class QLockFile;
 class StopSignals;
 namespace malvorin::cli {
@@ -69,9 +70,9 @@ private:
         int status = Warning;
         std::optional<RunResult> result;
     };
-    Single measureOnce(const QString& address, double siteFactor);
+    Single measureOnce(const CheckedRun& inputs, double siteFactor);
     std::optional<int> prepareMap(std::unique_ptr<QLockFile>& lock, MapCommand::Prepared& prepared);
-    int measureMap(const QString& address, MapCommand::Prepared& prepared);
+    int measureMap(const CheckedRun& inputs, MapCommand::Prepared& prepared);
     std::optional<QString> parseOptions(const malvorin::cli::OptionParser& parser);
     std::optional<QString> parseMap(const std::function<bool(const char*)>& given,
                                     const std::function<QString(const char*)>& value);

@@ -2,8 +2,8 @@
 #include "EngineRunner.h"
 
 #include "malvorin/NetworkDefaults.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/DeviceSearch.h"
-#include "measurement/MeasurementSetup.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/catalogue/CatalogueUrl.h"
 #include "measurement/catalogue/IsoTime.h"
@@ -85,8 +85,8 @@ RunStarter::Started EngineRunner::start(const RunRequest& request) {
         }
     }
     if (!checked.search) {
-        if (const auto problem =
-                MeasurementSetup::inputProblem(checked.settings, checked.address)) {
+        const auto inputs = CheckedRun::check(checked.settings, checked.address, checked.save);
+        if (const QString* problem = std::get_if<QString>(&inputs)) {
             started.refusal = *problem;
             return started;
         }
@@ -177,20 +177,33 @@ void EngineRunner::work(Run* run) {
             },
             Qt::QueuedConnection);
     };
-    const std::optional<QString> address = findAddress(run, warn);
-    if (!address || stopRequested_)
+    const std::optional<CheckedRun> inputs = checkedInputs(run, warn);
+    if (!inputs || stopRequested_)
         return; // ended before the instrument was touched
     if (run->map)
-        return measureMap(run, *address, tell, warn);
-    MeasurementSetup::handOver(*engine_, run->request.settings, *address, run->request.save);
+        return measureMap(run, *inputs, tell, warn);
+    inputs->handTo(*engine_);
     engine_->run();
 }
 
-// The address asked for, or the instrument searched for and the inputs
-// checked against it; nothing when none is to be measured.
+// The inputs checked against the address asked for, or against the
+// instrument searched for; nothing when none is to be measured.
+std::optional<CheckedRun> EngineRunner::checkedInputs(Run* run, const Say& warn) {
+    const std::optional<QString> address =
+        run->request.search ? findAddress(run, warn) : run->request.address;
+    if (!address)
+        return std::nullopt;
+    auto inputs = CheckedRun::check(run->request.settings, *address, run->request.save);
+    if (const QString* problem = std::get_if<QString>(&inputs)) {
+        warn(*problem);
+        return std::nullopt;
+    }
+    return std::get<CheckedRun>(std::move(inputs));
+}
+
+// The instrument searched for; nothing when none was found or the run was
+// stopped first.
 std::optional<QString> EngineRunner::findAddress(Run* run, const Say& warn) {
-    if (!run->request.search)
-        return run->request.address;
     const auto tell = [this](const QString& text, const QString& colour) {
         QMetaObject::invokeMethod(
             this, [this, text, colour] { send(events_->message(text, colour)); },
@@ -212,17 +225,13 @@ std::optional<QString> EngineRunner::findAddress(Run* run, const Say& warn) {
         return std::nullopt;
     QMetaObject::invokeMethod(
         this, [run, address] { run->address = address; }, Qt::QueuedConnection);
-    if (const auto problem = MeasurementSetup::inputProblem(run->request.settings, address)) {
-        warn(*problem);
-        return std::nullopt;
-    }
     return address;
 }
 
 // On the worker: the pending sites one after another, each measured as a run
 // of its own with its site's factor, as fpp-measure measures a map; the
 // session is the worker's until the map ends.
-void EngineRunner::measureMap(Run* run, const QString& address, const Say& say, const Say& warn) {
+void EngineRunner::measureMap(Run* run, const CheckedRun& inputs, const Say& say, const Say& warn) {
     MapProgress& map = *run->map;
     MapSession& session = *map.session;
     const RunRequest& q = run->request;
@@ -256,7 +265,7 @@ void EngineRunner::measureMap(Run* run, const QString& address, const Say& say, 
         MapRun::SiteOutcome outcome{MapRun::SiteOutcome::Kind::Stopped, 0, 0, 0, {}};
         if (!stopRequested_) {
             siteUnexpected_ = false;
-            MeasurementSetup::handOver(*engine_, q.settings, address, q.save);
+            inputs.handTo(*engine_);
             engine_->set_site_factor(factor);
             engine_->run();
             const RunResult result = engine_->lastResult();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurement/CheckedRun.h"
 #include "measurement/RunResult.h"
 #include "measurement/map/MapRun.h"
 #include "measurement/map/MapSession.h"
@@ -96,8 +97,9 @@ private:
     std::unique_ptr<MapProgress> prepareMap(const RunRequest& request, QString& refusal) const;
     void connectEngine(Run& run);
     void work(Run* run);
+    std::optional<CheckedRun> checkedInputs(Run* run, const Say& warn);
     std::optional<QString> findAddress(Run* run, const Say& warn);
-    void measureMap(Run* run, const QString& address, const Say& say, const Say& warn);
+    void measureMap(Run* run, const CheckedRun& inputs, const Say& say, const Say& warn);
     void siteEnded(Run* run, int index, const MapSite& site, const MapRun::SiteOutcome& outcome);
     void endMap(Run& run);
     static QJsonObject describeMap(const MapProgress& map);

@@ -6,7 +6,7 @@
 // the link's own cost.
 #include "malvorin/Device.h"
 #include "malvorin/Pause.h"
-#include "measurement/MeasurementSetup.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsProfile.h"
 #include "tests/support/SimulatorProcess.h"
@@ -49,7 +49,7 @@ Figures measureOnce() {
     fpp::test::SimulatorProcess sim({"--command-gap-ms", "1"});
     SheetResistivity sr;
     ProfileSettings s = SettingsProfile::defaultLastUsed(QDir::tempPath());
-    MeasurementSetup::handOver(sr, s, sim.ptyPath(), /*save=*/false);
+    std::get<CheckedRun>(CheckedRun::check(s, sim.ptyPath(), /*save=*/false)).handTo(sr);
 
     const auto start = std::chrono::steady_clock::now();
     sr.run();

@@ -6,7 +6,7 @@
 #include "QuickRamp.h"
 #include "malvorin/Connection.h"
 #include "malvorin/NumberText.h"
-#include "measurement/MeasurementSetup.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/submodules/Correction.h"
 #include "tests/measurement/engine/SignalRecorder.h"
 #include "tests/measurement/engine/SimulatorLink.h"
@@ -33,13 +33,23 @@ QString num(double v) {
 
 using fpp::test::quickRamp;
 
+// The inputs handed over as a front end hands them: checked first.
+void handOver(SheetResistivity& sr, const ProfileSettings& s, const QString& address, bool save) {
+    const auto checked = CheckedRun::check(s, address, save);
+    if (const QString* problem = std::get_if<QString>(&checked)) {
+        ADD_FAILURE() << "inputs refused: " << problem->toStdString();
+        return;
+    }
+    std::get<CheckedRun>(checked).handTo(sr);
+}
+
 class Measurement {
 public:
     Measurement(SimulatorProcess& sim, Link link, ProfileSettings s = quickRamp(),
                 bool save = false)
         : address(fpp::test::linkAddress(sim, link)), recorder(sr) {
         s.connectionType = fpp::test::connectionType(link);
-        MeasurementSetup::handOver(sr, s, address, save);
+        handOver(sr, s, address, save);
     }
     QString address;
     SheetResistivity sr;
@@ -384,7 +394,7 @@ TEST(SheetResistivity, AnInstrumentThatCannotBeReachedGivesTheConnectionWarning)
           std::pair{QStringLiteral("USB"), QStringLiteral("/dev/no-such-port")}}) {
         SheetResistivity sr;
         SignalRecorder recorder(sr);
-        MeasurementSetup::handOver(sr, quickRamp(), addr, false);
+        handOver(sr, quickRamp(), addr, false);
         sr.set_conn(type, addr);
         sr.run();
         const QStringList& e = recorder.events;
@@ -677,7 +687,7 @@ TEST(SheetResistivity, TheWorkerRunsOneBegunRunAtATimeAndGoesWithTheEngine) {
         SheetResistivity sr;
         ProfileSettings settings = quickRamp();
         settings.connectionType = fpp::test::connectionType(Link::Tcp);
-        MeasurementSetup::handOver(sr, settings, fpp::test::linkAddress(silent, Link::Tcp), false);
+        handOver(sr, settings, fpp::test::linkAddress(silent, Link::Tcp), false);
         sr.begin();
         ASSERT_TRUE(fpp::test::waitFor(
             [&] { return silent.commands().contains(measurementCommand); }, 20000));

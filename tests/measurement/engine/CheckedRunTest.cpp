@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The input checks both front ends make before a run: inputs that can never
 // give a measurement are refused with advice, before the instrument is touched.
-#include "measurement/MeasurementSetup.h"
+#include "measurement/CheckedRun.h"
 
 #include "QuickRamp.h"
 #include "tests/measurement/engine/SimulatorLink.h"
@@ -38,11 +38,12 @@ class InputChecks : public ::testing::TestWithParam<InputCase> {};
 TEST_P(InputChecks, RefuseWhatCanNeverMeasureAndPassTheRest) {
     ProfileSettings s = valid();
     GetParam().change(s);
-    const auto problem = MeasurementSetup::inputProblem(s, QStringLiteral("/dev/ttyACM0"));
+    const auto checked = CheckedRun::check(s, QStringLiteral("/dev/ttyACM0"), false);
+    const QString* problem = std::get_if<QString>(&checked);
     if (GetParam().warning)
-        EXPECT_EQ(problem.value_or(QString()), QString::fromUtf8(GetParam().warning));
+        EXPECT_EQ(problem ? *problem : QString(), QString::fromUtf8(GetParam().warning));
     else
-        EXPECT_FALSE(problem.has_value()) << problem->toStdString();
+        EXPECT_FALSE(problem) << problem->toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MeasurementSetup.h"
+#include "CheckedRun.h"
 
 #include "malvorin/NumberText.h"
 #include "measurement/SheetResistivity.h"
@@ -7,10 +7,19 @@
 #include "measurement/submodules/Correction.h"
 
 #include <cmath>
+#include <utility>
 
-namespace MeasurementSetup {
+std::variant<CheckedRun, QString> CheckedRun::check(ProfileSettings settings, QString address,
+                                                    bool saveAfterMeasurement) {
+    if (auto refused = problem(settings, address))
+        return std::move(*refused);
+    return CheckedRun(std::move(settings), std::move(address), saveAfterMeasurement);
+}
 
-std::optional<QString> inputProblem(const ProfileSettings& s, const QString& address) {
+CheckedRun::CheckedRun(ProfileSettings settings, QString address, bool save)
+    : settings_(std::move(settings)), address_(std::move(address)), save_(save) {}
+
+std::optional<QString> CheckedRun::problem(const ProfileSettings& s, const QString& address) {
     if (address.isEmpty())
         return QStringLiteral("No system address, check the connection and try again");
     if (s.targetCurrent == 0)
@@ -35,9 +44,9 @@ std::optional<QString> inputProblem(const ProfileSettings& s, const QString& add
     return std::nullopt;
 }
 
-void handOver(SheetResistivity& sr, const ProfileSettings& s, const QString& address,
-              bool saveAfterMeasurement) {
-    sr.set_conn(s.connectionType, address);
+void CheckedRun::handTo(SheetResistivity& sr) const {
+    const ProfileSettings& s = settings_;
+    sr.set_conn(s.connectionType, address_);
     sr.set_smu(s.smuIndex);
     sr.set_vsense(s.vsenseIndex);
     sr.set_range(s.rangeIndex);
@@ -52,8 +61,6 @@ void handOver(SheetResistivity& sr, const ProfileSettings& s, const QString& add
     sr.set_diameter(s.diameter);
     sr.set_length(s.longSide);
     sr.set_width(s.shortSide);
-    sr.set_save(saveAfterMeasurement);
+    sr.set_save(save_);
     sr.set_options(s.options);
 }
-
-} // namespace MeasurementSetup
