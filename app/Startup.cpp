@@ -47,6 +47,17 @@ bool leaveGlIntegrationOff() {
 
 constexpr int exposureWaitMs = 1000;
 
+// For start-up measurements only: one byte to the descriptor FPP_SHOWN_FD
+// names, as the window comes on screen (the start-up benchmark times that,
+// apart from the process's end).
+void reportShownForMeasurement() {
+    bool ok = false;
+    const int fd = qEnvironmentVariableIntValue("FPP_SHOWN_FD", &ok);
+    QFile out;
+    if (ok && out.open(fd, QIODevice::WriteOnly))
+        out.write("s", 1);
+}
+
 // Calls `exposed` once the watched window is on screen.
 class ExposureWatch : public QObject {
 public:
@@ -138,6 +149,7 @@ void Startup::closeSplashOnceShown() {
         loop.exec();
     }
     StartupClock::mark("the window exposed");
+    reportShownForMeasurement();
     splash_->close();
 }
 
