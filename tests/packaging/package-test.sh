@@ -38,7 +38,7 @@ case $mode in
 esac
 
 id=example.teskor.RororUzezazezud
-for f in bin/fpp-main bin/fpp-measure bin/fpp-server bin/malvorin bin/malvorin-sim \
+for f in bin/fpp-main bin/fpp-measure bin/fpp-catalogue bin/fpp-server bin/malvorin bin/malvorin-sim \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
          share/icons/hicolor/256x256/apps/$id.png \
@@ -51,10 +51,10 @@ grep -q "<release version=\"$version\"" "$root/share/metainfo/$id.metainfo.xml" 
   fail "the metainfo does not name release $version"
 
 # Every library the programs need is found on the system.
-for p in fpp-main fpp-measure fpp-server malvorin malvorin-sim; do
+for p in fpp-main fpp-measure fpp-catalogue fpp-server malvorin malvorin-sim; do
   ! ldd "$root/bin/$p" | grep "not found" || fail "$p misses a library"
 done
-for p in fpp-measure fpp-server malvorin malvorin-sim; do
+for p in fpp-measure fpp-catalogue fpp-server malvorin malvorin-sim; do
   "$root/bin/$p" --help >"$scratch/help.txt" 2>&1 || { cat "$scratch/help.txt"; fail "$p --help"; }
   grep -qi "usage" "$scratch/help.txt" || fail "$p --help prints no usage"
   # Once a program offers --version it must print this build's version.
