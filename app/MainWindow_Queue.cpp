@@ -7,7 +7,7 @@
 #include "app/WindowRemote.h"
 #include "measurement/SheetResistivity.h"
 #include "measurement/files/SettingsProfile.h"
-#include "measurement/remote/RunOptions.h"
+#include "measurement/request/RunOptions.h"
 #include "views/MenuBar.h"
 #include "views/queue/QueueMapDialog.h"
 #include "views/queue/QueuePanel.h"

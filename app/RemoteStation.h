@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QJsonObject>
 #include <QObject>

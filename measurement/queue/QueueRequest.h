@@ -2,7 +2,7 @@
 #pragma once
 
 #include "measurement/queue/QueueItem.h"
-#include "measurement/remote/RunOptions.h"
+#include "measurement/request/RunOptions.h"
 
 #include <QJsonObject>
 

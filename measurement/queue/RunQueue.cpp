@@ -3,7 +3,7 @@
 
 #include "measurement/queue/QueueOutcome.h"
 #include "measurement/queue/QueueRequest.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QDir>
 #include <QFile>

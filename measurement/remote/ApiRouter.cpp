@@ -3,8 +3,8 @@
 
 #include "measurement/remote/ApiError.h"
 #include "measurement/remote/QueueRoutes.h"
-#include "measurement/remote/RunOptions.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunOptions.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "measurement/remote/ApiRequest.h"
 #include "measurement/remote/CatalogueRoutes.h"
 #include "measurement/remote/MapRoutes.h"
-#include "measurement/remote/RunOptions.h"
+#include "measurement/request/RunOptions.h"
 
 #include <QString>
 

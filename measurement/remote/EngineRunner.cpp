@@ -12,7 +12,7 @@
 #include "measurement/files/SaveTarget.h"
 #include "measurement/files/SettingsKeys.h"
 #include "measurement/files/SettingsProfile.h"
-#include "measurement/remote/RunOptions.h"
+#include "measurement/request/RunOptions.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "measurement/map/MapRun.h"
 #include "measurement/map/MapSession.h"
 #include "measurement/remote/RunEvents.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -6,8 +6,8 @@
 #include "measurement/map/MapSession.h"
 #include "measurement/remote/ApiError.h"
 #include "measurement/remote/ApiRouter.h"
-#include "measurement/remote/RunOptions.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunOptions.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RemoteServer.h"
 
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 // measured on the same signals.
 #include "measurement/remote/RemoteServer.h"
 #include "measurement/remote/RunEvents.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 
 // clang-format off
 #include <boost/asio.hpp>

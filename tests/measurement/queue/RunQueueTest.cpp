@@ -4,7 +4,7 @@
 #include "measurement/queue/RunQueue.h"
 
 #include "measurement/queue/QueueRequest.h"
-#include "measurement/remote/RunStarter.h"
+#include "measurement/request/RunStarter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "measurement/remote/RunRequest.h"
+#include "measurement/request/RunRequest.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A run's settings as members and back: what a queue keeps of a run is
 // the members, so they must parse to the run that was asked for.
-#include "measurement/remote/RunOptions.h"
+#include "measurement/request/RunOptions.h"
 
 #include <QJsonDocument>
 #include <functional>
