@@ -3,6 +3,7 @@
 
 #include "app/BackgroundSearch.h"
 #include "app/CrashReporter.h"
+#include "app/ExposureWatch.h"
 #include "app/GuardedApplication.h"
 #include "app/StartupClock.h"
 #include "app/_version.h"
@@ -57,34 +58,6 @@ void reportShownForMeasurement() {
     if (ok && out.open(fd, QIODevice::WriteOnly))
         out.write("s", 1);
 }
-
-// Calls `exposed` once the watched window is on screen.
-class ExposureWatch : public QObject {
-public:
-    ExposureWatch(QWindow* window, std::function<void()> exposed)
-        : window_(window), exposed_(std::move(exposed)) {
-        window_->installEventFilter(this);
-    }
-    ~ExposureWatch() override { window_->removeEventFilter(this); }
-    ExposureWatch(const ExposureWatch&) = delete;
-    ExposureWatch& operator=(const ExposureWatch&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The event is handled first: the window is exposed once it has been.
-        const bool handled = QObject::eventFilter(watched, event);
-        if (watched == window_ && event->type() == QEvent::Expose)
-            QTimer::singleShot(0, this, [this] {
-                if (window_->isExposed())
-                    exposed_();
-            });
-        return handled;
-    }
-
-private:
-    QWindow* window_;
-    std::function<void()> exposed_;
-};
 
 } // namespace
 

@@ -3,12 +3,12 @@
 // a main window, leaving as soon as it is on screen, as fpp-main does when
 // told to. Like fpp-main, it writes one byte to the descriptor named by
 // FPP_SHOWN_FD at that moment.
+#include "app/ExposureWatch.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -20,35 +20,6 @@ void reportShown() {
         out.write("s", 1);
 }
 
-// Reports and leaves once the window has handled its exposure.
-class ExposureWatch : public QObject {
-public:
-    explicit ExposureWatch(QWindow* window) : window_(window) { window_->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Expose)
-            QTimer::singleShot(0, this, [this] {
-                if (window_->isExposed())
-                    shown();
-            });
-        return false;
-    }
-
-public:
-    void shown() {
-        if (done_)
-            return;
-        done_ = true;
-        reportShown();
-        QCoreApplication::quit();
-    }
-
-private:
-    QWindow* window_;
-    bool done_ = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,10 +28,17 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(800, 600);
     window.show();
-    ExposureWatch watch(window.windowHandle());
+    bool done = false;
+    const auto shown = [&done] {
+        if (std::exchange(done, true))
+            return;
+        reportShown();
+        QCoreApplication::quit();
+    };
+    ExposureWatch watch(window.windowHandle(), shown);
     if (window.windowHandle()->isExposed())
-        QTimer::singleShot(0, &app, [&watch] { watch.shown(); });
+        QTimer::singleShot(0, &app, shown);
     // A platform that never reports the exposure still ends the run.
-    QTimer::singleShot(1000, &app, [&watch] { watch.shown(); });
+    QTimer::singleShot(1000, &app, shown);
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include "measurement/map/MapSession.h"
 #include "measurement/submodules/Correction.h"
 #include "presenters/MapPresenter.h"
+#include "tests/support/MappedWafer.h"
 #include "tests/support/WaitFor.h"
 #include "views/MenuBar.h"
 #include "views/map/MapSetupDialog.h"
@@ -35,14 +36,8 @@ using fpp::test::waitFor;
 using views::MapView;
 using State = MapSession::SiteState;
 
-constexpr double centreSheetResistance = 100; // ohms per square
-constexpr double waferDiameter = 100;         // mm
-
-// The wafer's profile, Rs0 (1 + 0.05 (r / 50 mm)^2), as the simulator is told it.
-double profileAt(double x, double y) {
-    const double r = std::hypot(x, y);
-    return centreSheetResistance * (1 + 0.05 * std::pow(r / 50, 2));
-}
+using fpp::test::wafer::diameter;
+using fpp::test::wafer::sheetResistance;
 
 struct Point {
     double x, y;
@@ -64,11 +59,8 @@ protected:
     // The wafer under a movable probe (the window's default 1.27 mm spacing).
     std::unique_ptr<SimulatorProcess> startWafer(const QStringList& extra = {}) {
         auto sim = std::make_unique<SimulatorProcess>(
-            QStringList{QStringLiteral("--no-tcp"), QStringLiteral("--no-udp"),
-                        QStringLiteral("--map-disc"), QStringLiteral("100"),
-                        QStringLiteral("--position-file"), positionFile,
-                        QStringLiteral("--radial-gradient"), QStringLiteral("5")} +
-            extra);
+            QStringList{QStringLiteral("--no-tcp"), QStringLiteral("--no-udp")} +
+            fpp::test::wafer::simulatorOptions(positionFile) + extra);
         setExtraPorts({sim->ptyPath()});
         return sim;
     }
@@ -78,7 +70,7 @@ protected:
         openWindow();
         configureShortRun(3);
         pick(gui().geombox, QStringLiteral("Circular"));
-        gui().diamspin->setValue(waferDiameter);
+        gui().diamspin->setValue(diameter);
         // The main window's own activation is over before the map's.
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         window->menu_bar->map_action->trigger();
@@ -116,7 +108,7 @@ protected:
                 return;
             poll.stop();
             offered = Offered{dialog->probeSpacing(), dialog->shape(), dialog->patternName()};
-            dialog->setDisc(waferDiameter, sites, 5, 0);
+            dialog->setDisc(diameter, sites, 5, 0);
             dialog->accept();
         });
         poll.start();
@@ -161,7 +153,7 @@ protected:
         ASSERT_TRUE(saved) << qPrintable(error);
         const auto& result = saved->sites()[std::size_t(index)];
         ASSERT_EQ(result.state, State::Measured) << qPrintable(result.message);
-        const double expectedRs = profileAt(expected.x, expected.y);
+        const double expectedRs = sheetResistance(expected.x, expected.y);
         EXPECT_NEAR(result.sheetResistance, expectedRs, 0.005 * expectedRs);
         EXPECT_EQ(result.repeats, 3);
         EXPECT_GE(result.deviation, 0);
@@ -190,7 +182,7 @@ TEST_F(MapWindowTest, FiveSiteWaferFollowsTheProfileAcrossAResumedMap) {
     ASSERT_TRUE(offered) << "no setup dialog";
     EXPECT_DOUBLE_EQ(offered->spacing, 1.27);
     EXPECT_EQ(offered->shape.kind, SampleShape::Kind::Disc);
-    EXPECT_DOUBLE_EQ(offered->shape.diameter, waferDiameter);
+    EXPECT_DOUBLE_EQ(offered->shape.diameter, diameter);
     EXPECT_TRUE(dialogs.asked.contains(QStringLiteral("Keep the Map In|") + mapPath));
     ASSERT_EQ(presenter().mapPath(), mapPath);
     ASSERT_TRUE(QFileInfo::exists(mapPath));
@@ -354,7 +346,7 @@ TEST_F(MapWindowTest, NewMapOffersTheLastShapeAndPattern) {
     const auto second = planMap(9);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->pattern, QStringLiteral("5-site disc"));
-    EXPECT_DOUBLE_EQ(second->shape.diameter, waferDiameter);
+    EXPECT_DOUBLE_EQ(second->shape.diameter, diameter);
 
     destroyWindow();
     openMapWindow();
@@ -362,7 +354,7 @@ TEST_F(MapWindowTest, NewMapOffersTheLastShapeAndPattern) {
     const auto later = planMap(5);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->pattern, QStringLiteral("9-site disc"));
-    EXPECT_DOUBLE_EQ(later->shape.diameter, waferDiameter);
+    EXPECT_DOUBLE_EQ(later->shape.diameter, diameter);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/RemoteStation.h"
 #include "measurement/queue/RunQueue.h"
 #include "measurement/submodules/Correction.h"
+#include "tests/support/MappedWafer.h"
 #include "tests/support/WaitFor.h"
 #include "views/MenuBar.h"
 #include "views/queue/QueueMapDialog.h"
@@ -268,9 +269,8 @@ TEST_F(QueueWindow, AMapJoinsTheQueueAndRunsSiteBySite) {
     // growing with the square of the radius; the stage writes where the
     // probe is to the simulator's position file.
     const QString position = home->filePath(QStringLiteral("position"));
-    SimulatorProcess sim({"--no-serial", "--map-disc", "100", "--probe-spacing", "1.27",
-                          "--position-file", position, "--radial-gradient", "5",
-                          "--sheet-resistance", "100"});
+    SimulatorProcess sim(QStringList{"--no-serial", "--probe-spacing", "1.27"} +
+                         fpp::test::wafer::simulatorOptions(position));
 #ifdef _WIN32
     const QString stage = QDir::toNativeSeparators(home->filePath(QStringLiteral("stage.cmd")));
     const QString script = QStringLiteral("@echo off\r\n>\"%1\" echo %~1 %~2\r\n");

@@ -4,6 +4,7 @@
 // command or by hand. The profile and the uniformity figures are worked out
 // here from the profile itself.
 #include "MeasureFixture.h"
+#include "tests/support/MappedWafer.h"
 #include "tests/support/SchemaValidator.h"
 #include "tests/support/WaitFor.h"
 
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -25,22 +27,14 @@ using fpp::test::MeasureFixture;
 using fpp::test::Outcome;
 using fpp::test::SimulatorProcess;
 
-constexpr double centre = 100; // ohm per square
-constexpr double radial = 5;   // percent higher at the edge of the 100 mm wafer
-
-double profile(double x, double y) {
-    const double r = std::hypot(x, y);
-    return centre * (1 + radial / 100 * (r / 50) * (r / 50));
-}
+using fpp::test::wafer::centre;
 
 class MeasureMap : public MeasureFixture {
 protected:
     QString position() const { return home.filePath("position"); }
 
     SimulatorProcess mappedWafer() {
-        return SimulatorProcess({"--map-disc", "100", "--position-file", position(),
-                                 "--radial-gradient", QString::number(radial), "--sheet-resistance",
-                                 QString::number(centre)});
+        return SimulatorProcess(fpp::test::wafer::simulatorOptions(position()));
     }
 
     // A stage that moves the probe by writing the simulator's position file;
@@ -72,6 +66,20 @@ protected:
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
+    }
+
+    // Rewrites the map file with one site's members changed, as an earlier
+    // run or a hand edit leaves it; false when the file could not be written.
+    bool editSite(int index, const std::function<void(QJsonObject&)>& change) const {
+        QJsonObject map = mapDocument(mapFile());
+        QJsonArray sites = map["sites"].toArray();
+        QJsonObject site = sites[index].toObject();
+        change(site);
+        sites[index] = site;
+        map["sites"] = sites;
+        QFile f(mapFile());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(QJsonDocument(map).toJson()) > 0;
     }
 
     QString mapFile() const {
@@ -150,7 +158,8 @@ TEST_F(MeasureMap, NineSitesFollowTheProfileAndGiveItsUniformity) {
     std::vector<double> expected;
     for (const QJsonValue& v : sites) {
         const QJsonObject s = v.toObject();
-        const double truth = profile(s["x"].toDouble(), s["y"].toDouble());
+        const double truth =
+            fpp::test::wafer::sheetResistance(s["x"].toDouble(), s["y"].toDouble());
         expected.push_back(truth);
         EXPECT_EQ(s["state"].toString(), "measured");
         EXPECT_NEAR(s["sheetResistance"].toDouble() / truth, 1, 0.005)
@@ -410,17 +419,10 @@ TEST_F(MeasureMap, ResumingAMapMeasuresItsFailedSitesAgain) {
     SimulatorProcess sim = mappedWafer();
     ASSERT_EQ(run(wafer(sim, {"--plan", "5", "--site-command", stage()})).exit, 0);
     // Site 3 failed, as a site whose repeats gave no valid reading does.
-    QJsonObject map = mapDocument(mapFile());
-    QJsonArray sites = map["sites"].toArray();
-    QJsonObject third = sites[2].toObject();
-    third["state"] = "failed";
-    third["message"] = "No valid reading";
-    sites[2] = third;
-    map["sites"] = sites;
-    QFile f(mapFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(map).toJson());
-    f.close();
+    ASSERT_TRUE(editSite(2, [](QJsonObject& third) {
+        third["state"] = "failed";
+        third["message"] = "No valid reading";
+    }));
 
     const Outcome o = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
     ASSERT_EQ(o.exit, 0) << o.out.join('\n').toStdString();
@@ -517,14 +519,8 @@ TEST_F(MeasureMap, MessagesNameTheFix) {
 TEST_F(MeasureMap, StopSignalsEndAHangingStageCommand) {
     SimulatorProcess sim = mappedWafer();
     const QString pids = home.filePath("pids");
-    const QString hang = home.filePath("hang.sh");
-    {
-        QFile f(hang);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
-    }
-    QFile::setPermissions(hang,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString hang = fpp::test::wafer::writeHangingStage(home.path(), pids);
+    ASSERT_FALSE(hang.isEmpty());
     const struct {
         int signal;
         int exit;
@@ -597,16 +593,7 @@ TEST_F(MeasureMap, EverySiteIsCheckedBeforeTheFirst) {
     start(wafer(sim, {"--plan", "5"}));
     process.closeWriteChannel();
     ASSERT_EQ(finish().exit, 3);
-    QJsonObject map = mapDocument(mapFile());
-    QJsonArray sites = map["sites"].toArray();
-    QJsonObject second = sites[1].toObject();
-    second["x"] = 80;
-    sites[1] = second;
-    map["sites"] = sites;
-    QFile f(mapFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(map).toJson());
-    f.close();
+    ASSERT_TRUE(editSite(1, [](QJsonObject& second) { second["x"] = 80; }));
     const Outcome o = run(wafer(sim, {"--plan", "5", "--site-command", stage()}));
     EXPECT_EQ(o.exit, 3);
     ASSERT_FALSE(o.out.isEmpty());

@@ -5,6 +5,7 @@
 // fpp-measure records a map's sites, a stopped map resumed, the plan's sites
 // without measuring, and the members a client may not give.
 #include "tests/measurement/remote/ServerFixture.h"
+#include "tests/support/MappedWafer.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
@@ -22,28 +23,18 @@
 namespace fpp::test {
 namespace {
 
-constexpr double centre = 100;   // ohm per square
-constexpr double radial = 5;     // percent higher at the edge of the 100 mm wafer
-constexpr double spacing = 1.27; // mm, the simulator's probe head and the map's
+using fpp::test::wafer::centre;
+using fpp::test::wafer::sheetResistance;
 
-// The simulator's sample: 100 ohm/sq at the centre, growing with the square
-// of the radius to 105 at the edge.
-double profile(double x, double y) {
-    const double r = std::hypot(x, y);
-    return centre * (1 + radial / 100 * (r / 50) * (r / 50));
-}
+constexpr double spacing = 1.27; // mm, the simulator's probe head and the map's
 
 class RemoteMap : public ServerFixture {
 protected:
     QString position() const { return home.filePath("position"); }
 
     QStringList mappedWafer(const QStringList& more = {}) const {
-        return QStringList{"--map-disc",         "100",
-                           "--probe-spacing",    QString::number(spacing),
-                           "--position-file",    position(),
-                           "--radial-gradient",  QString::number(radial),
-                           "--sheet-resistance", QString::number(centre)} +
-               more;
+        return fpp::test::wafer::simulatorOptions(position()) +
+               QStringList{"--probe-spacing", QString::number(spacing)} + more;
     }
 
     // A stage that moves the probe by writing the simulator's position file
@@ -131,7 +122,7 @@ TEST_F(RemoteMap, AFiveSiteMapIsMeasuredSiteBySiteAndRecorded) {
         EXPECT_EQ(s.value("index").toInt(), i + 1);
         EXPECT_EQ(s.value("count").toInt(), 5);
         EXPECT_EQ(s.value("outcome"), "measured");
-        const double expected = profile(s.value("x").toDouble(), s.value("y").toDouble());
+        const double expected = sheetResistance(s.value("x").toDouble(), s.value("y").toDouble());
         truth.push_back(expected);
         EXPECT_NEAR(s.value("value").toDouble() / expected, 1, 0.005)
             << "site " << s.value("label").toString().toStdString();
@@ -179,7 +170,7 @@ TEST_F(RemoteMap, AFiveSiteMapIsMeasuredSiteBySiteAndRecorded) {
         EXPECT_EQ(run.value("sample").toString(), "API wafer site " + label);
         EXPECT_EQ(run.value("outcome"), "completed");
         EXPECT_NEAR(run.value("mean").toDouble() /
-                        profile(site->value("x").toDouble(), site->value("y").toDouble()),
+                        sheetResistance(site->value("x").toDouble(), site->value("y").toDouble()),
                     1, 0.005);
     }
     // Each site's run names the map it belongs to.
@@ -256,14 +247,8 @@ TEST_F(RemoteMap, AMapStoppedMidSiteEndsStoppedAndResumes) {
 TEST_F(RemoteMap, AStopEndsAHangingStageCommandAndItsGroup) {
     SimulatorProcess sim(mappedWafer());
     const QString pids = home.filePath("pids");
-    const QString hang = home.filePath("hang.sh");
-    {
-        QFile f(hang);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
-    }
-    QFile::setPermissions(hang,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString hang = fpp::test::wafer::writeHangingStage(home.path(), pids);
+    ASSERT_FALSE(hang.isEmpty());
     startServer({"--site-command", hang});
     EventStream events(api->port());
     const ApiReply started =

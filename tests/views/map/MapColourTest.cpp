@@ -16,7 +16,6 @@
 namespace {
 
 using fpp::test::pendingRadialWafer;
-using fpp::test::radialProfile;
 using views::MapView;
 
 // CIE L* of an sRGB colour (D65), from its definition.
@@ -78,7 +77,7 @@ TEST(MapColourTest, PaintsOnlyWhatTheMeasuredSitesEnclose) {
     MapSession map = pendingRadialWafer();
     for (int i = 0; i < 3; ++i) {
         const MapSite& s = map.sites()[std::size_t(i)].site;
-        map.recordMeasured(i, radialProfile(s.x, s.y), 0.01, 10);
+        map.recordMeasured(i, fpp::test::wafer::sheetResistance(s.x, s.y), 0.01, 10);
     }
     ASSERT_NEAR(map.sites()[1].site.x, 22.5, 1e-9);
     ASSERT_NEAR(map.sites()[2].site.y, 22.5, 1e-9);
@@ -101,7 +100,7 @@ TEST(MapColourTest, PaintsOnlyWhatTheMeasuredSitesEnclose) {
     // Every site still reads its own value.
     for (int i = 0; i < 3; ++i) {
         const MapSite& s = map.sites()[std::size_t(i)].site;
-        EXPECT_DOUBLE_EQ(cell(s.x, s.y), radialProfile(s.x, s.y));
+        EXPECT_DOUBLE_EQ(cell(s.x, s.y), fpp::test::wafer::sheetResistance(s.x, s.y));
     }
 }
 
@@ -114,7 +113,7 @@ TEST(MapColourTest, LabelsLeaveADenseMapInView) {
                    QStringLiteral("49-site disc"));
     for (int i = 0; i < 49; ++i) {
         const MapSite& s = map.sites()[std::size_t(i)].site;
-        map.recordMeasured(i, radialProfile(s.x, s.y), 0.01, 10);
+        map.recordMeasured(i, fpp::test::wafer::sheetResistance(s.x, s.y), 0.01, 10);
     }
     view.display(map);
     ASSERT_TRUE(fpp::test::waitFor([&] { return !view.plot()->gridPending(); }));

@@ -42,7 +42,7 @@ TEST(MapInterpolationTest, SplineReproducesAPlaneAndPassesThroughEverySite) {
     for (const auto& [x, y] : {std::pair{10.0, 5.0}, {-30.0, 12.5}, {3.3, -40.0}})
         EXPECT_NEAR(flat.at(x, y), plane(x, y), 1e-9) << x << ", " << y;
 
-    const auto sites = nineSites(fpp::test::radialProfile);
+    const auto sites = nineSites(fpp::test::wafer::sheetResistance);
     const MapInterpolation radial(sites);
     for (const MapSample& s : sites)
         EXPECT_NEAR(radial.at(s.x, s.y), s.value, 1e-9);

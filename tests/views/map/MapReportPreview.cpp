@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     QObject::connect(&presenter, &presenters::MapPresenter::measureRequested, &presenter,
                      [&](int site) {
                          const MapSite& s = presenter.session()->sites()[std::size_t(site)].site;
-                         const double rs = fpp::test::radialProfile(s.x, s.y);
+                         const double rs = fpp::test::wafer::sheetResistance(s.x, s.y);
                          presenter.siteMeasured(site, rs, rs * 1e-3, 10);
                      });
     const MapSession wafer(SampleShape::disc(100), MapPlan::disc(49, 100, 5, 0).sites, 1.27, 0,

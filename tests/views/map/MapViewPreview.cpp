@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QObject::connect(&presenter, &presenters::MapPresenter::measureRequested, &presenter,
                      [&](int site) {
                          const MapSite& s = presenter.session()->sites()[std::size_t(site)].site;
-                         const double rs = fpp::test::radialProfile(s.x, s.y);
+                         const double rs = fpp::test::wafer::sheetResistance(s.x, s.y);
                          presenter.siteMeasured(site, rs, rs * 1e-3, 10);
                      });
     if (!presenter.start(fpp::test::pendingRadialWafer(), work.filePath("wafer.json")))

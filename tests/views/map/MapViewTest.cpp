@@ -21,7 +21,6 @@ namespace {
 
 using fpp::test::measuredRadialWafer;
 using fpp::test::pendingRadialWafer;
-using fpp::test::radialProfile;
 using views::MapView;
 using State = MapSession::SiteState;
 
@@ -83,7 +82,8 @@ TEST(MapViewTest, ColourMapReadsTheMeasuredValueAtEverySiteAndNothingOutside) {
     for (const auto& r : map.sites()) {
         int key = 0, value = 0;
         data->coordToCell(r.site.x, r.site.y, &key, &value);
-        EXPECT_DOUBLE_EQ(data->cell(key, value), radialProfile(r.site.x, r.site.y))
+        EXPECT_DOUBLE_EQ(data->cell(key, value),
+                         fpp::test::wafer::sheetResistance(r.site.x, r.site.y))
             << r.site.label.toStdString();
     }
     // Corners of the square round the wafer, and a point just beyond its edge.
