@@ -25,7 +25,17 @@ using fpp::test::waitFor;
 
 namespace {
 
-class UncertaintyDisplay : public WindowTest {};
+class UncertaintyDisplay : public WindowTest {
+protected:
+    // The window over Ethernet to the simulator, a short run, not saved.
+    void openForShortRun(SimulatorProcess& sim) {
+        pointEthernetAt(sim);
+        openWindow();
+        pick(gui().connbox, QStringLiteral("Ethernet"));
+        configureShortRun(4);
+        gui().autono->setChecked(true);
+    }
+};
 
 QStringList budgetNames(const views::UncertaintyBudgetDialog& dialog) {
     QStringList names;
@@ -43,11 +53,7 @@ QAction* accuracyAction(MainWindow& window) {
 
 TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPerInstrument) {
     SimulatorProcess sim({"--no-serial", "--noise", "0.002"});
-    pointEthernetAt(sim);
-    openWindow();
-    pick(gui().connbox, QStringLiteral("Ethernet"));
-    configureShortRun(4);
-    gui().autono->setChecked(true);
+    openForShortRun(sim);
     EXPECT_FALSE(gui().sheetuncertainty->isVisible());
 
     ASSERT_TRUE(measureAndWait());
@@ -115,11 +121,7 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
 // divide by 1 + 0.0039 * 7 = 1.0273; its budget adds the temperature's term.
 TEST_F(UncertaintyDisplay, ATemperatureShowsTheResultAtTheReferenceTemperature) {
     SimulatorProcess sim({"--no-serial", "--noise", "0.002"});
-    pointEthernetAt(sim);
-    openWindow();
-    pick(gui().connbox, QStringLiteral("Ethernet"));
-    configureShortRun(4);
-    gui().autono->setChecked(true);
+    openForShortRun(sim);
     window->menu_bar->measurement_settings_action->trigger();
     auto* settings = window->findChild<views::MeasurementSettingsDialog*>();
     ASSERT_TRUE(settings);

@@ -29,12 +29,7 @@ int main(int argc, char** argv) {
     view.show();
     presenters::MapPresenter presenter;
     presenter.connectView(&view);
-    QObject::connect(&presenter, &presenters::MapPresenter::measureRequested, &presenter,
-                     [&](int site) {
-                         const MapSite& s = presenter.session()->sites()[std::size_t(site)].site;
-                         const double rs = fpp::test::wafer::sheetResistance(s.x, s.y);
-                         presenter.siteMeasured(site, rs, rs * 1e-3, 10);
-                     });
+    fpp::test::answerWithProfile(presenter);
     const MapSession wafer(SampleShape::disc(100), MapPlan::disc(49, 100, 5, 0).sites, 1.27, 0,
                            QStringLiteral("49-site disc"));
     if (!presenter.start(wafer, work.filePath(QStringLiteral("Wafer 12 Map.json"))))

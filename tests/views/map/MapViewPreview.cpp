@@ -26,12 +26,7 @@ int main(int argc, char** argv) {
     presenters::MapPresenter presenter;
     presenter.connectView(&view);
     // The instrument's part: every site reads the profile's value.
-    QObject::connect(&presenter, &presenters::MapPresenter::measureRequested, &presenter,
-                     [&](int site) {
-                         const MapSite& s = presenter.session()->sites()[std::size_t(site)].site;
-                         const double rs = fpp::test::wafer::sheetResistance(s.x, s.y);
-                         presenter.siteMeasured(site, rs, rs * 1e-3, 10);
-                     });
+    fpp::test::answerWithProfile(presenter);
     if (!presenter.start(fpp::test::pendingRadialWafer(), work.filePath("wafer.json")))
         return 1;
     for (int i = 0; i < 4; ++i)

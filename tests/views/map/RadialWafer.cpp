@@ -20,4 +20,13 @@ MapSession measuredRadialWafer() {
     return map;
 }
 
+void answerWithProfile(presenters::MapPresenter& presenter) {
+    QObject::connect(&presenter, &presenters::MapPresenter::measureRequested, &presenter,
+                     [&presenter](int site) {
+                         const MapSite& s = presenter.session()->sites()[std::size_t(site)].site;
+                         const double rs = wafer::sheetResistance(s.x, s.y);
+                         presenter.siteMeasured(site, rs, rs * 1e-3, 10);
+                     });
+}
+
 } // namespace fpp::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "measurement/map/MapSession.h"
+#include "presenters/MapPresenter.h"
 #include "tests/support/MappedWafer.h"
 
 namespace fpp::test {
@@ -10,5 +11,9 @@ namespace fpp::test {
 // probes), every site measured at the profile's value with a 0.1 % deviation.
 MapSession measuredRadialWafer();
 MapSession pendingRadialWafer();
+
+// The instrument's part for a presenter: every site asked for reads the
+// profile's value, with a 0.1 % deviation, at once.
+void answerWithProfile(presenters::MapPresenter& presenter);
 
 } // namespace fpp::test
