@@ -112,11 +112,18 @@ spdlog::level::level_enum levelOf(QtMsgType type) {
     return spdlog::level::warn;
 }
 
+// Qt's warnings are many and mostly notices (a platform plugin that cannot
+// size a window, a font replaced): unless LOG asks for them, only its
+// critical and fatal messages are recorded.
+spdlog::level::level_enum qtThreshold() {
+    const char* log = std::getenv("LOG");
+    return log ? thresholdFromEnv(log) : spdlog::level::err;
+}
+
 // Qt aborts after a fatal message itself; the record is flushed first, as
 // every record is.
 void qtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    static const auto logger =
-        getOrCreate("Qt", std::min(spdlog::level::info, thresholdFromEnv(std::getenv("LOG"))));
+    static const auto logger = getOrCreate("Qt", qtThreshold());
     const char* category = context.category;
     const bool named = category && std::string_view(category) != "default";
     if (named)

@@ -36,8 +36,9 @@ spdlog::level::level_enum thresholdFromEnv(const char* value);
 // Routes Qt's own messages (a missing plugin or font, a failed connection,
 // a painter misused) to the shared output under the name "Qt", so that they
 // reach the log file beside the program's records instead of a console the
-// user never sees. Debug messages count only at LOG=debug. A program calls
-// this once, early; tests keep Qt Test's handler.
+// user never sees. Only its critical and fatal messages unless LOG is set;
+// LOG=warning (or info) adds its warnings, LOG=debug everything. A program
+// calls this once, early; tests keep Qt Test's handler.
 void routeQtMessages();
 
 // The record formatter, for sinks that a caller builds itself.

@@ -22,6 +22,10 @@ CheckedRun::CheckedRun(ProfileSettings settings, QString address, bool save)
 std::optional<QString> CheckedRun::problem(const ProfileSettings& s, const QString& address) {
     if (address.isEmpty())
         return QStringLiteral("No system address, check the connection and try again");
+    return settingsProblem(s);
+}
+
+std::optional<QString> CheckedRun::settingsProblem(const ProfileSettings& s) {
     if (s.targetCurrent == 0)
         return QStringLiteral("Target current must not be zero");
     if (s.voltageIncrement > std::fabs(s.maxVoltage))

@@ -19,6 +19,11 @@ public:
     static std::variant<CheckedRun, QString> check(ProfileSettings settings, QString address,
                                                    bool saveAfterMeasurement);
 
+    // The checks that need no instrument, in their order: what a run queued
+    // for later is held to when it is added, so that it does not fail
+    // unattended on what could have been said at once.
+    static std::optional<QString> settingsProblem(const ProfileSettings& settings);
+
     const ProfileSettings& settings() const { return settings_; }
     const QString& address() const { return address_; }
     bool saveAfterMeasurement() const { return save_; }

@@ -2,6 +2,7 @@
 #include "RunQueue.h"
 
 #include "measurement/queue/QueueOutcome.h"
+#include "measurement/CheckedRun.h"
 #include "measurement/queue/QueueRequest.h"
 #include "measurement/request/RunStarter.h"
 
@@ -105,6 +106,10 @@ RunQueue::Added RunQueue::add(QueueItem::Kind kind, const QJsonObject& options,
     const RunOptions::Parsed parsed = QueueRequest::of(kind, options);
     if (!parsed.request) {
         added.error = parsed.error;
+        return added;
+    }
+    if (const auto problem = CheckedRun::settingsProblem(parsed.request->settings)) {
+        added.error = *problem;
         return added;
     }
     QueueItem item;

@@ -66,10 +66,12 @@ TEST(Logging, FileInAFolderNamedInAnyScript) {
         << text.toStdString();
 }
 
-// Qt's own warnings reach the log under "Qt", with their category where it
-// names one; its debug chatter stays out at the usual threshold.
+// Qt's own messages reach the log under "Qt", with their category where it
+// names one; at a warning threshold (LOG=warning) its debug chatter stays out.
 TEST(Logging, QtMessagesGoToTheLog) {
-    malvorin::test::LogCapture capture(malvorin::logging::namedLogger("Qt"));
+    const auto qt = malvorin::logging::namedLogger("Qt");
+    qt->set_level(spdlog::level::warn);
+    malvorin::test::LogCapture capture(qt);
     malvorin::logging::routeQtMessages();
     qWarning("QPainter::begin: Paint device returned engine == 0");
     const QLoggingCategory fonts("qt.qpa.fonts");

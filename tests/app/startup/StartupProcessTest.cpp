@@ -115,7 +115,11 @@ TEST_F(StartupFault, EachRunStartsTheLogAfresh) {
         runProgram(QStringLiteral(FPP_MAIN), {QStringLiteral("FPP_EXIT_AFTER_SHOW=1")});
     EXPECT_EQ(clean.exitCode, 0);
     ASSERT_TRUE(QFileInfo::exists(CrashReporter::logPath()));
-    EXPECT_TRUE(LogRecords::read(CrashReporter::logPath()).isEmpty());
+    const QVector<LogRecord> records = LogRecords::read(CrashReporter::logPath());
+    QStringList lines;
+    for (const LogRecord& r : records)
+        lines << r.logger + QStringLiteral(" - ") + r.level + QStringLiteral(" - ") + r.message;
+    EXPECT_TRUE(records.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -342,6 +342,13 @@ TEST_F(RunQueueTest, BadOptionsAreRefusedWhenAdded) {
         {Kind::Map,
          {{"plan", "5"}, {"site-command", "stage"}},
          "\"site-command\" is not taken through the API"},
+        // What no instrument is needed to see: said when added, not when the
+        // item's turn comes in an unattended queue.
+        {Kind::Run, {{"target", 0}}, "Target current must not be zero"},
+        {Kind::Map,
+         {{"plan", "5"}, {"length", 3}, {"width", 3}},
+         "The outer probes lie outside the sample: the sample length must be at least 3 probe "
+         "spacings"},
     };
     for (const auto& c : cases) {
         const RunQueue::Added added = queue.add(c.kind, c.options, "api");
