@@ -20,6 +20,20 @@
 
 namespace {
 
+// As HTML, the value with its unit kept on one line (no break at its spaces
+// nor after the unit's solidus); the coverage factor "(k = 2)" may go under
+// it when the column is narrow.
+QString unbroken(const QString& text) {
+    const auto group = [](const QString& part) {
+        return part.toHtmlEscaped()
+            .replace(QLatin1Char(' '), QChar(0x00A0))
+            .replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+    };
+    const int factor = text.lastIndexOf(QStringLiteral(" ("));
+    return factor < 0 ? group(text)
+                      : group(text.left(factor)) + QLatin1Char(' ') + group(text.mid(factor + 1));
+}
+
 struct Fields {
     QLabel* uncertainty;
     QLabel* reference;
@@ -101,9 +115,10 @@ void MainWindow::showUncertainty(const RunResult& result) {
     const auto fields = fieldsOf(gui);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& budget = *at[i];
-        const QString link = budget ? QStringLiteral("<a href=\"budget\">%1</a>")
-                                          .arg(budget->expandedText().toHtmlEscaped())
-                                    : QString();
+        const QString link =
+            budget
+                ? QStringLiteral("<a href=\"budget\">%1</a>").arg(unbroken(budget->expandedText()))
+                : QString();
         setShown(fields[i].uncertainty, link,
                  budget ? tr("The uncertainty budget of this result") +
                               (notes.isEmpty() ? QString() : QLatin1Char('\n') + notes)

@@ -474,6 +474,9 @@ QGroupBox* MainLayout::buildResultsGroup() {
             ->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         (*quantity.uncertainty)
             ->setAccessibleDescription(name + QStringLiteral(" expanded uncertainty"));
+        // It wraps in the column: a result must not make the window wider
+        // than the screen it was made to fit.
+        (*quantity.uncertainty)->setWordWrap(true);
         *quantity.reference = new QLabel(resultsgroup);
         (*quantity.reference)
             ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -483,12 +486,14 @@ QGroupBox* MainLayout::buildResultsGroup() {
         // Shown with a result that has them.
         (*quantity.uncertainty)->hide();
         (*quantity.reference)->hide();
-        // The uncertainty right beside the spread line; the result at the
-        // reference temperature under both (rows of hidden labels take no room).
+        // The uncertainty right under the spread line (beside it, the two
+        // made the column wider than a 1280-pixel screen leaves room for);
+        // the result at the reference temperature under both (rows of
+        // hidden labels take no room).
         grid->addWidget(*quantity.heading, row++, 0, 1, 2);
         grid->addWidget(*quantity.result, row++, 0, 1, 2);
-        grid->addWidget(*quantity.deviation, row, 0);
-        grid->addWidget(*quantity.uncertainty, row++, 1);
+        grid->addWidget(*quantity.deviation, row++, 0, 1, 2);
+        grid->addWidget(*quantity.uncertainty, row++, 0, 1, 2);
         grid->addWidget(*quantity.reference, row++, 0, 1, 3);
     }
     grid->setColumnStretch(2, 1);

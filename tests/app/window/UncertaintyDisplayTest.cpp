@@ -55,13 +55,20 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
     SimulatorProcess sim({"--no-serial", "--noise", "0.002"});
     openForShortRun(sim);
     EXPECT_FALSE(gui().sheetuncertainty->isVisible());
+    const int narrowest = window->minimumSizeHint().width();
 
     ASSERT_TRUE(measureAndWait());
+    // The result's lines fit the column: the window is not made wider for them.
+    EXPECT_LE(window->minimumSizeHint().width(), narrowest)
+        << gui().sheetstand->text().toStdString() << " "
+        << gui().sheetuncertainty->text().toStdString();
     // The spread line is as it was; the uncertainty stands beside it.
     EXPECT_TRUE(gui().sheetstand->text().startsWith(QStringLiteral("\u00B1 ")));
     EXPECT_FALSE(gui().sheetstand->text().contains(QStringLiteral("k = 2")));
     const QString first = gui().sheetuncertainty->text();
-    EXPECT_TRUE(first.contains(QStringLiteral("\u03A9/square (k = 2)</a>"))) << first.toStdString();
+    // The value with its unit on one line, the coverage factor after it.
+    EXPECT_TRUE(first.contains(QStringLiteral("\u03A9/\u2060square (k\u00A0=\u00A02)</a>")))
+        << first.toStdString();
     // Under it the result says what the budget leaves out.
     EXPECT_EQ(gui().sheetreference->text(), QStringLiteral("instrument accuracy not entered"));
     EXPECT_TRUE(gui().sheetreference->isVisible());
@@ -103,7 +110,7 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
 
     ASSERT_TRUE(measureAndWait());
     const QString second = gui().sheetuncertainty->text();
-    EXPECT_TRUE(second.contains(QStringLiteral("(k = 2)"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("(k\u00A0=\u00A02)"))) << second.toStdString();
     EXPECT_TRUE(gui().sheetreference->text().isEmpty());
     EXPECT_FALSE(gui().sheetreference->isVisible());
     emit gui().sheetuncertainty->linkActivated(QStringLiteral("budget"));
