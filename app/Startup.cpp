@@ -5,6 +5,7 @@
 #include "app/CrashReporter.h"
 #include "app/ExposureWatch.h"
 #include "app/GuardedApplication.h"
+#include "app/ShownReport.h"
 #include "app/StartupClock.h"
 #include "app/_version.h"
 #include "gui/TeskorWidgets/SplashProgress.h"
@@ -47,17 +48,6 @@ bool leaveGlIntegrationOff() {
 }
 
 constexpr int exposureWaitMs = 1000;
-
-// For start-up measurements only: one byte to the descriptor FPP_SHOWN_FD
-// names, as the window comes on screen (the start-up benchmark times that,
-// apart from the process's end).
-void reportShownForMeasurement() {
-    bool ok = false;
-    const int fd = qEnvironmentVariableIntValue("FPP_SHOWN_FD", &ok);
-    QFile out;
-    if (ok && out.open(fd, QIODevice::WriteOnly))
-        out.write("s", 1);
-}
 
 } // namespace
 

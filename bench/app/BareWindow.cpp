@@ -4,23 +4,11 @@
 // told to. Like fpp-main, it writes one byte to the descriptor named by
 // FPP_SHOWN_FD at that moment.
 #include "app/ExposureWatch.h"
+#include "app/ShownReport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMainWindow>
 #include <QTimer>
-
-namespace {
-
-void reportShown() {
-    bool ok = false;
-    const int fd = qEnvironmentVariableIntValue("FPP_SHOWN_FD", &ok);
-    QFile out;
-    if (ok && out.open(fd, QIODevice::WriteOnly))
-        out.write("s", 1);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,7 +20,7 @@ int main(int argc, char** argv) {
     const auto shown = [&done] {
         if (std::exchange(done, true))
             return;
-        reportShown();
+        reportShownForMeasurement();
         QCoreApplication::quit();
     };
     ExposureWatch watch(window.windowHandle(), shown);
