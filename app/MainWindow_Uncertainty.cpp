@@ -20,14 +20,13 @@
 
 namespace {
 
-// As HTML, the value with its unit kept on one line (no break at its spaces
-// nor after the unit's solidus); the coverage factor "(k = 2)" may go under
-// it when the column is narrow.
+// As HTML, the value with its unit kept on one line (no-break spaces); the
+// coverage factor "(k = 2)" may go under it when the column is narrow. (A
+// word joiner after the unit's solidus drew a fallback font under Windows
+// and doubled the line's height.)
 QString unbroken(const QString& text) {
     const auto group = [](const QString& part) {
-        return part.toHtmlEscaped()
-            .replace(QLatin1Char(' '), QChar(0x00A0))
-            .replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+        return part.toHtmlEscaped().replace(QLatin1Char(' '), QChar(0x00A0));
     };
     const int factor = text.lastIndexOf(QStringLiteral(" ("));
     return factor < 0 ? group(text)

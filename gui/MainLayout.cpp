@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTextDocumentFragment>
@@ -486,17 +487,18 @@ QGroupBox* MainLayout::buildResultsGroup() {
         // Shown with a result that has them.
         (*quantity.uncertainty)->hide();
         (*quantity.reference)->hide();
-        // The uncertainty right under the spread line (beside it, the two
-        // made the column wider than a 1280-pixel screen leaves room for);
-        // the result at the reference temperature under both (rows of
-        // hidden labels take no room).
-        grid->addWidget(*quantity.heading, row++, 0, 1, 2);
-        grid->addWidget(*quantity.result, row++, 0, 1, 2);
-        grid->addWidget(*quantity.deviation, row++, 0, 1, 2);
-        grid->addWidget(*quantity.uncertainty, row++, 0, 1, 2);
-        grid->addWidget(*quantity.reference, row++, 0, 1, 3);
+        // One line under the other: the heading, the result, its spread,
+        // the uncertainty (beside the spread, the two made the column wider
+        // than a 1280-pixel screen leaves room for) and the result at the
+        // reference temperature (rows of hidden labels take no room).
+        for (QWidget* line : std::initializer_list<QWidget*>{
+                 *quantity.heading, *quantity.result, *quantity.deviation, *quantity.uncertainty,
+                 *quantity.reference})
+            grid->addWidget(line, row++, 0);
     }
-    grid->setColumnStretch(2, 1);
+    // Height the column has to spare goes under the last line, not into the
+    // wrapping lines (which would stand in gaps of their own).
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
     return resultsgroup;
 }
 

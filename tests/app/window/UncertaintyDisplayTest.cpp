@@ -67,7 +67,7 @@ TEST_F(UncertaintyDisplay, TheResultCarriesItsUncertaintyAndTheAccuracyIsKeptPer
     EXPECT_FALSE(gui().sheetstand->text().contains(QStringLiteral("k = 2")));
     const QString first = gui().sheetuncertainty->text();
     // The value with its unit on one line, the coverage factor after it.
-    EXPECT_TRUE(first.contains(QStringLiteral("\u03A9/\u2060square (k\u00A0=\u00A02)</a>")))
+    EXPECT_TRUE(first.contains(QStringLiteral("\u03A9/square (k\u00A0=\u00A02)</a>")))
         << first.toStdString();
     // Under it the result says what the budget leaves out.
     EXPECT_EQ(gui().sheetreference->text(), QStringLiteral("instrument accuracy not entered"));
