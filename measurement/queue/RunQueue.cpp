@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RunQueue.h"
 
-#include "measurement/queue/QueueOutcome.h"
 #include "measurement/CheckedRun.h"
+#include "measurement/queue/QueueOutcome.h"
 #include "measurement/queue/QueueRequest.h"
 #include "measurement/request/RunStarter.h"
 
