@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Prints how long fpp-main takes from its start until its main window is on
-// screen (the byte both programs write to FPP_SHOWN_FD as it comes), and the
+// screen (the byte each program writes to FPP_SHOWN_FD as it comes), and the
 // whole process (told to leave at once, its end included), and its peak
-// resident memory, beside a bare Qt program that shows one window, run in
-// turn in the same run. Both keep their files in a throw-away folder. They draw
+// resident memory, beside two baselines run in turn in the same rounds: a
+// bare Qt program that shows one empty window, and the frame window, the least
+// that fpp-main's start must show (its splash with the bar and the style
+// sheet, then a maximised window with a menu bar, a status bar and three
+// plots) in plain Qt. fpp-main over the frame is the part of the start that is
+// the program's own. All keep their files in a throw-away folder. They draw
 // offscreen, and then on the X display too when there is one (DISPLAY set,
 // e.g. under xvfb-run -a), each platform reported on its own. The first
 // device search probes the machine's own serial ports, as at any start (a
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -125,56 +130,83 @@ double median(std::vector<double> v) {
 }
 
 void printRange(const char* label, const std::vector<double>& seconds) {
-    std::printf("  %-12s %7.1f ms   (min %.1f, max %.1f)\n", label, median(seconds) * 1e3,
+    std::printf("  %-13s %7.1f ms   (min %.1f, max %.1f)\n", label, median(seconds) * 1e3,
                 *std::min_element(seconds.begin(), seconds.end()) * 1e3,
                 *std::max_element(seconds.begin(), seconds.end()) * 1e3);
 }
 
-// One figure of both programs, run by run.
+// The programs the benchmark starts, in the order each round runs them.
+struct Program {
+    const char* label;
+    const char* path;
+};
+constexpr Program programs[] = {
+    {"fpp-main", FPP_MAIN_PATH},
+    {"bare window", BARE_WINDOW_PATH},
+    {"frame window", FRAME_WINDOW_PATH},
+};
+constexpr int mainIndex = 0, bareIndex = 1, frameIndex = 2;
+constexpr int programCount = int(std::size(programs));
+
+// A ratio of two programs' figures, taken round by round.
+struct Ratio {
+    const char* label;
+    int numerator;
+    int denominator;
+};
+constexpr Ratio ratios[] = {
+    {"fpp-main / bare window", mainIndex, bareIndex},
+    {"frame / bare window", frameIndex, bareIndex},
+    {"fpp-main / frame", mainIndex, frameIndex},
+};
+
+// One figure of every program, round by round.
 struct Figures {
-    std::vector<double> main, bare, ratios;
-    void add(double mainSeconds, double bareSeconds) {
-        main.push_back(mainSeconds);
-        bare.push_back(bareSeconds);
-        ratios.push_back(mainSeconds / bareSeconds);
-    }
+    std::vector<double> seconds[programCount];
     void print(const std::string& platform, const char* what, int runs) const {
         std::printf("%s: start-up, %s, median of %d runs each\n", platform.c_str(), what, runs);
-        printRange("fpp-main", main);
-        printRange("bare window", bare);
-        std::printf("  ratio        %7.2f     (median of the pairwise ratios)\n", median(ratios));
+        for (int p = 0; p < programCount; ++p)
+            printRange(programs[p].label, seconds[p]);
+        for (const Ratio& r : ratios) {
+            std::vector<double> pairwise;
+            for (std::size_t i = 0; i < seconds[r.numerator].size(); ++i)
+                pairwise.push_back(seconds[r.numerator][i] / seconds[r.denominator][i]);
+            std::printf("  ratio %-24s %5.2f   (median of the pairwise ratios)\n", r.label,
+                        median(pairwise));
+        }
     }
 };
 
-// Both programs `runs` times each, in turn, on one platform; false when a run failed.
+// Every program `runs` times, in turn, on one platform; false when a run failed.
 bool compare(const std::string& platform, const std::string& folder, int runs) {
     Environment env(folder, platform);
     // One run of each first: the profile folder, the font cache and the
     // program files in the page cache are ready before anything is counted.
-    runOnce(FPP_MAIN_PATH, env);
-    runOnce(BARE_WINDOW_PATH, env);
+    for (const Program& program : programs)
+        runOnce(program.path, env);
 
     Figures shown, whole;
-    std::vector<double> mainMiB, bareMiB;
+    std::vector<double> peakMiB[programCount];
     for (int i = 0; i < runs; ++i) {
-        const Sample a = runOnce(FPP_MAIN_PATH, env);
-        const Sample b = runOnce(BARE_WINDOW_PATH, env);
-        if (a.status != 0 || b.status != 0) {
-            std::fprintf(stderr, "%s: a run failed (fpp-main %d, bare window %d)\n",
-                         platform.c_str(), a.status, b.status);
-            return false;
+        for (int p = 0; p < programCount; ++p) {
+            const Sample s = runOnce(programs[p].path, env);
+            if (s.status != 0) {
+                std::fprintf(stderr, "%s: a run of %s failed (%d)\n", platform.c_str(),
+                             programs[p].label, s.status);
+                return false;
+            }
+            shown.seconds[p].push_back(s.shownSeconds);
+            whole.seconds[p].push_back(s.seconds);
+            peakMiB[p].push_back(s.peakMiB);
         }
-        shown.add(a.shownSeconds, b.shownSeconds);
-        whole.add(a.seconds, b.seconds);
-        mainMiB.push_back(a.peakMiB);
-        bareMiB.push_back(b.peakMiB);
     }
     shown.print(platform, "to the window on screen", runs);
     whole.print(platform, "whole process, its end included", runs);
     std::printf("%s: peak resident memory, median\n", platform.c_str());
-    std::printf("  fpp-main     %7.1f MiB\n", median(mainMiB));
-    std::printf("  bare window  %7.1f MiB\n", median(bareMiB));
-    std::printf("  ratio        %7.2f\n", median(mainMiB) / median(bareMiB));
+    for (int p = 0; p < programCount; ++p)
+        std::printf("  %-13s %7.1f MiB\n", programs[p].label, median(peakMiB[p]));
+    std::printf("  ratio fpp-main / bare window %5.2f\n",
+                median(peakMiB[mainIndex]) / median(peakMiB[bareIndex]));
     return true;
 }
 
