@@ -6,8 +6,7 @@
 // with a menu bar, a status bar and three labelled plots. It leaves as soon as
 // that window is on screen, writing one byte to FPP_SHOWN_FD, as fpp-main and
 // the bare window do.
-#include "app/ExposureWatch.h"
-#include "app/ShownReport.h"
+#include "bench/app/LeaveOnceShown.h"
 #include "gui/util/TeskorRC.h"
 
 #include <QApplication>
@@ -19,7 +18,6 @@
 #include <QProgressBar>
 #include <QSplashScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -84,18 +82,5 @@ int main(int argc, char** argv) {
     window.setCentralWidget(plotRow());
     window.resize(1200, 800);
     window.showMaximized();
-    bool done = false;
-    const auto shown = [&done, &splash] {
-        if (std::exchange(done, true))
-            return;
-        reportShownForMeasurement();
-        splash->close();
-        QCoreApplication::quit();
-    };
-    ExposureWatch watch(window.windowHandle(), shown);
-    if (window.windowHandle()->isExposed())
-        QTimer::singleShot(0, &app, shown);
-    // A platform that never reports the exposure still ends the run.
-    QTimer::singleShot(1000, &app, shown);
-    return app.exec();
+    return leaveOnceShown(window, [&splash] { splash->close(); });
 }
