@@ -124,11 +124,17 @@ cd "$BUILD"
 # Both parts run whatever the first gives; the status is the first failure's.
 status=0
 # Under Wine a test program now and then fails to start at all while the run
-# starts dozens at once (no output, 0.01 s): such a case gets one more try,
-# and the run stays at eight programs at a time.
+# starts dozens at once (no output, 0.01 s). And Wine 8 now and then loses a
+# listening socket's readiness: the Windows simulator's socket (held by
+# wineserver) had a connection waiting in the kernel's backlog for up to 12 s
+# (ss -ltnp) while the simulator's own accept() and select() saw nothing, so
+# the test's first exchange timed out: two to four of about 380 runs of the
+# simulator's tests, on two processors. A failing case gets two more tries,
+# each with a new simulator, and the run stays at eight programs at a time.
+# FPP_WINE_REPEAT replaces that (until-fail:N looks for a rare failure).
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-retry=(--repeat until-pass:2)
+retry=(--repeat "${FPP_WINE_REPEAT:-until-pass:3}")
 ctest --output-on-failure -j "$jobs" --timeout 300 "${retry[@]}" ${exclude:+-E "$exclude"} -LE serial "$@" ||
   status=$?
 ctest --output-on-failure -j 1 --timeout 300 "${retry[@]}" ${exclude:+-E "$exclude"} -L serial "$@" || {
